@@ -1,0 +1,11 @@
+#include "api.h"
+
+API::API(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void API::setSlave(const QString &master)
+{
+    slave = master;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QObject>
+#include <QString>
+
+// The data service: every read of competition data and every series write goes through
+// the one API object of the process.
+class API : public QObject
+{
+    Q_OBJECT
+public:
+    explicit API(QObject *parent = nullptr);
+
+    void setSlave(const QString &master);
+
+    QString slave;
+    QJsonArray archersCache;
+};
