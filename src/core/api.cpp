@@ -9,3 +9,8 @@ void API::setSlave(const QString &master)
 {
     slave = master;
 }
+
+QJsonObject API::divizions()
+{
+    return {};
+}

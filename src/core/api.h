@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -13,6 +14,7 @@ public:
     explicit API(QObject *parent = nullptr);
 
     void setSlave(const QString &master);
+    QJsonObject divizions();
 
     QString slave;
     QJsonArray archersCache;
