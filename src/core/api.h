@@ -1,21 +1,109 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Outcome of a data-service operation that can fail. The HTTP layer maps the kind to a
+// status code (routes.cpp); the desk only looks at ok().
+struct ApiResult
+{
+    enum Kind {
+        Ok,
+        BadRequest,   // input that can never be stored (bad shot, unknown round, ...)
+        NotFound,     // the archer (or another addressed row) does not exist
+        TooLarge,     // request body above the limit
+        Failed,       // the database refused a statement, or the master failed/refused
+    };
+    Kind kind = Ok;
+    QString message;
+
+    bool ok() const { return kind == Ok; }
+    static ApiResult success() { return {}; }
+    static ApiResult failure(Kind kind, const QString &message) { return {kind, message}; }
+};
+
 // The data service: every read of competition data and every series write goes through
-// the one API object of the process.
+// the one API object of the process. In slave mode (slave not empty) the reads and the
+// series writes go to the master instance over HTTP instead of the local database.
 class API : public QObject
 {
     Q_OBJECT
 public:
     explicit API(QObject *parent = nullptr);
+    ~API() override;
 
-    void setSlave(const QString &master);
+    // ---- reads (JSON objects whose keys are the column names) ----
+    QJsonObject test();
+    QJsonObject competitions();
     QJsonObject divizions();
+    QJsonObject competition(int id);
+    // {"archers": [...]} of a competition; replaces archersCache. The second argument is unused.
+    QJsonObject archers(int comp_id, int);
+    // The same answer as archers(), leaving archersCache alone (served to tablets, whose
+    // requests must not change which competition the desk's cache belongs to).
+    QJsonObject archersOf(int comp_id);
+    QJsonObject archer(int id);
+    QJsonObject series(int archer_id);
+    QJsonObject teams(int);
+
+    // ---- series writes ----
+    // Both replace one series (archer, series number, round number) and recompute the
+    // archer's round row in one transaction. They return false, with nothing changed and
+    // no signal emitted, when the database or the master refuses the write.
+    bool serie(int archer_id, int serie, int round, QJsonArray shots);
+    bool serie_sum(int archer_id, int serie, int round, int sum);
+    // The same writes with the reason of a failure.
+    ApiResult storeSerie(int archer_id, int serie, int round, const QJsonArray &shots);
+    ApiResult storeSerieSum(int archer_id, int serie, int round, int sum);
+    // Checks that a series address can be written: the archer exists (NotFound otherwise),
+    // its competition has the round, and serie lies in 1..that round's number of series.
+    // On success *maxSerieSum (when given) receives the highest possible series sum.
+    ApiResult checkSerieAddress(int archer_id, int serie, int round, int *maxSerieSum = nullptr);
+
+    // ---- HTTP client (slave mode and publishing) ----
+    void setSlave(const QString &master);
+    // POST body to the master (null in normal mode). With wait the call returns once the
+    // reply has finished or the time-out has aborted it. The caller owns the reply.
+    QNetworkReply *request(QString path, QJsonObject body, bool wait);
+    // GET from the master (null in normal mode).
+    QNetworkReply *requestGet(QString path, bool wait);
+    // POSTs body as gzip-compressed JSON to a complete URL and waits for the reply.
+    QNetworkReply *requestGzip(QString url, QJsonObject body);
+    // True when a finished reply carries a 2xx answer and no network error (time-out included).
+    static bool replySucceeded(QNetworkReply *reply);
+    QJsonObject parseReply(QNetworkReply *reply);
+    QJsonObject parseReply(QByteArray bytes);
 
     QString slave;
+    QNetworkAccessManager *manager = nullptr;
     QJsonArray archersCache;
+    // Every request to the master or the web service is aborted after this many ms.
+    int requestTimeoutMs = 10000;
+
+signals:
+    void gotCompetitions(QJsonObject *comps);
+    void serieUpdated(int archer_id, int round, int serie, QJsonArray sserie);
+    void serieUpdated(int archer_id, int round, int serie, int result);
+    void updateResults(int archer_id, int round);
+
+public slots:
+    void compsReceived(QNetworkReply *reply);
+
+private:
+    friend class ApiReference;
+    QJsonObject slaveRead(const QString &path);
+    bool waitForReply(QNetworkReply *reply);
+    QJsonObject readArchers(int comp_id);
+    // The straightforward reading (six statements per archer); kept to check readArchers.
+    QJsonObject readArchersPerArcher(int comp_id);
+    QJsonObject archerObject(int id, bool full);
+    void patchCacheSerie(int archer_id, int serie, int round, const QJsonArray &shots);
+    void patchCacheSerieSum(int archer_id, int serie, int round, int sum);
+    ApiResult writeSerie(int archer_id, int serie, int round, const QJsonArray *shots, int sum);
 };
