@@ -1,29 +1,833 @@
 #include "api.h"
 
+#include "gzip.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDebug>
+#include <QEventLoop>
+#include <QHash>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+#include <QUrl>
 
-API::API(QObject *parent) : QObject(parent), manager(new QNetworkAccessManager(this)) {}
+#include <algorithm>
+
+namespace {
+
+const QString kArcherColumns = QStringLiteral(
+    "id, lastname, firstname, middlename, gender, level, category, city, region, shift, target, "
+    "school, dept, traner, phone, bdate, misc, final, dropped, dropped_comment");
+const QString kArcherShortColumns = QStringLiteral("id, lastname, firstname, middlename, target");
+
+// The per-archer arrays of an archer object: member name, table, columns.
+struct ArcherArray
+{
+    const char *member;
+    const char *table;
+    const char *columns;
+};
+const ArcherArray kArcherArrays[] = {
+    {"series", "series", "round, serie, s"},
+    {"shots", "shots", "round, serie, result, extra_ten"},
+    {"round_results", "round_results", "round, result"},
+    {"finals", "finals",
+     "final, result, competitor, pair, target, fn, winer, duel, set_result, duel2, duel3"},
+    {"final_shots", "final_shots", "final, serie, result"},
+    {"final_add_order", "final_add_order", "forder, comment"},
+};
+constexpr int kFullArrays = 6;  // archers(): all six
+constexpr int kShortArrays = 3; // archer(): series, shots, round_results
+
+// Rows inserted per multi-row INSERT: keeps the bound values far below the engines' limits.
+constexpr int kShotsPerInsert = 100;
+
+QJsonValue sqlToJson(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("");
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return QJsonValue(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QJsonValue(v.toDouble());
+    default:
+        return v.toString();
+    }
+}
+
+// One result row as an object keyed by column name, from column `first` on.
+QJsonObject rowObject(const QSqlQuery &q, const QSqlRecord &rec, int first = 0)
+{
+    QJsonObject o;
+    for (int i = first; i < rec.count(); ++i)
+        o.insert(rec.fieldName(i), sqlToJson(q.value(i)));
+    return o;
+}
+
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &values = {})
+{
+    if (!q.prepare(sql)) {
+        qDebug() << "SQL prepare failed:" << q.lastError().text() << sql;
+        return false;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qDebug() << "SQL failed:" << q.lastError().text() << sql;
+        return false;
+    }
+    return true;
+}
+
+QJsonArray selectRows(const QString &sql, const QVariantList &values)
+{
+    QJsonArray rows;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!run(q, sql, values))
+        return rows;
+    const QSqlRecord rec = q.record();
+    while (q.next())
+        rows.append(rowObject(q, rec));
+    return rows;
+}
+
+// The competitions' start dates are "dd.MM.yyyy" text; ordering them as dates is done here
+// so that the statement is the same on every engine. Rows without a readable date go last.
+void sortByDateDescending(QJsonArray &comps)
+{
+    QVector<QPair<QDate, QJsonValue>> rows;
+    rows.reserve(comps.size());
+    for (const QJsonValue &v : std::as_const(comps))
+        rows.append({QDate::fromString(v.toObject().value(QStringLiteral("cdate")).toString(),
+                                       QStringLiteral("dd.MM.yyyy")),
+                     v});
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        if (a.first.isValid() != b.first.isValid())
+            return a.first.isValid();
+        return a.first > b.first;
+    });
+    comps = QJsonArray();
+    for (const auto &r : std::as_const(rows))
+        comps.append(r.second);
+}
+
+QString dbError(const QSqlQuery &q)
+{
+    return q.lastError().text();
+}
+
+} // namespace
+
+API::API(QObject *parent)
+    : QObject(parent)
+    , manager(new QNetworkAccessManager(this))
+{
+}
+
 API::~API() = default;
-QJsonObject API::test() { return {{QStringLiteral("result"), QStringLiteral("ok")}}; }
-QJsonObject API::competitions() { return {}; }
-QJsonObject API::divizions() { return {}; }
-QJsonObject API::competition(int) { return {}; }
-QJsonObject API::archers(int, int) { return {}; }
-QJsonObject API::archersOf(int) { return {}; }
-QJsonObject API::archer(int) { return {}; }
-QJsonObject API::series(int) { return {}; }
-QJsonObject API::teams(int) { return {}; }
-bool API::serie(int, int, int, QJsonArray) { return false; }
-bool API::serie_sum(int, int, int, int) { return false; }
-ApiResult API::storeSerie(int, int, int, const QJsonArray &) { return {}; }
-ApiResult API::storeSerieSum(int, int, int, int) { return {}; }
-ApiResult API::checkSerieAddress(int, int, int, int *) { return {}; }
-void API::setSlave(const QString &master) { slave = master; }
-QNetworkReply *API::request(QString, QJsonObject, bool) { return nullptr; }
-QNetworkReply *API::requestGet(QString, bool) { return nullptr; }
-QNetworkReply *API::requestGzip(QString, QJsonObject) { return nullptr; }
-bool API::replySucceeded(QNetworkReply *) { return false; }
-QJsonObject API::parseReply(QNetworkReply *) { return {}; }
-QJsonObject API::parseReply(QByteArray) { return {}; }
-void API::compsReceived(QNetworkReply *) {}
+
+// ---------------------------------------------------------------- reads
+
+QJsonObject API::test()
+{
+    return {{QStringLiteral("result"), QStringLiteral("ok")}};
+}
+
+QJsonObject API::teams(int)
+{
+    return {};
+}
+
+QJsonObject API::competitions()
+{
+    if (!slave.isEmpty())
+        return slaveRead(QStringLiteral("/competitions"));
+
+    QJsonArray comps = selectRows(QStringLiteral("SELECT * FROM competitions"), {});
+    int max = -1;
+    for (const QJsonValue &v : std::as_const(comps))
+        max = qMax(max, v.toObject().value(QStringLiteral("id")).toInt());
+    sortByDateDescending(comps);
+    QJsonObject result{{QStringLiteral("competitions"), comps}, {QStringLiteral("max"), max}};
+    emit gotCompetitions(&result);
+    return result;
+}
+
+QJsonObject API::divizions()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (!slave.isEmpty())
+        return slaveRead(QStringLiteral("/divizions"));
+
+    QJsonObject result;
+    const QJsonArray rows = selectRows(
+        QStringLiteral("SELECT id,name,one_gender,od,shortname FROM divizions ORDER BY od"), {});
+    for (const QJsonValue &v : rows) {
+        const QJsonObject o = v.toObject();
+        result.insert(QString::number(o.value(QStringLiteral("id")).toInteger()), o);
+    }
+    return result;
+}
+
+QJsonObject API::competition(int id)
+{
+    qDebug() << Q_FUNC_INFO << id;
+    if (!slave.isEmpty())
+        return slaveRead(QStringLiteral("/competition/") + QString::number(id));
+
+    const QJsonArray row =
+        selectRows(QStringLiteral("SELECT * FROM competitions WHERE id=?"), {id});
+    if (row.isEmpty())
+        return {};
+    QJsonObject result = row.first().toObject();
+
+    result.insert(QStringLiteral("divizions"),
+                  selectRows(QStringLiteral("SELECT id, name, shortname, editable, od, one_gender "
+                                            "FROM divizions WHERE id>3"),
+                             {}));
+    const struct
+    {
+        const char *member;
+        const char *sql;
+    } arrays[] = {
+        {"rounds", "SELECT id, distance, series, shots, target, category, n, gender FROM rounds "
+                   "WHERE comp_id=?"},
+        {"disciplines", "SELECT id, category, gender, title FROM disciplines WHERE comp_id=?"},
+        {"images", "SELECT id, path FROM images WHERE comp_id=?"},
+        {"judges",
+         "SELECT id, judge, category, pos, city, print, jorder FROM judges WHERE comp_id=?"},
+        {"comp_final_set",
+         "SELECT category, gender, final_type FROM comp_final_set WHERE comp_id=?"},
+        {"comp_norm_set", "SELECT category, gender, norm_id FROM comp_norm_set WHERE comp_id=?"},
+    };
+    for (const auto &a : arrays)
+        result.insert(QLatin1String(a.member), selectRows(QLatin1String(a.sql), {id}));
+
+    QString maxFinal = QStringLiteral("0");
+    {
+        QSqlQuery q;
+        if (run(q, QStringLiteral("SELECT MAX(final) FROM finals WHERE comp_id=?"), {id})
+            && q.next() && !q.value(0).isNull())
+            maxFinal = q.value(0).toString();
+    }
+    result.insert(QStringLiteral("max_final"), maxFinal);
+
+    QJsonObject teamRounds;
+    for (const QString &ttype : {QStringLiteral("t"), QStringLiteral("m")}) {
+        QString stage;
+        QSqlQuery q;
+        if (run(q, QStringLiteral("SELECT MAX(round) FROM team_rounds WHERE comp_id=? AND ttype=?"),
+                {id, ttype})
+            && q.next())
+            stage = q.value(0).toString();
+        teamRounds.insert(ttype, stage.isEmpty() ? QStringLiteral("0") : stage);
+    }
+    result.insert(QStringLiteral("team_rounds"), teamRounds);
+    return result;
+}
+
+QJsonObject API::archers(int comp_id, int)
+{
+    qDebug() << QDateTime::currentDateTime() << Q_FUNC_INFO << comp_id;
+    if (!slave.isEmpty()) {
+        const QJsonObject answer = slaveRead(QStringLiteral("/archers/") + QString::number(comp_id));
+        archersCache = answer.value(QStringLiteral("archers")).toArray();
+        return answer;
+    }
+    const QJsonObject result = readArchers(comp_id);
+    archersCache = result.value(QStringLiteral("archers")).toArray();
+    return result;
+}
+
+QJsonObject API::archersOf(int comp_id)
+{
+    qDebug() << Q_FUNC_INFO << comp_id;
+    if (!slave.isEmpty())
+        return slaveRead(QStringLiteral("/archers/") + QString::number(comp_id));
+    return readArchers(comp_id);
+}
+
+// Reads the competition's archers and their six arrays with one statement per table,
+// then distributes the rows to their archers in the order the database returned them.
+QJsonObject API::readArchers(int comp_id)
+{
+    QVector<QJsonObject> archers;
+    QHash<int, int> indexById;
+    {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        if (run(q,
+                QStringLiteral("SELECT ") + kArcherColumns
+                    + QStringLiteral(" FROM archers WHERE comp_id=? ORDER BY category,gender"),
+                {comp_id})) {
+            const QSqlRecord rec = q.record();
+            while (q.next()) {
+                indexById.insert(q.value(0).toInt(), archers.size());
+                archers.append(rowObject(q, rec));
+            }
+        }
+    }
+
+    if (!archers.isEmpty()) {
+        QVector<QJsonArray> rows(archers.size());
+        for (int t = 0; t < kFullArrays; ++t) {
+            const ArcherArray &a = kArcherArrays[t];
+            for (QJsonArray &r : rows)
+                r = QJsonArray();
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            if (run(q,
+                    QStringLiteral("SELECT archer_id, %1 FROM %2 WHERE archer_id IN "
+                                   "(SELECT id FROM archers WHERE comp_id=?) ORDER BY id")
+                        .arg(QLatin1String(a.columns), QLatin1String(a.table)),
+                    {comp_id})) {
+                const QSqlRecord rec = q.record();
+                while (q.next()) {
+                    const auto it = indexById.constFind(q.value(0).toInt());
+                    if (it != indexById.constEnd())
+                        rows[*it].append(rowObject(q, rec, 1));
+                }
+            }
+            for (int i = 0; i < archers.size(); ++i)
+                archers[i].insert(QLatin1String(a.member), rows[i]);
+        }
+    }
+
+    QJsonArray list;
+    for (const QJsonObject &o : std::as_const(archers))
+        list.append(o);
+    return {{QStringLiteral("archers"), list}};
+}
+
+QJsonObject API::readArchersPerArcher(int comp_id)
+{
+    QJsonArray list;
+    const QJsonArray rows = selectRows(QStringLiteral("SELECT ") + kArcherColumns
+                                           + QStringLiteral(" FROM archers WHERE comp_id=? "
+                                                            "ORDER BY category,gender"),
+                                       {comp_id});
+    for (const QJsonValue &v : rows) {
+        QJsonObject o = v.toObject();
+        const int id = o.value(QStringLiteral("id")).toInt();
+        for (int t = 0; t < kFullArrays; ++t) {
+            const ArcherArray &a = kArcherArrays[t];
+            o.insert(QLatin1String(a.member),
+                     selectRows(QStringLiteral("SELECT %1 FROM %2 WHERE archer_id=?")
+                                    .arg(QLatin1String(a.columns), QLatin1String(a.table)),
+                                {id}));
+        }
+        list.append(o);
+    }
+    return {{QStringLiteral("archers"), list}};
+}
+
+QJsonObject API::archerObject(int id, bool full)
+{
+    const QJsonArray row = selectRows(QStringLiteral("SELECT ")
+                                          + (full ? kArcherColumns : kArcherShortColumns)
+                                          + QStringLiteral(" FROM archers WHERE id=?"),
+                                      {id});
+    if (row.isEmpty())
+        return {};
+    QJsonObject o = row.first().toObject();
+    for (int t = 0; t < (full ? kFullArrays : kShortArrays); ++t) {
+        const ArcherArray &a = kArcherArrays[t];
+        o.insert(QLatin1String(a.member),
+                 selectRows(QStringLiteral("SELECT %1 FROM %2 WHERE archer_id=? ORDER BY id")
+                                .arg(QLatin1String(a.columns), QLatin1String(a.table)),
+                            {id}));
+    }
+    return o;
+}
+
+QJsonObject API::archer(int id)
+{
+    qDebug() << Q_FUNC_INFO << id;
+    if (!slave.isEmpty())
+        return slaveRead(QStringLiteral("/archer/") + QString::number(id));
+    const QJsonObject o = archerObject(id, false);
+    if (o.isEmpty())
+        return {};
+    return {{QStringLiteral("archer"), o}};
+}
+
+QJsonObject API::series(int archer_id)
+{
+    qDebug() << Q_FUNC_INFO << archer_id;
+    return {{QStringLiteral("series"),
+             selectRows(QStringLiteral("SELECT round, serie, result, extra_ten FROM shots "
+                                       "WHERE archer_id=? ORDER BY id"),
+                        {archer_id})}};
+}
+
+// ---------------------------------------------------------------- series writes
+
+bool API::serie(int archer_id, int serie, int round, QJsonArray shots)
+{
+    return storeSerie(archer_id, serie, round, shots).ok();
+}
+
+bool API::serie_sum(int archer_id, int serie, int round, int sum)
+{
+    return storeSerieSum(archer_id, serie, round, sum).ok();
+}
+
+ApiResult API::storeSerie(int archer_id, int serie, int round, const QJsonArray &shots)
+{
+    qDebug() << Q_FUNC_INFO << archer_id << serie << round;
+    qDebug() << shots;
+    if (!slave.isEmpty()) {
+        const QString path = QStringLiteral("/serie/%1/%2/%3").arg(archer_id).arg(serie).arg(round);
+        QNetworkReply *reply =
+            request(path, QJsonObject{{QStringLiteral("serie"), shots}}, true);
+        const bool ok = replySucceeded(reply);
+        const QString message = reply ? reply->errorString() : QStringLiteral("no master");
+        if (reply) {
+            qDebug() << "a" << reply->readAll();
+            reply->deleteLater();
+        }
+        if (!ok) {
+            qWarning() << "series not stored by the master:" << message;
+            return ApiResult::failure(ApiResult::Failed, message);
+        }
+    } else {
+        int sum = 0;
+        for (const QJsonValue &shot : shots)
+            sum += shot.toObject().value(QStringLiteral("result")).toInt();
+        const ApiResult r = writeSerie(archer_id, serie, round, &shots, sum);
+        if (!r.ok())
+            return r;
+    }
+    patchCacheSerie(archer_id, serie, round, shots);
+    emit serieUpdated(archer_id, round, serie, shots);
+    emit updateResults(archer_id, round);
+    return ApiResult::success();
+}
+
+ApiResult API::storeSerieSum(int archer_id, int serie, int round, int sum)
+{
+    qDebug() << Q_FUNC_INFO << archer_id << serie << round << sum;
+    if (!slave.isEmpty()) {
+        const QString path = QStringLiteral("/serie_sum/%1/%2/%3/%4")
+                                 .arg(archer_id)
+                                 .arg(serie)
+                                 .arg(round)
+                                 .arg(sum);
+        QNetworkReply *reply = request(path, QJsonObject(), true);
+        const bool ok = replySucceeded(reply);
+        const QString message = reply ? reply->errorString() : QStringLiteral("no master");
+        if (reply) {
+            qDebug() << "a" << reply->readAll();
+            reply->deleteLater();
+        }
+        if (!ok) {
+            qWarning() << "series sum not stored by the master:" << message;
+            return ApiResult::failure(ApiResult::Failed, message);
+        }
+    } else {
+        const ApiResult r = writeSerie(archer_id, serie, round, nullptr, sum);
+        if (!r.ok())
+            return r;
+    }
+    patchCacheSerieSum(archer_id, serie, round, sum);
+    emit serieUpdated(archer_id, round, serie, sum);
+    emit updateResults(archer_id, round);
+    return ApiResult::success();
+}
+
+// Replaces one series and recomputes the archer's round row, all in one transaction:
+// either every statement takes effect or none does. shots null stores the sum only.
+ApiResult API::writeSerie(int archer_id, int serie, int round, const QJsonArray *shots, int sum)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!db.isOpen())
+        return ApiResult::failure(ApiResult::Failed, QStringLiteral("database is not open"));
+    if (!db.transaction())
+        return ApiResult::failure(ApiResult::Failed, db.lastError().text());
+
+    QSqlQuery q(db);
+    auto fail = [&](const QString &what) {
+        const QString message = what + QStringLiteral(": ") + dbError(q);
+        q.finish();
+        db.rollback();
+        qWarning() << "series write rolled back:" << message;
+        return ApiResult::failure(ApiResult::Failed, message);
+    };
+    const QVariantList key{archer_id, serie, round};
+
+    if (!run(q, QStringLiteral("DELETE FROM series WHERE archer_id = ? AND serie = ? AND round = ?"),
+             key))
+        return fail(QStringLiteral("delete series"));
+    if (!run(q, QStringLiteral("DELETE FROM shots WHERE archer_id = ? AND serie = ? AND round = ?"),
+             key))
+        return fail(QStringLiteral("delete shots"));
+
+    if (shots) {
+        for (int from = 0; from < shots->size(); from += kShotsPerInsert) {
+            const int n = qMin(kShotsPerInsert, int(shots->size()) - from);
+            QString sql = QStringLiteral(
+                "INSERT INTO shots (archer_id, serie, round, result,extra_ten) VALUES (?,?,?,?,?)");
+            for (int i = 1; i < n; ++i)
+                sql += QStringLiteral(",(?,?,?,?,?)");
+            QVariantList values;
+            values.reserve(n * 5);
+            for (int i = from; i < from + n; ++i) {
+                const QJsonObject shot = shots->at(i).toObject();
+                values << archer_id << serie << round
+                       << shot.value(QStringLiteral("result")).toInt()
+                       << shot.value(QStringLiteral("extra_ten")).toInt();
+            }
+            if (!run(q, sql, values))
+                return fail(QStringLiteral("insert shots"));
+        }
+    }
+
+    if (!run(q, QStringLiteral("INSERT INTO series (archer_id, serie, round,s) VALUES(?,?,?,?)"),
+             {archer_id, serie, round, sum}))
+        return fail(QStringLiteral("insert series"));
+
+    // Totals and counts over every series of the round, as stored now.
+    const QVariantList archerRound{archer_id, round};
+    if (!run(q,
+             QStringLiteral("SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0), "
+                            "COALESCE(SUM(s),0) FROM series WHERE archer_id = ? AND round = ?"),
+             archerRound)
+        || !q.next())
+        return fail(QStringLiteral("sum series"));
+    const qlonglong positiveTotal = q.value(0).toLongLong();
+    const qlonglong total = q.value(1).toLongLong();
+    if (!run(q,
+             QStringLiteral("SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0), "
+                            "COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0), "
+                            "COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) "
+                            "FROM shots WHERE archer_id = ? AND round = ?"),
+             archerRound)
+        || !q.next())
+        return fail(QStringLiteral("count shots"));
+    const qlonglong nines = q.value(0).toLongLong();
+    const qlonglong tens = q.value(1).toLongLong();
+    const qlonglong extraTens = q.value(2).toLongLong();
+
+    // Looking for the row first keeps this independent of how an engine counts an UPDATE
+    // that changes no value.
+    if (!run(q, QStringLiteral("SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?"),
+             archerRound)
+        || !q.next())
+        return fail(QStringLiteral("find round result"));
+    const bool exists = q.value(0).toLongLong() > 0;
+    if (exists) {
+        if (!run(q,
+                 QStringLiteral("UPDATE round_results SET result = ?, nines = ?, tens = ?, "
+                                "extra_tens = ? WHERE archer_id = ? AND round = ?"),
+                 {positiveTotal, nines, tens, extraTens, archer_id, round}))
+            return fail(QStringLiteral("update round result"));
+    } else {
+        if (!run(q,
+                 QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, "
+                                "extra_tens) VALUES (?,?,?,?,?,?)"),
+                 {archer_id, round, total, nines, tens, extraTens}))
+            return fail(QStringLiteral("insert round result"));
+    }
+    q.finish();
+    if (!db.commit()) {
+        const QString message = db.lastError().text();
+        db.rollback();
+        qWarning() << "series write not committed:" << message;
+        return ApiResult::failure(ApiResult::Failed, message);
+    }
+    return ApiResult::success();
+}
+
+ApiResult API::checkSerieAddress(int archer_id, int serie, int round, int *maxSerieSum)
+{
+    QSqlQuery q;
+    if (!run(q, QStringLiteral("SELECT comp_id FROM archers WHERE id=?"), {archer_id}))
+        return ApiResult::failure(ApiResult::Failed, dbError(q));
+    if (!q.next())
+        return ApiResult::failure(ApiResult::NotFound, QStringLiteral("no such archer"));
+    const QVariant compId = q.value(0);
+    if (!run(q, QStringLiteral("SELECT series, shots FROM rounds WHERE comp_id=? AND n=?"),
+             {compId, round}))
+        return ApiResult::failure(ApiResult::Failed, dbError(q));
+    // A round may have one row per division and gender; any of them admits the series.
+    int maxSeries = -1;
+    int maxShotsPerSerie = 0;
+    while (q.next()) {
+        const int series = q.value(0).toInt();
+        const int shots = q.value(1).toInt();
+        maxSeries = qMax(maxSeries, series);
+        if (series > 0)
+            maxShotsPerSerie = qMax(maxShotsPerSerie, (shots + series - 1) / series);
+    }
+    if (maxSeries < 0)
+        return ApiResult::failure(ApiResult::BadRequest,
+                                  QStringLiteral("the competition has no round %1").arg(round));
+    if (serie < 1 || serie > maxSeries)
+        return ApiResult::failure(ApiResult::BadRequest,
+                                  QStringLiteral("series %1 is outside 1..%2").arg(serie).arg(maxSeries));
+    if (maxSerieSum)
+        *maxSerieSum = 11 * maxShotsPerSerie;
+    return ApiResult::success();
+}
+
+// ---------------------------------------------------------------- cache patches
+
+void API::patchCacheSerie(int archer_id, int serie, int round, const QJsonArray &shots)
+{
+    const QString kId = QStringLiteral("id"), kRound = QStringLiteral("round"),
+                  kSerie = QStringLiteral("serie"), kResult = QStringLiteral("result"),
+                  kS = QStringLiteral("s");
+    for (int i = 0; i < archersCache.size(); ++i) {
+        QJsonObject archer = archersCache.at(i).toObject();
+        if (archer.value(kId).toInt() != archer_id)
+            continue;
+        qDebug() << archer;
+        qDebug() << "sserie:" << shots;
+        QJsonArray oldShots = archer.value(QStringLiteral("shots")).toArray();
+        QJsonArray series = archer.value(QStringLiteral("series")).toArray();
+        qDebug() << "series:" << series;
+
+        QJsonArray newShots;
+        for (const QJsonValue &v : std::as_const(oldShots)) {
+            const QJsonObject s = v.toObject();
+            if (!(s.value(kRound).toInt() == round && s.value(kSerie).toInt() == serie))
+                newShots.append(v);
+        }
+        // A tablet sends only result and extra_ten; the cached copy needs its address too.
+        for (const QJsonValue &v : shots) {
+            QJsonObject s = v.toObject();
+            if (!s.contains(kRound))
+                s.insert(kRound, round);
+            if (!s.contains(kSerie))
+                s.insert(kSerie, serie);
+            newShots.append(s);
+        }
+
+        int roundTotal = 0, serieTotal = 0;
+        for (const QJsonValue &v : std::as_const(newShots)) {
+            const QJsonObject s = v.toObject();
+            if (s.value(kRound).toInt() != round)
+                continue;
+            roundTotal += s.value(kResult).toInt();
+            if (s.value(kSerie).toInt() == serie)
+                serieTotal += s.value(kResult).toInt();
+        }
+
+        QJsonArray rr = archer.value(QStringLiteral("round_results")).toArray();
+        for (int j = 0; j < rr.size(); ++j) {
+            QJsonObject r = rr.at(j).toObject();
+            if (r.value(kRound).toInt() == round) {
+                r.insert(kResult, roundTotal);
+                rr.replace(j, r);
+                break;
+            }
+        }
+        bool found = false;
+        for (int j = 0; j < series.size(); ++j) {
+            QJsonObject s = series.at(j).toObject();
+            if (s.value(kRound).toInt() == round && s.value(kSerie).toInt() == serie) {
+                s.insert(kS, serieTotal);
+                series.replace(j, s);
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            qDebug() << "adding";
+            series.append(QJsonObject{{kSerie, serie}, {kS, serieTotal}, {kRound, round}});
+        }
+        qDebug() << "rr" << rr;
+        qDebug() << "series" << series;
+        archer.insert(QStringLiteral("shots"), newShots);
+        archer.insert(QStringLiteral("series"), series);
+        archer.insert(QStringLiteral("round_results"), rr);
+        archersCache.replace(i, archer);
+        return;
+    }
+}
+
+void API::patchCacheSerieSum(int archer_id, int serie, int round, int sum)
+{
+    const QString kRound = QStringLiteral("round"), kSerie = QStringLiteral("serie");
+    for (int i = 0; i < archersCache.size(); ++i) {
+        QJsonObject archer = archersCache.at(i).toObject();
+        if (archer.value(QStringLiteral("id")).toInt() != archer_id)
+            continue;
+        qDebug() << archer << "----";
+        auto matches = [&](const QJsonValue &v) {
+            const QJsonObject o = v.toObject();
+            return o.value(kRound).toInt() == round && o.value(kSerie).toInt() == serie;
+        };
+        QJsonArray series;
+        int roundTotal = sum;
+        for (const QJsonValue &v : archer.value(QStringLiteral("series")).toArray()) {
+            if (matches(v))
+                continue;
+            series.append(v);
+            if (v.toObject().value(kRound).toInt() == round)
+                roundTotal += v.toObject().value(QStringLiteral("s")).toInt();
+        }
+        qDebug() << "sum:" << roundTotal;
+        series.append(QJsonObject{{kSerie, serie}, {kRound, round}, {QStringLiteral("s"), sum}});
+
+        // The database no longer holds this series' shots; neither does the cache.
+        QJsonArray shots;
+        for (const QJsonValue &v : archer.value(QStringLiteral("shots")).toArray())
+            if (!matches(v))
+                shots.append(v);
+
+        QJsonArray rr = archer.value(QStringLiteral("round_results")).toArray();
+        for (int j = 0; j < rr.size(); ++j) {
+            QJsonObject r = rr.at(j).toObject();
+            if (r.value(kRound).toInt() == round) {
+                r.insert(QStringLiteral("result"), roundTotal);
+                rr.replace(j, r);
+                break;
+            }
+        }
+        archer.insert(QStringLiteral("round_results"), rr);
+        archer.insert(QStringLiteral("series"), series);
+        archer.insert(QStringLiteral("shots"), shots);
+        archersCache.replace(i, archer);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- HTTP client
+
+void API::setSlave(const QString &master)
+{
+    qDebug() << Q_FUNC_INFO << master;
+    slave = master;
+}
+
+QNetworkReply *API::request(QString path, QJsonObject body, bool wait)
+{
+    qDebug() << Q_FUNC_INFO << path;
+    if (slave.isEmpty())
+        return nullptr;
+    QNetworkRequest req(QUrl(QStringLiteral("http://") + slave + path, QUrl::TolerantMode));
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    req.setTransferTimeout(requestTimeoutMs);
+    QNetworkReply *reply = manager->post(req, QJsonDocument(body).toJson(QJsonDocument::Indented));
+    if (wait)
+        waitForReply(reply);
+    return reply;
+}
+
+QNetworkReply *API::requestGet(QString path, bool wait)
+{
+    if (slave.isEmpty())
+        return nullptr;
+    QNetworkRequest req(QUrl(QStringLiteral("http://") + slave + path, QUrl::TolerantMode));
+    req.setTransferTimeout(requestTimeoutMs);
+    QNetworkReply *reply = manager->get(req);
+    if (wait)
+        waitForReply(reply);
+    return reply;
+}
+
+QNetworkReply *API::requestGzip(QString url, QJsonObject body)
+{
+    qDebug() << Q_FUNC_INFO << url;
+    QByteArray compressed;
+    if (!gzipCompress(QJsonDocument(body).toJson(QJsonDocument::Compact), &compressed, 3))
+        qWarning() << "gzip compression failed";
+    QNetworkRequest req{QUrl(url)};
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    req.setRawHeader("Content-Encoding", "gzip");
+    req.setTransferTimeout(requestTimeoutMs);
+    QNetworkReply *reply = manager->post(req, compressed);
+    waitForReply(reply);
+    return reply;
+}
+
+// Waits in a nested event loop until the reply has finished; a reply that takes longer
+// than requestTimeoutMs in all is aborted (it then finishes with OperationCanceledError).
+bool API::waitForReply(QNetworkReply *reply)
+{
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        connect(&timer, &QTimer::timeout, reply, [reply] {
+            qWarning() << "request timed out:" << reply->url().toString();
+            reply->abort();
+        });
+        timer.start(requestTimeoutMs);
+        if (!reply->isFinished())
+            loop.exec();
+    }
+    return replySucceeded(reply);
+}
+
+bool API::replySucceeded(QNetworkReply *reply)
+{
+    if (!reply || !reply->isFinished() || reply->error() != QNetworkReply::NoError)
+        return false;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300;
+}
+
+QJsonObject API::slaveRead(const QString &path)
+{
+    QNetworkReply *reply = requestGet(path, true);
+    if (!reply)
+        return {};
+    QJsonObject result;
+    if (replySucceeded(reply))
+        result = parseReply(reply);
+    else
+        qWarning() << "master read failed:" << path << reply->errorString();
+    reply->deleteLater();
+    return result;
+}
+
+QJsonObject API::parseReply(QNetworkReply *reply)
+{
+    qDebug() << Q_FUNC_INFO;
+    return parseReply(reply->readAll());
+}
+
+QJsonObject API::parseReply(QByteArray bytes)
+{
+    qDebug() << Q_FUNC_INFO;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug() << bytes;
+        qWarning() << "Json parse error: " << error.errorString();
+        return {};
+    }
+    if (doc.isArray())
+        return {{QStringLiteral("non_field_errors"), doc.array()}};
+    return doc.object();
+}
+
+void API::compsReceived(QNetworkReply *reply)
+{
+    QJsonObject comps = parseReply(reply);
+    emit gotCompetitions(&comps);
+}

@@ -1,7 +1,42 @@
 #pragma once
 
-class API;
+#include "core/api.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
 class QHttpServer;
 
 // Registers the HTTP/JSON routes that tablets and slave instances use.
 void registerRoutes(QHttpServer &server, API *api);
+
+// What a route answers, before it is turned into an HTTP response. The handlers below know
+// nothing of the transport: they parse and check their input, call the data service and
+// say what kind of answer it is; httpStatus() alone maps the kind to a status code.
+struct RouteAnswer
+{
+    ApiResult result;
+    QJsonObject body; // answered when result is Ok
+};
+
+namespace Routes {
+
+// Bodies above this size are refused (413) before any handler runs.
+constexpr qsizetype kMaxBodySize = 1024 * 1024;
+
+// An id capture: optional sign and decimal digits that fit a 32-bit int.
+bool parseId(const QString &text, int *value);
+
+int httpStatus(ApiResult::Kind kind);
+// The JSON body of an answer: the handler's object, or {"error": message}.
+QJsonObject answerBody(const RouteAnswer &answer);
+
+RouteAnswer competitions(API *api);
+RouteAnswer competition(API *api, int id);
+RouteAnswer archers(API *api, int compId);
+// Route 11: body is the raw request body, {"serie": [{"result": r, "extra_ten": x}, ...]}.
+RouteAnswer serie(API *api, int archerId, int serie, int round, const QByteArray &body);
+RouteAnswer serieSum(API *api, int archerId, int serie, int round, int sum);
+
+} // namespace Routes
