@@ -1,0 +1,164 @@
+#include "databaseconfig.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStandardPaths>
+
+namespace DatabaseConfig {
+
+namespace {
+
+const QString kDbType = QStringLiteral("dbtype");
+const QString kSqliteFile = QStringLiteral("sqlitefile");
+const QString kHost = QStringLiteral("host");
+const QString kUser = QStringLiteral("user");
+const QString kPassword = QStringLiteral("password");
+const QString kDatabase = QStringLiteral("database");
+const QString kFileName = QStringLiteral("dornel.db");
+
+} // namespace
+
+QString defaultSqliteFile()
+{
+    const QString home = QDir::homePath() + QLatin1Char('/') + kFileName;
+    const QString local = QDir::currentPath() + QLatin1Char('/') + kFileName;
+    if (QStandardPaths::locate(QStandardPaths::ApplicationsLocation, kFileName).isEmpty()
+        && QFile::exists(local))
+        return local;
+    return home;
+}
+
+QString sqliteFile(const QSettings &settings)
+{
+    const QString chosen = settings.value(kSqliteFile).toString();
+    return chosen.isEmpty() ? defaultSqliteFile() : chosen;
+}
+
+bool usesSqlite(const QSettings &settings)
+{
+    return settings.value(kDbType, QStringLiteral("sqlite")).toString() == QLatin1String("sqlite");
+}
+
+Migration migrateLegacyPassword(QSettings *settings, CredentialStore *store, QString *error)
+{
+    if (!settings->contains(kPassword))
+        return Migration::NothingToMove;
+    const QString legacy = settings->value(kPassword).toString();
+    QString why;
+    if (!legacy.isEmpty() && store->writePassword(legacy, &why) != CredentialStore::Status::Ok) {
+        qWarning() << Q_FUNC_INFO << "the password stays in the settings file until the store works:" << why;
+        if (error)
+            *error = why;
+        return Migration::StoreUnavailable;
+    }
+    settings->remove(kPassword);
+    settings->sync();
+    qDebug() << Q_FUNC_INFO << "password moved from the settings file to the credential store";
+    return Migration::Moved;
+}
+
+CredentialStore::Status storedPassword(QSettings *settings, CredentialStore *store,
+                                       QString *password, QString *error)
+{
+    QString secret;
+    QString why;
+    CredentialStore::Status status = store->readPassword(&secret, &why);
+    if (status != CredentialStore::Status::Ok && settings->contains(kPassword)) {
+        // Not migrated yet (the store was not reachable when it was tried).
+        secret = settings->value(kPassword).toString();
+        status = CredentialStore::Status::Ok;
+    }
+    if (password)
+        *password = secret;
+    if (error)
+        *error = status == CredentialStore::Status::Unavailable ? why : QString();
+    return status;
+}
+
+QHash<QString, QString> dialogValues(QSettings *settings, CredentialStore *store, QString *storeError)
+{
+    QHash<QString, QString> values;
+    values.insert(kDbType, settings->value(kDbType, QStringLiteral("sqlite")).toString());
+    values.insert(kSqliteFile, sqliteFile(*settings));
+    values.insert(kHost, settings->value(kHost).toString());
+    values.insert(kUser, settings->value(kUser).toString());
+    QString password;
+    storedPassword(settings, store, &password, storeError);
+    values.insert(kPassword, password);
+    values.insert(kDatabase, settings->value(kDatabase).toString());
+    return values;
+}
+
+bool storeDialogValues(QSettings *settings, CredentialStore *store,
+                       const QHash<QString, QString> &values, QString *storeError)
+{
+    settings->setValue(kDbType, values.value(kDbType));
+    settings->setValue(kSqliteFile, values.value(kSqliteFile));
+    settings->setValue(kHost, values.value(kHost));
+    settings->setValue(kUser, values.value(kUser));
+    const QString password = values.value(kPassword);
+    QString why;
+    const bool stored = store->writePassword(password, &why) == CredentialStore::Status::Ok;
+    if (stored || settings->value(kPassword).toString() != password) {
+        // A clear-text entry of an earlier version is either in the store now or stale.
+        settings->remove(kPassword);
+    }
+    settings->setValue(kDatabase, values.value(kDatabase));
+    settings->sync();
+    if (!stored && storeError)
+        *storeError = why;
+    return stored;
+}
+
+OpenResult openConfiguredDatabase(QSettings *settings, CredentialStore *store,
+                                  const PasswordPrompt &prompt, int port)
+{
+    qDebug() << QDateTime::currentDateTime() << Q_FUNC_INFO;
+    OpenResult result;
+    const QString path = sqliteFile(*settings);
+    qDebug() << path;
+
+    if (usesSqlite(*settings)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        db.setDatabaseName(path);
+        result.opened = db.open();
+        if (!result.opened)
+            result.error = QObject::tr("не удалось открыть файл базы данных %1: %2")
+                               .arg(path, db.lastError().text());
+        if (settings->contains(kPassword))
+            migrateLegacyPassword(settings, store);
+        return result;
+    }
+
+    migrateLegacyPassword(settings, store);
+    QString password;
+    QString why;
+    if (storedPassword(settings, store, &password, &why) == CredentialStore::Status::Unavailable) {
+        const QString reason = QObject::tr("Хранилище паролей недоступно: %1").arg(why);
+        if (!prompt || !prompt(reason, &password)) {
+            // Register the connection anyway, so every later statement fails cleanly.
+            QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
+            result.isMysql = QSqlDatabase::isDriverAvailable(QStringLiteral("QMYSQL"));
+            result.error = reason + QLatin1Char('\n')
+                           + QObject::tr("пароль к серверу базы данных не введён");
+            return result;
+        }
+    }
+    QString error;
+    result.opened = ServerDatabase::openServer(settings->value(kHost).toString(),
+                                               settings->value(kUser).toString(), password,
+                                               settings->value(kDatabase).toString(), &error, port);
+    result.isMysql = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isValid();
+    if (!result.opened)
+        result.error = QObject::tr("не удалось подключиться к серверу базы данных %1 (пользователь %2, база %3): %4")
+                           .arg(settings->value(kHost).toString(), settings->value(kUser).toString(),
+                                settings->value(kDatabase).toString(), error);
+    return result;
+}
+
+} // namespace DatabaseConfig
