@@ -1,7 +1,34 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Vantrel and runs the whole test suite.
+#
+# The tests run against a throw-away MariaDB server (tools/mariadb-test-server.sh; its
+# connection facts reach the tests as VANTREL_MYSQL_* variables) and inside a private
+# D-Bus session with an unlocked keyring, so the credential store is real. Both are
+# stopped when this script ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build.sh
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-testenv.XXXXXX")
+cleanup() {
+  bash tools/mariadb-test-server.sh stop "$scratch/mariadb" || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+bash tools/mariadb-test-server.sh start "$scratch/mariadb"
+# shellcheck disable=SC1091
+source "$scratch/mariadb/env"
+
+# The keyring daemon keeps its files in a directory of this run, never in the real home.
+mkdir -p "$scratch/keyring"
+export VANTREL_KEYRING_DIR="$scratch/keyring"
+export VANTREL_KEYRING_PASSWORD
+VANTREL_KEYRING_PASSWORD=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+
 cd build
-ctest --output-on-failure -j "$(nproc)" "$@"
+dbus-run-session -- bash -c '
+  printf %s "$VANTREL_KEYRING_PASSWORD" |
+    XDG_DATA_HOME="$VANTREL_KEYRING_DIR" gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  unset VANTREL_KEYRING_PASSWORD
+  exec ctest --output-on-failure -j "$(nproc)" "$@"
+' vantrel-tests "$@"
