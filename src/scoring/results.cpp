@@ -1,0 +1,354 @@
+#include "scoring/results.h"
+
+#include "core/api.h"
+#include "core/appcontext.h"
+#include "scoring/scorerules.h"
+#include "scoring/tableitems.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QHeaderView>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+bool slaveMode(AppContext *app)
+{
+    return app->api && !app->api->slave.isEmpty();
+}
+
+int levelCode(const QString &name)
+{
+    for (const SportLevel &l : sportLevels) {
+        if (sportLevelName(l.code) == name)
+            return l.code;
+    }
+    return -1;
+}
+} // namespace
+
+Results::Results(QWidget *parent)
+    : QTableWidget(parent)
+    , m_app(AppContext::instance())
+{
+    verticalHeader()->setDefaultSectionSize(17);
+    verticalHeader()->hide();
+    setColumnCount(7);
+    horizontalHeader()->setStretchLastSection(true);
+    for (int c = 0; c <= 2; ++c)
+        setColumnWidth(c, 300);
+    setColumnHidden(2, true);
+    setAlternatingRowColors(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setStyleSheet(QStringLiteral("selection-background-color:  blue"));
+    setSortingEnabled(false);
+
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(0);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &Results::updateData);
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &Results::headerclicked);
+    if (API *api = m_app->api)
+        connect(api, &API::updateResults, this, &Results::updateResults);
+}
+
+void Results::setRoundColumns(int roundCount)
+{
+    const int R = roundCount;
+    setColumnCount(R + 8);
+    QStringList labels{QStringLiteral("Участник"), QStringLiteral("Мишень"), QStringLiteral("ID")};
+    for (int k = 1; k <= R; ++k)
+        labels << QString::number(k) + QStringLiteral(" круг ");
+    labels << QStringLiteral("Сумма") << QStringLiteral("9") << QStringLiteral("10") << QStringLiteral("X")
+           << QStringLiteral("Норматив");
+    setHorizontalHeaderLabels(labels);
+    setColumnHidden(2, true);
+    setColumnWidth(0, 200);
+    setColumnWidth(1, 70);
+    for (int k = 1; k <= R; ++k)
+        setColumnWidth(k + 2, 70);
+    for (int c = R + 4; c <= R + 6; ++c)
+        setColumnWidth(c, 50);
+    // The previous rebuild's level editor goes; the new one takes its place.
+    if (m_levelDelegate) {
+        for (int c = 0; c < columnCount(); ++c) {
+            if (itemDelegateForColumn(c) == m_levelDelegate)
+                setItemDelegateForColumn(c, nullptr);
+        }
+        m_levelDelegate->deleteLater();
+    }
+    m_levelDelegate = new ResultLevelDelegate(this);
+    setItemDelegateForColumn(R + 7, m_levelDelegate);
+}
+
+QList<int> Results::roundNumbers() const
+{
+    QList<int> out;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT n FROM rounds WHERE comp_id = ? GROUP BY n ORDER BY n"));
+    q.addBindValue(compId);
+    if (q.exec()) {
+        while (q.next())
+            out.append(q.value(0).toInt());
+    }
+    return out;
+}
+
+void Results::scheduleRefresh()
+{
+    if (!m_refreshTimer.isActive())
+        m_refreshTimer.start();
+}
+
+void Results::updateResults(int archer_id, int round)
+{
+    qDebug() << Q_FUNC_INFO << archer_id << round;
+    scheduleRefresh();
+}
+
+void Results::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableWidget::closeEditor(editor, hint);
+    if (m_refreshPending && state() != QAbstractItemView::EditingState) {
+        m_refreshPending = false;
+        scheduleRefresh();
+    }
+}
+
+void Results::updateData()
+{
+    if (slaveMode(m_app))
+        return;
+    if (state() == QAbstractItemView::EditingState) {
+        // Re-reading now would drop the editor and the correction typed into it.
+        m_refreshPending = true;
+        return;
+    }
+    m_refreshTimer.stop();
+    refreshNow();
+}
+
+void Results::refreshNow()
+{
+    ++m_refreshCount;
+    disconnect(this, &QTableWidget::itemChanged, this, &Results::resultLevelChanged);
+    clearSpans();
+    setRowCount(0);
+
+    const QList<int> rounds = roundNumbers();
+    const int R = rounds.size();
+    if (columnCount() != R + 8)
+        setRoundColumns(R);
+
+    QString sql = QStringLiteral("SELECT id,lastname, firstname,target,category,gender, result_level, ");
+    for (int n : rounds) {
+        Q_UNUSED(n);
+        sql += QStringLiteral("(SELECT sum(result) FROM round_results WHERE round_results.archer_id = archers.id AND round = ?), ");
+    }
+    sql += QStringLiteral(
+        "(SELECT sum(result) FROM round_results WHERE round_results.archer_id = archers.id) as sum, "
+        "(SELECT sum(nines) FROM round_results WHERE round_results.archer_id = archers.id) as ninessum, "
+        "(SELECT sum(tens) FROM round_results WHERE round_results.archer_id = archers.id) as tenssum, "
+        "(SELECT sum(extra_tens) FROM round_results WHERE round_results.archer_id = archers.id) as extratenssum "
+        "FROM archers WHERE comp_id = ?");
+    QSqlQuery q;
+    q.prepare(sql);
+    for (int n : rounds)
+        q.addBindValue(n);
+    q.addBindValue(compId);
+
+    QList<ResultsOrder::ResultRow> rows;
+    if (q.exec()) {
+        while (q.next()) {
+            ResultsOrder::ResultRow r;
+            r.id = q.value(0).toInt();
+            r.lastname = q.value(1).toString();
+            r.firstname = q.value(2).toString();
+            r.target = q.value(3).toString();
+            r.category = q.value(4).toInt();
+            r.gender = q.value(5).toInt();
+            r.resultLevel = q.value(6).toInt();
+            for (int k = 0; k < R; ++k)
+                r.rounds.append(q.value(7 + k).toInt());
+            r.sum = q.value(7 + R).toInt();
+            r.nines = q.value(8 + R).toInt();
+            r.tens = q.value(9 + R).toInt();
+            r.extraTens = q.value(10 + R).toInt();
+            rows.append(r);
+        }
+    } else {
+        qWarning() << Q_FUNC_INFO << q.lastError().text();
+    }
+    ResultsOrder::sortResults(rows, ResultsOrder::resultSortForColumn(m_sortColumn, R, m_sortDirection == 0));
+
+    const QMap<int, DivizionRecord> byId = m_app->divizionsById(false);
+    int row = 0;
+    bool first = true;
+    int prevCategory = 0;
+    int prevGender = 0;
+    for (const ResultsOrder::ResultRow &r : std::as_const(rows)) {
+        const int oneGender = byId.value(r.category).value(QStringLiteral("one_gender")).toInt();
+        if (first || ScoreRules::startsGroup(prevCategory, prevGender, r.category, r.gender, oneGender)) {
+            setRowCount(row + 1);
+            setSpan(row, 0, 1, columnCount());
+            setItem(row, 0, new NullRowItem(m_app->disciplineTitle(compId, r.category, r.gender, false, false), r.category));
+            ++row;
+            first = false;
+        }
+        prevCategory = r.category;
+        prevGender = r.gender;
+        setRowCount(row + 1);
+        auto *name = new QTableWidgetItem(r.lastname + QLatin1Char(' ') + r.firstname);
+        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+        setItem(row, 0, name);
+        auto *target = new TargetItem(r.target);
+        target->setFlags(target->flags() & ~Qt::ItemIsEditable);
+        setItem(row, 1, target);
+        setItem(row, 2, new QTableWidgetItem(QString::number(r.id)));
+        for (int k = 0; k < R; ++k)
+            setItem(row, 3 + k, new NumberItem(r.rounds.at(k)));
+        auto *sum = new NumberItem(r.sum);
+        sum->setFlags(sum->flags() & ~Qt::ItemIsEditable);
+        setItem(row, R + 3, sum);
+        setItem(row, R + 4, new NumberItem(r.nines));
+        setItem(row, R + 5, new NumberItem(r.tens));
+        setItem(row, R + 6, new NumberItem(r.extraTens));
+        auto *level = new QTableWidgetItem(r.resultLevel > 0 ? sportLevelName(r.resultLevel) : QString());
+        level->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
+        setItem(row, R + 7, level);
+        ++row;
+    }
+    connect(this, &QTableWidget::itemChanged, this, &Results::resultLevelChanged, Qt::UniqueConnection);
+}
+
+void Results::headerclicked(int column)
+{
+    if (column == m_sortColumn)
+        m_sortDirection = m_sortDirection == 0 ? 1 : 0;
+    m_sortColumn = column;
+    horizontalHeader()->setSortIndicator(column, m_sortDirection == 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    horizontalHeader()->setSortIndicatorShown(true);
+    updateData();
+}
+
+bool Results::writeRoundTotal(int archerId, int round, int value)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE round_results SET result = ? WHERE archer_id = ? AND round = ?"));
+    q.addBindValue(value);
+    q.addBindValue(archerId);
+    q.addBindValue(round);
+    if (q.exec() && q.numRowsAffected() > 0)
+        return true;
+    q.prepare(QStringLiteral("INSERT INTO round_results (result, archer_id, round, nines, tens, extra_tens) "
+                             "VALUES (?, ?, ?, 0, 0, 0)"));
+    q.addBindValue(value);
+    q.addBindValue(archerId);
+    q.addBindValue(round);
+    const bool ok = q.exec();
+    qDebug() << q.lastError().text();
+    return ok;
+}
+
+bool Results::writeCount(int archerId, const QString &column, int firstRound, int value)
+{
+    // The whole count is kept in the archer's row of the first round.
+    QSqlQuery q;
+    q.exec(QStringLiteral("BEGIN;"));
+    q.prepare(QStringLiteral("UPDATE round_results SET ") + column + QStringLiteral(" = 0 WHERE archer_id = ?"));
+    q.addBindValue(archerId);
+    bool ok = q.exec();
+    q.prepare(QStringLiteral("UPDATE round_results SET ") + column + QStringLiteral(" = ? WHERE archer_id = ? AND round = ?"));
+    q.addBindValue(value);
+    q.addBindValue(archerId);
+    q.addBindValue(firstRound);
+    ok = q.exec() && ok;
+    if (ok && q.numRowsAffected() == 0) {
+        // Without a row for that round the correction would vanish; keep it in a new row.
+        q.prepare(QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, extra_tens) "
+                                 "VALUES (?, ?, 0, 0, 0, 0)"));
+        q.addBindValue(archerId);
+        q.addBindValue(firstRound);
+        ok = q.exec();
+        q.prepare(QStringLiteral("UPDATE round_results SET ") + column + QStringLiteral(" = ? WHERE archer_id = ? AND round = ?"));
+        q.addBindValue(value);
+        q.addBindValue(archerId);
+        q.addBindValue(firstRound);
+        ok = q.exec() && ok;
+    }
+    QSqlQuery(QStringLiteral("COMMIT;"));
+    if (!ok)
+        qWarning() << Q_FUNC_INFO << q.lastError().text();
+    return ok;
+}
+
+void Results::resultLevelChanged(QTableWidgetItem *item)
+{
+    if (!item)
+        return;
+    const int row = item->row();
+    const int column = item->column();
+    const QString text = item->text();
+    const QTableWidgetItem *idItem = this->item(row, 2);
+    if (!idItem)
+        return; // a heading row
+    const int archerId = idItem->text().toInt();
+    const QList<int> rounds = roundNumbers();
+    const int R = rounds.size();
+    const int C = columnCount();
+    qDebug() << Q_FUNC_INFO << archerId << row << column << text;
+
+    if (column == C - 1) {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("UPDATE archers SET result_level = ? WHERE id = ?"));
+        q.addBindValue(levelCode(text));
+        q.addBindValue(archerId);
+        q.exec();
+    } else if (column >= 3 && column <= R + 2) {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        if (ok)
+            writeRoundTotal(archerId, rounds.at(column - 3), value);
+    } else if (column >= R + 4 && column <= R + 6 && R > 0) {
+        static const char *const names[] = {"nines", "tens", "extra_tens"};
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        if (ok)
+            writeCount(archerId, QString::fromLatin1(names[column - R - 4]), rounds.first(), value);
+    } else {
+        return;
+    }
+    // Re-read after the change has been delivered: the item is still in use by the
+    // code that changed it.
+    scheduleRefresh();
+}
+
+ResultLevelDelegate::ResultLevelDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QWidget *ResultLevelDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    auto *combo = new QComboBox(parent);
+    combo->addItem(QStringLiteral(" "));
+    for (int code = 1; code < int(sportLevels.size()); ++code)
+        combo->addItem(sportLevelName(code));
+    return combo;
+}
+
+void ResultLevelDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!combo)
+        return;
+    const int i = combo->findText(index.data().toString());
+    combo->setCurrentIndex(i < 0 ? 0 : i);
+}
+
+void ResultLevelDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        model->setData(index, combo->currentText());
+}

@@ -1,0 +1,154 @@
+#include "scoring/scorerules.h"
+
+#include <QJsonObject>
+
+namespace ScoreRules {
+
+QString faceName(int face)
+{
+    static const char *const names[FaceCount] = {"6-10", "1-10", "9-10", "5-10", "5,8,10,11"};
+    if (face < 0 || face >= FaceCount)
+        return QString();
+    return QString::fromLatin1(names[face]);
+}
+
+int lowestValue(int face)
+{
+    static const int lowest[FaceCount] = {6, 1, 9, 5, 5};
+    if (face < 0 || face >= FaceCount)
+        return 0;
+    return lowest[face];
+}
+
+int textValue(const QString &text)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+int fieldValue(const QString &text, int lowest)
+{
+    if (text.isEmpty())
+        return -1;
+    int v = textValue(text);
+    if (v == 0 && text == QLatin1String("."))
+        v = 10;
+    return v >= lowest ? v : 0;
+}
+
+bool isPlausible(const QString &text, int face, int lowest)
+{
+    const int v = textValue(text);
+    if (v < lowest || v > 60)
+        return false;
+    if (face == SpecialFace && (v == 6 || v == 7 || v == 9))
+        return false;
+    return true;
+}
+
+Shot shotFromValue(int value, int face, int lowest)
+{
+    int v = value;
+    if (v < 0 || (v > 0 && v < lowest))
+        v = 0;
+    if (face == SpecialFace)
+        return {v <= 11 ? v : 0, 0};
+    if (v > 10)
+        return {10, 1};
+    return {v, 0};
+}
+
+int sumFromValue(int value, int lowest)
+{
+    if (value < 0 || (value > 0 && value < lowest))
+        return 0;
+    return value;
+}
+
+QJsonArray shotObjects(const QList<Shot> &shots, int serie, int round)
+{
+    QJsonArray out;
+    for (const Shot &s : shots)
+        out.append(QJsonObject{{"serie", serie}, {"result", s.result}, {"round", round}, {"extra_ten", s.extraTen}});
+    return out;
+}
+
+int seriesSum(const QJsonArray &shots)
+{
+    int sum = 0;
+    for (const QJsonValue &v : shots)
+        sum += v.toObject().value(QLatin1String("result")).toInt();
+    return sum;
+}
+
+Counts countShots(const QJsonArray &shots)
+{
+    Counts c;
+    for (const QJsonValue &v : shots) {
+        const QJsonObject o = v.toObject();
+        const int r = o.value(QLatin1String("result")).toInt();
+        if (r == 9)
+            ++c.nines;
+        if (r == 10)
+            ++c.tens;
+        if (o.value(QLatin1String("extra_ten")).toInt() == 1)
+            ++c.extraTens;
+    }
+    return c;
+}
+
+void FaceMap::add(int category, int roundGender, int face)
+{
+    m_faces.insert(qMakePair(category, roundGender), face);
+}
+
+int FaceMap::faceFor(int category, int archerGender) const
+{
+    const int roundGender = archerGender + 1;
+    const QPair<int, int> keys[] = {
+        {category, roundGender}, {category, 0}, {0, roundGender}, {0, 0}};
+    for (const auto &k : keys) {
+        auto it = m_faces.constFind(k);
+        if (it != m_faces.constEnd())
+            return it.value();
+    }
+    return -1;
+}
+
+TargetKey targetItemKey(const QString &target)
+{
+    TargetKey k;
+    if (!target.isEmpty())
+        k.letter = target.right(1);
+    const QString digits = target.size() <= 2 ? target.left(1) : target.left(2);
+    k.number = textValue(digits);
+    return k;
+}
+
+bool targetItemLess(const TargetKey &a, const TargetKey &b)
+{
+    if (a.number != b.number)
+        return a.number < b.number;
+    return a.letter < b.letter;
+}
+
+bool targetTextLess(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a < b;
+    const int na = textValue(a.left(a.size() - 1));
+    const int nb = textValue(b.left(b.size() - 1));
+    if (na == nb)
+        return a.right(1) < b.right(1);
+    return na < nb;
+}
+
+bool startsGroup(int prevCategory, int prevGender, int category, int gender, int oneGender)
+{
+    if (category != prevCategory)
+        return true;
+    return gender != prevGender && oneGender == 0;
+}
+
+} // namespace ScoreRules

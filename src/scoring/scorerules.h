@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
+// Scoring rules of the qualification rounds, free of widgets so that the tables,
+// the series editor and the tests share one definition.
+namespace ScoreRules {
+
+// Target faces, indexed by the `target` column of `rounds`.
+constexpr int FaceCount = 5;
+constexpr int SpecialFace = 4; // "5,8,10,11": 11 is a value of its own, not an inner ten
+QString faceName(int face);    // "" for an unknown index
+int lowestValue(int face);     // lowest scoring value; 0 for an unknown index
+
+// Integer value of a field text in base 10; 0 when it is not a number.
+int textValue(const QString &text);
+
+// Value of one typed shot field: -1 for an empty field, "." is a ten, anything
+// below the face's lowest value (negatives included) is a miss (0). 11 is returned
+// as 11; shotFromValue decides what it means on the face.
+int fieldValue(const QString &text, int lowest);
+
+// Whether a typed field shows as plausible (green) or not (red).
+bool isPlausible(const QString &text, int face, int lowest);
+
+struct Shot
+{
+    int result = 0;
+    int extraTen = 0;
+    bool operator==(const Shot &o) const { return result == o.result && extraTen == o.extraTen; }
+};
+
+// What is stored for a field value: empty fields and values below the lowest are
+// misses; on faces 0..3 an 11 is an inner ten (10 with the X mark); on face 4 values
+// above 11 are misses.
+Shot shotFromValue(int value, int face, int lowest);
+
+// The series sum typed in the only-sum mode, as stored.
+int sumFromValue(int value, int lowest);
+
+// Shot objects {"serie","result","round","extra_ten"} of one series, as the data
+// service stores them.
+QJsonArray shotObjects(const QList<Shot> &shots, int serie, int round);
+
+// Plain total of the "result" values of shot objects (an inner ten adds 10).
+int seriesSum(const QJsonArray &shots);
+
+// Counts over stored shots.
+struct Counts
+{
+    int nines = 0;
+    int tens = 0;
+    int extraTens = 0;
+};
+Counts countShots(const QJsonArray &shots);
+
+// Target face per division and gender of one round. Rounds store gender 0 for all,
+// 1 men, 2 women; archers 0 men, 1 women. Division 0 stands for every division.
+class FaceMap
+{
+public:
+    void add(int category, int roundGender, int face);
+    // The face for an archer, most specific row first: own division and gender,
+    // own division for all genders, every division and own gender, every division.
+    // -1 when the round names no face for the archer.
+    int faceFor(int category, int archerGender) const;
+    bool isEmpty() const { return m_faces.isEmpty(); }
+
+private:
+    QHash<QPair<int, int>, int> m_faces;
+};
+
+// Butt number and position letter of a target text as the table items sort them:
+// the number from the first two characters (the first one for texts of up to two
+// characters), the letter is the last character.
+struct TargetKey
+{
+    int number = 0;
+    QString letter;
+};
+TargetKey targetItemKey(const QString &target);
+bool targetItemLess(const TargetKey &a, const TargetKey &b);
+
+// Target order of the round and archers tables: the number is everything but the last
+// character; when either text is empty the texts compare as text.
+bool targetTextLess(const QString &a, const QString &b);
+
+// Whether a group heading row goes in front of an archer: on a change of division, or
+// on a change of gender inside a division that does not merge the genders.
+bool startsGroup(int prevCategory, int prevGender, int category, int gender, int oneGender);
+
+} // namespace ScoreRules
