@@ -460,7 +460,8 @@ ApiResult API::storeSerieSum(int archer_id, int serie, int round, int sum)
 // either every statement takes effect or none does. shots null stores the sum only.
 ApiResult API::writeSerie(int archer_id, int serie, int round, const QJsonArray *shots, int sum)
 {
-    QSqlDatabase db = QSqlDatabase::database();
+    // Not reopened here: a closed connection is a failure to report, not to paper over.
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     if (!db.isOpen())
         return ApiResult::failure(ApiResult::Failed, QStringLiteral("database is not open"));
     if (!db.transaction())
