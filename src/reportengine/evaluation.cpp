@@ -183,11 +183,11 @@ QVariant ReportEngine::specialVariable(const QString &name)
     if (name.contains(QLatin1String("LineNo")))
         return QString::number(groupValues.isEmpty() ? recNo + 1 : lineNo);
     if (name.contains(QLatin1String("LineCount"))) {
-        int largest = -1;
+        int largest = 0;
         for (const ParamValue &v : std::as_const(collectedValues))
             if (v.reportPage == reportPage)
                 largest = qMax(largest, v.recNo);
-        return QString::number(largest + 1);
+        return QString::number(largest + 1); // 1 when nothing was collected
     }
     return QVariant();
 }

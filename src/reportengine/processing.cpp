@@ -51,6 +51,7 @@ void ReportEngine::render(QPagedPaintDevice *device)
     // Each print collects its own values: a value collected for an earlier print must not form
     // groups or line counts of this one.
     clearCollectedValues();
+    m_warnedPages.clear();
     lastOrientation = 0;
     applyPageSetup(device, 0);
     painter->begin(device);
@@ -145,8 +146,10 @@ void ReportEngine::applyPageSetup(QPagedPaintDevice *device, int pageIndex)
     marginsBottom = sheet->marginsBottom;
     if (pageHeight - marginsBottom - marginsTop <= 0 || pageWidth - marginsRight - marginsLeft <= 0) {
         // A page without a usable size would give infinite scale factors: print it on A4.
-        qWarning() << "Report page" << pageIndex << "has no printable area (" << pageWidth << "x"
-                   << pageHeight << "); printed on A4";
+        if (!m_warnedPages.contains(pageIndex))
+            qWarning() << "Report page" << pageIndex << "has no printable area (" << pageWidth << "x"
+                       << pageHeight << "); printed on A4";
+        m_warnedPages.insert(pageIndex);
         const bool landscape = sheet->orientation == 1;
         pageWidth = landscape ? 1188 : 840;
         pageHeight = landscape ? 840 : 1188;

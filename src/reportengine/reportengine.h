@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QPrinter>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -161,6 +162,7 @@ private:
 
     QString m_errorString;
     bool m_loaded = false;
+    QSet<int> m_warnedPages;
     int m_htmlOffset = 0; // top of the current report page in the HTML document
     QAction *m_pdfAction = nullptr;
     QAction *m_htmlAction = nullptr;
