@@ -40,20 +40,27 @@ void ReportEngine::drawField(FieldObject *field, int bandTop, bool draw)
         field->applyHighlighting();
     emit setField(*field);
 
+    // The previous field's place is also kept in template units, so that the HTML positions
+    // carry no rounding error of the device scale.
     int x;
+    int leftUnits;
     if (field->rect.left() < 0) {
-        field->previousLeft = int(runningX / scaleX);
-        field->previousWidth = int(runningWidth / scaleX);
+        field->previousLeft = m_runningXUnits;
+        field->previousWidth = m_runningWidthUnits;
         x = runningX + runningWidth;
+        leftUnits = m_runningXUnits + m_runningWidthUnits;
     } else {
         x = int(field->rect.left() * scaleX);
+        leftUnits = field->rect.left();
     }
     runningX = x;
+    m_runningXUnits = leftUnits;
     const int width = int((field->rect.right() - field->rect.left()) * scaleX);
     runningWidth = width;
+    m_runningWidthUnits = field->rect.right() - field->rect.left();
     int height = int(field->rect.height() * scaleY);
     const int top = int((field->rect.top() + bandTop) * scaleY);
-    field->setAbsoluteTop(int(top / scaleY) + (outputMode == 2 ? m_htmlOffset : 0));
+    field->setAbsoluteTop(field->rect.top() + bandTop + (outputMode == 2 ? m_htmlOffset : 0));
     if (field->autoHeight && field->parentBand)
         height = int(field->parentBand->actualHeight * scaleY);
 

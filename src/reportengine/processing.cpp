@@ -379,6 +379,8 @@ void ReportEngine::drawBand(BandObject *band, int y, bool draw)
     band->actualHeight = band->height;
     runningX = 0;
     runningWidth = 0;
+    m_runningXUnits = 0;
+    m_runningWidthUnits = 0;
     for (FieldObject *field : std::as_const(band->fieldList)) {
         if (field->fieldType == 10 || !isFieldVisible(field))
             continue;
@@ -389,6 +391,8 @@ void ReportEngine::drawBand(BandObject *band, int y, bool draw)
         return;
     runningX = 0;
     runningWidth = 0;
+    m_runningXUnits = 0;
+    m_runningWidthUnits = 0;
     for (FieldObject *field : std::as_const(band->fieldList)) {
         if (!isFieldVisible(field))
             continue;

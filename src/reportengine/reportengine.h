@@ -163,7 +163,9 @@ private:
     QString m_errorString;
     bool m_loaded = false;
     QSet<int> m_warnedPages;
-    int m_htmlOffset = 0; // top of the current report page in the HTML document
+    int m_htmlOffset = 0;
+    int m_runningXUnits = 0;     // runningX and runningWidth in template units
+    int m_runningWidthUnits = 0; // top of the current report page in the HTML document
     QAction *m_pdfAction = nullptr;
     QAction *m_htmlAction = nullptr;
     FileNameProvider m_fileNameProvider;
