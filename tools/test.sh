@@ -7,15 +7,16 @@
 # stopped when this script ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 bash tools/build.sh
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-testenv.XXXXXX")
 cleanup() {
-  bash tools/mariadb-test-server.sh stop "$scratch/mariadb" || true
+  bash "$root/tools/mariadb-test-server.sh" stop "$scratch/mariadb" || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-bash tools/mariadb-test-server.sh start "$scratch/mariadb"
+bash "$root/tools/mariadb-test-server.sh" start "$scratch/mariadb"
 # shellcheck disable=SC1091
 source "$scratch/mariadb/env"
 
