@@ -1,17 +1,80 @@
 #include "core/api.h"
+#include "core/appcontext.h"
+#include "core/commandline.h"
+#include "core/log.h"
 #include "core/routes.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QFile>
+#include <QHostAddress>
 #include <QHttpServer>
+#include <QProcess>
+#include <QSqlDriver>
+
+#include <memory>
+
+namespace {
+
+// Last step of a self-update: the downloader has moved the old executable aside (".old")
+// and started us with the old path; we take its place and start from there.
+int finishUpdate(const CommandLine &cl)
+{
+    if (cl.updatePath.isEmpty()) {
+        qDebug() << "update: expected \"--update <path>\" as the first arguments, nothing done";
+        return 0;
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    qDebug() << cl.updatePath;
+    qDebug() << self;
+    QFile::remove(cl.updatePath);
+    QFile::remove(cl.updatePath + QStringLiteral(".old"));
+    QFile::rename(self, cl.updatePath);
+    QProcess::startDetached(cl.updatePath, {});
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    const CommandLine cl = parseCommandLine(QCoreApplication::arguments());
+
+    if (cl.hasLog) {
+        openLogFile(cl.logFile);
+        qInstallMessageHandler(messageHandler);
+    }
+
+    if (cl.update)
+        return finishUpdate(cl);
+
+    // Lives until the process ends; the context and the window only borrow it.
     API *api = new API();
-    QHttpServer server;
-    registerRoutes(server, api);
-    MainWindow window(api);
-    window.show();
-    return app.exec();
+    AppContext::instance()->api = api;
+
+    auto server = std::make_unique<QHttpServer>();
+    if (cl.hasSlave) {
+        qDebug() << "test slave";
+        qDebug() << cl.slaveIndex;
+        api->setSlave(cl.slave);
+    } else {
+        qDebug() << "starting API Server";
+        registerRoutes(*server, api);
+        const quint16 port = server->listen(QHostAddress::Any, quint16(cl.port));
+        qDebug() << "port" << port;
+    }
+
+    qSetMessagePattern(QStringLiteral("%{file}(%{line}): %{message}"));
+
+    auto window = std::make_unique<MainWindow>(api);
+    qDebug() << "handle:" << window->db.driver()->handle();
+    window->show();
+    const int code = app->exec();
+
+    window.reset();
+    server.reset();
+    app.reset();
+    return code;
 }
