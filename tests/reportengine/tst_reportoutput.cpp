@@ -88,6 +88,11 @@ private slots:
     void transparentFrameLeavesNothing();
     void fieldsWithoutLeftFollowEachOther();
     void autoHeightRaisesTheBand();
+    void shapes_data();
+    void shapes();
+    void logoImageCentred();
+    void richTextAsksItsVariables();
+    void crossTabCellsPerDrawing();
     void lineArrowHeads_data();
     void lineArrowHeads();
     void pdfPagesKeepTheirOrientation();
@@ -228,6 +233,96 @@ void TestReportOutput::autoHeightRaisesTheBand()
     band->fieldList.at(0)->element.setAttribute(QStringLiteral("value"), QStringLiteral("коротко"));
     canvas.engine.drawBand(band, 0, false);
     QCOMPARE(band->actualHeight, 30);
+    canvas.finish();
+}
+
+void TestReportOutput::shapes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QPoint>("filled");
+    QTest::addColumn<QPoint>("clear");
+    // Device rectangle x 0..495, top 0, height 300 (100 x 60 units at scale 5).
+    // clang-format off
+    QTest::newRow("circle fills its middle")   << "circle" << QPoint(247, 150) << QPoint(10, 10);
+    QTest::newRow("rhombus leaves corners")    << "rhombus" << QPoint(247, 150) << QPoint(20, 280);
+    QTest::newRow("triangle leaves top left")  << "triangle" << QPoint(247, 250) << QPoint(20, 20);
+    QTest::newRow("rectangle fills corner")    << "reactangle" << QPoint(10, 10) << QPoint(600, 150);
+    // clang-format on
+}
+
+void TestReportOutput::shapes()
+{
+    QFETCH(QString, type);
+    QFETCH(QPoint, filled);
+    QFETCH(QPoint, clear);
+    ImageCanvas canvas;
+    FieldObject field;
+    field.setProperty(&canvas.engine, elementOf(QStringLiteral(
+        "<f type='%1' left='0' top='0' width='100' height='60' backgroundColor='rgba(0,0,255,255)'/>").arg(type)));
+    canvas.engine.drawField(&field, 0, true);
+    const QImage img = canvas.finish();
+    QCOMPARE(img.pixelColor(filled), QColor(Qt::blue));
+    QCOMPARE(img.pixelColor(clear), QColor(Qt::white));
+}
+
+void TestReportOutput::logoImageCentred()
+{
+    ImageCanvas canvas;
+    canvas.engine.scaleX = canvas.engine.scaleY = 2;
+    QImage logo(200, 100, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QStringList asked;
+    connect(&canvas.engine, &ReportEngine::setValueImage, this, [&](int, QString name, QImage &image, int) {
+        asked.append(name);
+        if (name == QLatin1String("logo1"))
+            image = logo;
+    });
+    FieldObject field;
+    field.setProperty(&canvas.engine, elementOf(QStringLiteral(
+        "<f type='labelImage' left='0' top='0' width='128' height='128' value='[logo1]'/>")));
+    canvas.engine.drawField(&field, 0, true);
+    // Frame 254 x 256 pixels; the logo is scaled to 254 x 127 and centred vertically.
+    const QImage img = canvas.finish();
+    QCOMPARE(asked, QStringList({"logo1"}));
+    QCOMPARE(img.pixelColor(127, 128), QColor(Qt::red));
+    QCOMPARE(img.pixelColor(127, 66), QColor(Qt::red));
+    QCOMPARE(img.pixelColor(127, 60), QColor(Qt::white));
+    QCOMPARE(img.pixelColor(127, 196), QColor(Qt::white));
+}
+
+void TestReportOutput::richTextAsksItsVariables()
+{
+    ImageCanvas canvas;
+    ValueTable values;
+    values.fixed = {{"name", "Лучник"}};
+    values.attach(&canvas.engine);
+    FieldObject field;
+    field.setProperty(&canvas.engine, elementOf(QStringLiteral(
+        "<f type='textRich' left='0' top='0' width='200' height='40' fontSize='20' value='&lt;p>[name]&lt;/p>'/>")));
+    canvas.engine.drawField(&field, 0, true);
+    const QImage img = canvas.finish();
+    QCOMPARE(values.requests.size(), 1);
+    QCOMPARE(values.requests.at(0).name, QStringLiteral("name"));
+    bool inked = false;
+    for (int y = 0; y < 200 && !inked; ++y)
+        for (int x = 0; x < 1000 && !inked; ++x)
+            inked = img.pixelColor(x, y) != QColor(Qt::white);
+    QVERIFY(inked);
+}
+
+void TestReportOutput::crossTabCellsPerDrawing()
+{
+    ImageCanvas canvas;
+    QVERIFY(canvas.engine.loadTemplateText(QStringLiteral(
+        "<Reports><Report pageWidth='840' pageHeight='1188'><ReportBand type='MasterData' height='50'>"
+        "<TContainerField type='crossTab' left='0' top='0' width='200' height='50'/>"
+        "</ReportBand></Report></Reports>")));
+    BandObject *band = canvas.engine.pages.at(0)->bands.at(0);
+    for (int record = 0; record < 3; ++record) {
+        canvas.engine.recNo = record;
+        canvas.engine.drawBand(band, 0, true);
+        QCOMPARE(band->fieldList.at(0)->crossTab->cellFields.size(), 24);
+    }
     canvas.finish();
 }
 
