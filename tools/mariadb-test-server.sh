@@ -20,7 +20,8 @@ fi
 
 admin() { mariadb-admin --no-defaults --socket="$dir/sock" -uroot "$@"; }
 
-stop_server() {
+# Ends the server process recorded in DIR/pid.
+end_process() {
   [ -f "$dir/pid" ] || return 0
   local pid
   pid=$(cat "$dir/pid")
@@ -35,23 +36,43 @@ stop_server() {
   rm -f "$dir/pid"
 }
 
+stop_server() {
+  end_process
+  if [ -f "$dir/datadir" ]; then
+    rm -rf "$(cat "$dir/datadir")"
+    rm -f "$dir/datadir"
+  fi
+}
+
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 case "$cmd" in
 start)
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
-  rm -rf "$dir/data"
-  mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
+  stop_server
+  # The data live in memory when possible: the tests create and drop many tables, and
+  # every DDL statement waits for the disk otherwise.
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    data=$(mktemp -d /dev/shm/vantrel-mariadb.XXXXXX)
+  else
+    data="$dir/data"
+    rm -rf "$data"
+    mkdir -p "$data"
+  fi
+  echo "$data" >"$dir/datadir"
+  mariadb-install-db --no-defaults --datadir="$data" --user="$(id -un)" \
     --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1
 
   started=""
   for _ in 1 2 3 4 5 6 7 8; do
     port=$(( 20000 + RANDOM % 30000 ))
     port_in_use "$port" && continue
-    mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/sock" --port="$port" \
+    mariadbd --no-defaults --datadir="$data" --socket="$dir/sock" --port="$port" \
       --bind-address=127.0.0.1 --pid-file="$dir/pid" --user="$(id -un)" \
       --skip-name-resolve --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+      --innodb-flush-log-at-trx-commit=0 --innodb-flush-method=nosync --innodb-doublewrite=0 \
+      --innodb-buffer-pool-size=64M --skip-log-bin \
       >"$dir/server.log" 2>&1 &
     pid=$!
     echo "$pid" >"$dir/pid"
@@ -61,7 +82,7 @@ start)
       sleep 0.1
     done
     [ -n "$started" ] && break
-    stop_server
+    end_process
   done
   if [ -z "$started" ]; then
     echo "mariadb-test-server: the server did not start, see $dir/server.log" >&2
