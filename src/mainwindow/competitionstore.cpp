@@ -1,0 +1,499 @@
+#include "mainwindow/competitionstore.h"
+
+#include <QDebug>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <initializer_list>
+
+namespace CompetitionStore {
+
+namespace {
+
+// Texts are stored as texts, an empty one included, never as NULL.
+QString txt(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Runs one statement with its bound values; on failure logs it and fills *error.
+bool run(const QString &sql, std::initializer_list<QVariant> values, QString *error,
+         QVariant *lastId = nullptr)
+{
+    QSqlQuery query;
+    if (!query.prepare(sql)) {
+        qWarning() << "prepare failed:" << sql << query.lastError().text();
+        setError(error, query.lastError().text());
+        return false;
+    }
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    if (!query.exec()) {
+        qWarning() << "statement failed:" << sql << query.lastError().text();
+        setError(error, query.lastError().text());
+        return false;
+    }
+    if (lastId)
+        *lastId = query.lastInsertId();
+    return true;
+}
+
+// A transaction on the default connection that is rolled back unless committed.
+class Transaction
+{
+public:
+    Transaction() : m_db(QSqlDatabase::database()) { m_open = m_db.transaction(); }
+    ~Transaction()
+    {
+        if (m_open)
+            m_db.rollback();
+    }
+    bool isOpen() const { return m_open; }
+    bool commit(QString *error)
+    {
+        if (!m_open)
+            return false;
+        m_open = false;
+        if (m_db.commit())
+            return true;
+        setError(error, m_db.lastError().text());
+        m_db.rollback();
+        return false;
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+bool competitionExists(int compId)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM competitions WHERE id = ?"));
+    query.addBindValue(compId);
+    return query.exec() && query.next() && query.value(0).toInt() > 0;
+}
+
+bool writeJudges(int compId, const QList<Judge> &judges, QString *error)
+{
+    if (!run(QStringLiteral("DELETE FROM judges WHERE comp_id = ?"), {compId}, error))
+        return false;
+    for (const Judge &j : judges) {
+        if (!run(QStringLiteral("INSERT INTO judges (comp_id, judge, pos, category, city, print, jorder) "
+                                "VALUES(?,?,?,?,?,?,?)"),
+                 {compId, txt(j.judge), txt(j.pos), txt(j.category), txt(j.city), j.print, j.jorder}, error))
+            return false;
+    }
+    return true;
+}
+
+bool writeDivisionSettings(int compId, const QList<DivisionSetting> &divisions, QString *error)
+{
+    if (!run(QStringLiteral("DELETE FROM comp_final_set WHERE comp_id = ?"), {compId}, error))
+        return false;
+    for (const DivisionSetting &d : divisions) {
+        if (!run(QStringLiteral("INSERT INTO comp_final_set (comp_id, category, final_type, team_final_type) "
+                                "VALUES(?,?,?,?)"),
+                 {compId, d.category, d.finalType, d.teamFinalType}, error))
+            return false;
+    }
+    if (!run(QStringLiteral("DELETE FROM comp_norm_set WHERE comp_id = ?"), {compId}, error))
+        return false;
+    for (const DivisionSetting &d : divisions) {
+        if (!run(QStringLiteral("INSERT INTO comp_norm_set (comp_id, category, norm_id) VALUES(?,?,?)"),
+                 {compId, d.category, d.normId}, error))
+            return false;
+    }
+    return true;
+}
+
+// Replaces the logo rows of the competition. A logo field left empty clears the
+// competition's reference, so that it never points to an image row that another
+// competition may receive later.
+bool writeLogos(int compId, const QString &left, const QString &right, QString *error)
+{
+    if (!run(QStringLiteral("DELETE FROM images WHERE comp_id = ?"), {compId}, error))
+        return false;
+    const struct { const QString &path; const char *column; } logos[] = {{left, "logo1"}, {right, "logo2"}};
+    for (const auto &logo : logos) {
+        const QString update = QStringLiteral("UPDATE competitions SET %1 = ? WHERE id = ?")
+                                   .arg(QLatin1String(logo.column));
+        if (logo.path.isEmpty()) {
+            if (!run(update, {QVariant(), compId}, error))
+                return false;
+            continue;
+        }
+        QVariant imageId;
+        if (!run(QStringLiteral("INSERT INTO images (path, idata, comp_id) VALUES(?,?,?)"),
+                 {logo.path, txt(QString()), compId}, error, &imageId))
+            return false;
+        if (!run(update, {imageId.toInt(), compId}, error))
+            return false;
+    }
+    return true;
+}
+
+bool attachRounds(int compId, const QList<int> &roundIds, QString *error)
+{
+    for (int id : roundIds) {
+        if (!run(QStringLiteral("UPDATE rounds SET comp_id = ? WHERE id = ?"), {compId, id}, error))
+            return false;
+    }
+    return true;
+}
+
+// Rows stored under an id whose competition row is gone.
+void removeOrphans(int compId)
+{
+    if (compId < 1 || competitionExists(compId))
+        return;
+    run(QStringLiteral("DELETE FROM rounds WHERE comp_id = ?"), {compId}, nullptr);
+    run(QStringLiteral("DELETE FROM schedule_template_days WHERE comp_id = ?"), {compId}, nullptr);
+    run(QStringLiteral("DELETE FROM schedule_template_item WHERE comp_id = ?"), {compId}, nullptr);
+}
+
+} // namespace
+
+const QList<int> &distanceMetres()
+{
+    static const QList<int> metres{12, 18, 25, 30, 50, 60, 70, 90, 330, 345, 6};
+    return metres;
+}
+
+QString distanceText(int metres)
+{
+    if (metres == 330)
+        return QStringLiteral("3-30");
+    if (metres == 345)
+        return QStringLiteral("3-45");
+    return QString::number(metres);
+}
+
+QString distanceItemText(int metres)
+{
+    return distanceText(metres) + QStringLiteral(" метров");
+}
+
+const QStringList &targetFaces()
+{
+    static const QStringList faces{QStringLiteral("6-10"), QStringLiteral("1-10"), QStringLiteral("9-10"),
+                                   QStringLiteral("5-10"), QStringLiteral("5,8,10,11")};
+    return faces;
+}
+
+const QStringList &roundGenders()
+{
+    static const QStringList genders{QStringLiteral("Все"), QStringLiteral("Мужчины"),
+                                     QStringLiteral("Женщины")};
+    return genders;
+}
+
+bool isStorable(const RoundRow &round)
+{
+    return round.series > 0 && round.shots > 0;
+}
+
+int insertRound(int compId, const RoundRow &r, QString *error)
+{
+    if (!isStorable(r)) {
+        setError(error, QStringLiteral("Круг без серий или выстрелов не сохраняется"));
+        return -1;
+    }
+    QVariant id;
+    if (!run(QStringLiteral("INSERT INTO rounds (comp_id, distance, series, shots, target, category, gender, n) "
+                            "VALUES(?,?,?,?,?,?,?,?)"),
+             {compId, r.distance, r.series, r.shots, r.target, r.category, r.gender, r.n}, error, &id))
+        return -1;
+    return id.toInt();
+}
+
+QList<int> insertRounds(int compId, const QList<RoundRow> &rows, QString *error)
+{
+    QList<int> ids;
+    Transaction transaction;
+    if (!transaction.isOpen())
+        return ids;
+    for (const RoundRow &row : rows) {
+        const int id = insertRound(compId, row, error);
+        if (id < 0)
+            return {};
+        ids.append(id);
+    }
+    if (!transaction.commit(error))
+        return {};
+    return ids;
+}
+
+bool replaceRounds(int compId, int n, const QList<RoundRow> &rows, QString *error)
+{
+    Transaction transaction;
+    if (!transaction.isOpen())
+        return false;
+    if (!run(QStringLiteral("DELETE FROM rounds WHERE comp_id = ? AND n = ?"), {compId, n}, error))
+        return false;
+    for (RoundRow row : rows) {
+        row.n = n;
+        if (insertRound(compId, row, error) < 0)
+            return false;
+    }
+    return transaction.commit(error);
+}
+
+QList<RoundRow> roundRows(int compId, int n)
+{
+    QList<RoundRow> rows;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT distance, series, shots, target, category, gender, n FROM rounds "
+                                 "WHERE n = ? AND comp_id = ?"));
+    query.addBindValue(n);
+    query.addBindValue(compId);
+    if (!query.exec())
+        return rows;
+    while (query.next()) {
+        RoundRow r;
+        r.distance = query.value(0).toInt();
+        r.series = query.value(1).toInt();
+        r.shots = query.value(2).toInt();
+        r.target = query.value(3).toInt();
+        r.category = query.value(4).toInt();
+        r.gender = query.value(5).toInt();
+        r.n = query.value(6).toInt();
+        rows.append(r);
+    }
+    return rows;
+}
+
+int maxRoundNumber(int compId)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT max(n) FROM rounds WHERE comp_id = ?"));
+    query.addBindValue(compId);
+    if (query.exec() && query.next())
+        return query.value(0).toInt();
+    return 0;
+}
+
+void deletePending()
+{
+    run(QStringLiteral("DELETE FROM rounds WHERE comp_id = -1"), {}, nullptr);
+    run(QStringLiteral("DELETE FROM schedule_template_days WHERE comp_id = -1"), {}, nullptr);
+    run(QStringLiteral("DELETE FROM schedule_template_item WHERE comp_id = -1"), {}, nullptr);
+}
+
+int create(const Competition &c, QString *error)
+{
+    int compId = -1;
+    {
+        Transaction transaction;
+        if (!transaction.isOpen()) {
+            setError(error, QSqlDatabase::database().lastError().text());
+        } else {
+            QVariant newId;
+            bool ok = run(QStringLiteral("INSERT INTO competitions (title, city, cdate, cdate2, template_id, shifts, "
+                                         "usex, teams, mixes, schedule_template, schedule_edited) "
+                                         "VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
+                          {txt(c.title), txt(c.city), txt(c.cdate), txt(c.cdate2), c.templateId, txt(c.shifts), c.usex ? 1 : 0,
+                           c.teams ? 1 : 0, c.mixes ? 1 : 0, c.scheduleTemplate, c.scheduleEdited},
+                          error, &newId);
+            const int id = newId.toInt();
+            ok = ok && id > 0;
+            ok = ok && attachRounds(id, c.roundIds, error);
+            ok = ok && run(QStringLiteral("UPDATE schedule_template_days SET comp_id = ? WHERE comp_id = -1"),
+                           {id}, error);
+            ok = ok && run(QStringLiteral("UPDATE schedule_template_item SET comp_id = ? WHERE comp_id = -1"),
+                           {id}, error);
+            ok = ok && writeJudges(id, c.judges, error);
+            ok = ok && writeDivisionSettings(id, c.divisions, error);
+            ok = ok && writeLogos(id, c.leftLogo, c.rightLogo, error);
+            if (ok && transaction.commit(error))
+                compId = id;
+        }
+    }
+    if (compId < 0) {
+        // Nothing of the competition may stay behind, its pending rounds included.
+        deletePending();
+        qWarning() << "competition not created:" << (error ? *error : QString());
+    }
+    return compId;
+}
+
+bool update(int compId, const Competition &c, QString *error)
+{
+    if (compId < 1 || !competitionExists(compId)) {
+        setError(error, QStringLiteral("Соревнование не найдено"));
+        removeOrphans(compId);
+        return false;
+    }
+    Transaction transaction;
+    if (!transaction.isOpen()) {
+        setError(error, QSqlDatabase::database().lastError().text());
+        return false;
+    }
+    bool ok = run(QStringLiteral("UPDATE competitions SET title = ?, city = ?, cdate = ?, cdate2 = ?, shifts = ?, "
+                                 "usex = ?, teams = ?, mixes = ?, schedule_template = ?, schedule_edited = ? "
+                                 "WHERE id = ?"),
+                  {txt(c.title), txt(c.city), txt(c.cdate), txt(c.cdate2), txt(c.shifts), c.usex ? 1 : 0, c.teams ? 1 : 0,
+                   c.mixes ? 1 : 0, c.scheduleTemplate, c.scheduleEdited, compId},
+                  error);
+    ok = ok && attachRounds(compId, c.roundIds, error);
+    ok = ok && writeLogos(compId, c.leftLogo, c.rightLogo, error);
+    ok = ok && writeJudges(compId, c.judges, error);
+    ok = ok && writeDivisionSettings(compId, c.divisions, error);
+    return ok && transaction.commit(error);
+}
+
+bool load(int compId, Competition *c)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT title, city, cdate, cdate2, logo1, logo2, shifts, usex, teams, mixes, "
+                                 "schedule_template, schedule_edited, template_id FROM competitions WHERE id = ?"));
+    query.addBindValue(compId);
+    if (!query.exec() || !query.next())
+        return false;
+    *c = Competition();
+    c->title = query.value(0).toString();
+    c->city = query.value(1).toString();
+    c->cdate = query.value(2).toString();
+    c->cdate2 = query.value(3).toString();
+    const int logos[] = {query.value(4).toInt(), query.value(5).toInt()};
+    c->shifts = query.value(6).toString();
+    c->usex = query.value(7).toInt() != 0;
+    c->teams = query.value(8).toInt() != 0;
+    c->mixes = query.value(9).toInt() != 0;
+    c->scheduleTemplate = query.value(10).toInt();
+    c->scheduleEdited = query.value(11).toInt();
+    c->templateId = query.value(12).toInt();
+    query.finish();
+
+    QString *paths[] = {&c->leftLogo, &c->rightLogo};
+    for (int i = 0; i < 2; ++i) {
+        if (logos[i] < 1)
+            continue;
+        QSqlQuery image;
+        image.prepare(QStringLiteral("SELECT path FROM images WHERE comp_id = ? AND id = ?"));
+        image.addBindValue(compId);
+        image.addBindValue(logos[i]);
+        if (image.exec() && image.next())
+            *paths[i] = image.value(0).toString();
+    }
+
+    QSqlQuery judges;
+    judges.prepare(QStringLiteral("SELECT judge, pos, category, city, print, jorder FROM judges "
+                                  "WHERE comp_id = ? ORDER BY jorder"));
+    judges.addBindValue(compId);
+    if (judges.exec()) {
+        while (judges.next()) {
+            Judge j;
+            j.judge = judges.value(0).toString();
+            j.pos = judges.value(1).toString();
+            j.category = judges.value(2).toString();
+            j.city = judges.value(3).toString();
+            j.print = judges.value(4).toInt() != 0 ? 1 : 0;
+            j.jorder = judges.value(5).toInt();
+            c->judges.append(j);
+        }
+    }
+
+    // One setting per division; a later row of the same division wins.
+    QMap<int, DivisionSetting> settings;
+    QSqlQuery finals;
+    finals.prepare(QStringLiteral("SELECT category, final_type, team_final_type FROM comp_final_set WHERE comp_id = ?"));
+    finals.addBindValue(compId);
+    if (finals.exec()) {
+        while (finals.next()) {
+            DivisionSetting &d = settings[finals.value(0).toInt()];
+            d.category = finals.value(0).toInt();
+            d.finalType = finals.value(1).toInt();
+            d.teamFinalType = finals.value(2).toInt();
+        }
+    }
+    QSqlQuery norms;
+    norms.prepare(QStringLiteral("SELECT category, norm_id FROM comp_norm_set WHERE comp_id = ?"));
+    norms.addBindValue(compId);
+    if (norms.exec()) {
+        while (norms.next()) {
+            DivisionSetting &d = settings[norms.value(0).toInt()];
+            d.category = norms.value(0).toInt();
+            d.normId = norms.value(1).toInt();
+        }
+    }
+    c->divisions = settings.values();
+    return true;
+}
+
+RemoveResult remove(int compId, QString *error)
+{
+    RemoveResult result;
+    // Id 0 marks the general schedule templates; no competition has it.
+    if (compId < 1) {
+        setError(error, QStringLiteral("Нет соревнования"));
+        return result;
+    }
+    static const char *const archerSelect = "SELECT id FROM archers WHERE comp_id = ?";
+    static const char *const teamSelect = "SELECT id FROM teams WHERE comp_id = ?";
+    // Rows reached through the competition's archers and teams go before the archers and
+    // teams themselves.
+    static const char *const statements[] = {
+        "DELETE FROM shots WHERE archer_id IN ({A})",
+        "DELETE FROM round_results WHERE archer_id IN ({A})",
+        "DELETE FROM series WHERE archer_id IN ({A})",
+        "DELETE FROM comp_results WHERE archer_id IN ({A})",
+        "DELETE FROM final_add_order WHERE archer_id IN ({A})",
+        "DELETE FROM finals WHERE archer_id IN ({A})",
+        "DELETE FROM final_shots WHERE archer_id IN ({A})",
+        "DELETE FROM team_members WHERE archer_id IN ({A})",
+        "DELETE FROM team_members WHERE team_id IN ({T})",
+        "DELETE FROM team_rounds WHERE team_id IN ({T})",
+        "DELETE FROM team_shots WHERE team_id IN ({T})",
+        "DELETE FROM shots WHERE comp_id = ?",
+        "DELETE FROM finals WHERE comp_id = ?",
+        "DELETE FROM final_shots WHERE comp_id = ?",
+        "DELETE FROM final_targets WHERE comp_id = ?",
+        "DELETE FROM team_members WHERE comp_id = ?",
+        "DELETE FROM team_rounds WHERE comp_id = ?",
+        "DELETE FROM team_shots WHERE comp_id = ?",
+        "DELETE FROM teams WHERE comp_id = ?",
+        "DELETE FROM archers WHERE comp_id = ?",
+        "DELETE FROM rounds WHERE comp_id = ?",
+        "DELETE FROM judges WHERE comp_id = ?",
+        "DELETE FROM images WHERE comp_id = ?",
+        "DELETE FROM disciplines WHERE comp_id = ?",
+        "DELETE FROM comp_final_set WHERE comp_id = ?",
+        "DELETE FROM comp_norm_set WHERE comp_id = ?",
+        "DELETE FROM schedule_template_days WHERE comp_id = ?",
+        "DELETE FROM schedule_template_item WHERE comp_id = ?",
+        "DELETE FROM competitions WHERE id = ?",
+    };
+    {
+        Transaction transaction;
+        if (!transaction.isOpen()) {
+            setError(error, QSqlDatabase::database().lastError().text());
+            return result;
+        }
+        for (const char *statement : statements) {
+            QString sql = QString::fromLatin1(statement);
+            sql.replace(QLatin1String("{A}"), QLatin1String(archerSelect));
+            sql.replace(QLatin1String("{T}"), QLatin1String(teamSelect));
+            if (!run(sql, {compId}, error))
+                return result;
+        }
+        if (!transaction.commit(error))
+            return result;
+    }
+    result.ok = true;
+    QSqlQuery query(QStringLiteral("SELECT id FROM competitions ORDER BY id DESC LIMIT 1"));
+    if (query.next())
+        result.nextCurrent = query.value(0).toInt();
+    return result;
+}
+
+} // namespace CompetitionStore

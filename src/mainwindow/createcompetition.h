@@ -1,0 +1,87 @@
+#pragma once
+
+// CreateCompetition: the competition dialog, used to create a competition (from scratch
+// or from a built-in template) and to edit a stored one. Apart from the rounds list,
+// which stores every change at once (rows with comp_id -1 while the competition is not
+// stored yet), the dialog writes nothing: the caller reads values() after exec() and
+// stores them (see competitioncommands.h).
+
+#include "core/appcontext.h"
+#include "mainwindow/competitionstore.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QModelIndex>
+#include <QHash>
+#include <QList>
+
+class AddRound;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QLineEdit;
+class QRadioButton;
+class QTableWidget;
+class QToolButton;
+
+class CreateCompetition : public QDialog
+{
+    Q_OBJECT
+public:
+    CreateCompetition(QWidget *parent, bool);
+
+    QLineEdit *title = nullptr;
+    QLineEdit *city = nullptr;
+    QLineEdit *shifts = nullptr;
+    QLineEdit *leftLogo = nullptr;
+    QLineEdit *rightLogo = nullptr;
+    QDateEdit *date = nullptr;
+    QDateEdit *date2 = nullptr;
+    QRadioButton *useX = nullptr;
+    QRadioButton *use10 = nullptr;
+    QCheckBox *teamCheckbox = nullptr;
+    QCheckBox *mixCheckbox = nullptr;
+    QComboBox *scheduleTemplates = nullptr;
+    QTableWidget *rounds = nullptr;
+    QTableWidget *judges = nullptr;
+
+    QList<int> roundIds;
+    int compId = -1;
+    int scheduleEdited = 0;
+    QHash<int, QComboBox *> finalTypeBoxes;
+    QHash<int, QComboBox *> normBoxes;
+    QHash<int, QComboBox *> teamFinalTypeBoxes;
+
+    // Re-reads the rounds list of compId from the database.
+    void refreshRounds();
+    // Stores the columns of an accepted round dialog as round number n, all or none.
+    bool insertRounds(AddRound *dialog, int n);
+
+    // Fills the widgets from a stored competition (editing).
+    void setValues(const CompetitionStore::Competition &competition);
+    // What the widgets hold, ready to be stored; roundIds included.
+    CompetitionStore::Competition values() const;
+
+    // Makes current the item of box whose item data equals value (compared as text);
+    // leaves the box without a current item when none does.
+    static void selectByData(QComboBox *box, const QVariant &value);
+
+public slots:
+    void addRound();
+    void removeRound();
+    void addJudge();
+    void removeJudge();
+    void dateChanged(QDate date);
+    void editRound(QModelIndex index);
+    void browse();
+    void editSchedule();
+
+private:
+    void buildForm();
+    void buildDivisionRows();
+    void appendJudge(const CompetitionStore::Judge &judge);
+
+    QList<DivizionRecord> m_divizions;
+    QGridLayout *m_typesLayout = nullptr;
+};

@@ -1,0 +1,240 @@
+// The schedule templates editor: general templates, a competition's own copy (also of a
+// competition not stored yet), loading stored days with gaps, closing days, moving
+// entries and drags that do not come from the editor.
+
+#include "mainwindow/competitionstore.h"
+#include "mainwindow/scheduletemplates.h"
+#include "testdatabase.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimeEdit>
+
+namespace {
+
+QStringList rows(TestDatabase &db, const QString &sql, const QVariantList &binds = {})
+{
+    QStringList result;
+    QSqlQuery q = db.exec(sql, binds);
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.record().count(); ++i)
+            fields.append(q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        result.append(fields.join(QLatin1Char('|')));
+    }
+    return result;
+}
+
+QStringList days(TestDatabase &db, int templateId, int compId)
+{
+    return rows(db, QStringLiteral("SELECT day, start_time FROM schedule_template_days WHERE template_id = ? AND comp_id = ? "
+                                   "ORDER BY day"), {templateId, compId});
+}
+
+QStringList items(TestDatabase &db, int templateId, int compId)
+{
+    return rows(db, QStringLiteral("SELECT day, n, itype, length, etext, comment FROM schedule_template_item "
+                                   "WHERE template_id = ? AND comp_id = ? ORDER BY day, n"), {templateId, compId});
+}
+
+// A general template "Два дня": day 1 with an event and a group, day 2 with one event.
+int addGeneralTemplate(TestDatabase &db)
+{
+    const int id = db.insert(QStringLiteral("schedule_templates"), {{QStringLiteral("title"), QStringLiteral("Два дня")}});
+    for (int day : {1, 2}) {
+        db.insert(QStringLiteral("schedule_template_days"), {{QStringLiteral("template_id"), id}, {QStringLiteral("day"), day},
+                                                             {QStringLiteral("start_time"), QStringLiteral("09:00:00")}});
+    }
+    const QVariantList entries[] = {{1, 1, 0, 30, QStringLiteral("Разминка"), QStringLiteral("поле 1")},
+                                    {1, 2, 1, QString(), QStringLiteral("Квалификация"), QString()},
+                                    {2, 1, 0, 120, QStringLiteral("Финалы"), QString()}};
+    for (const QVariantList &e : entries) {
+        db.exec(QStringLiteral("INSERT INTO schedule_template_item (template_id, day, n, itype, length, etext, comment) "
+                               "VALUES (?,?,?,?,?,?,?)"),
+                QVariantList{id} + e);
+    }
+    return id;
+}
+
+QPushButton *buttonWithToolTip(QWidget *parent, const QString &toolTip)
+{
+    for (QPushButton *b : parent->findChildren<QPushButton *>()) {
+        if (b->toolTip() == toolTip)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestScheduleTemplates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void competitionCopyLeavesTheGeneralTemplate()
+    {
+        TestDatabase db;
+        const int id = addGeneralTemplate(db);
+        const QStringList generalDays = days(db, id, 0);
+        const QStringList generalItems = items(db, id, 0);
+
+        ScheduleTemplates editor(id, 5, false, nullptr);
+        QCOMPARE(editor.nameEdit->text(), QStringLiteral("Два дня"));
+        QCOMPARE(editor.days.size(), 2);
+        QCOMPARE(editor.days[0]->entries().size(), 2);
+        editor.startTimes[1]->setTime(QTime(10, 30));
+        editor.days[1]->entries()[0]->text->setText(QStringLiteral("Финалы ЛП"));
+        buttonWithToolTip(editor.tabs->widget(0), QStringLiteral("Добавить группу"))->click();
+        editor.saveTemplate();
+
+        QVERIFY(editor.edited);
+        QCOMPARE(days(db, id, 0), generalDays);
+        QCOMPARE(items(db, id, 0), generalItems);
+        QCOMPARE(days(db, id, 5), (QStringList{"1|09:00:00", "2|10:30:00"}));
+        QCOMPARE(items(db, id, 5), (QStringList{"1|1|0|30|Разминка|поле 1", "1|2|1||Квалификация|", "1|3|1|||",
+                                                "2|1|0|120|Финалы ЛП|"}));
+
+        // The copy is what the competition opens next time; saving the general template
+        // leaves the copy alone.
+        ScheduleTemplates again(id, 5, true, nullptr);
+        QCOMPARE(again.days[1]->entries()[0]->text->text(), QStringLiteral("Финалы ЛП"));
+        ScheduleTemplates general(0, 0, false, nullptr);
+        general.templatesCombo->setCurrentIndex(general.templatesCombo->findData(id));
+        general.days[0]->entries()[0]->text->setText(QStringLiteral("Открытие"));
+        general.saveTemplate();
+        QCOMPARE(items(db, id, 0).first(), QStringLiteral("1|1|0|30|Открытие|поле 1"));
+        QCOMPARE(items(db, id, 5).first(), QStringLiteral("1|1|0|30|Разминка|поле 1"));
+    }
+
+    void unsavedCompetitionNeverOverwritesTheGeneralTemplate()
+    {
+        TestDatabase db;
+        const int id = addGeneralTemplate(db);
+        const QStringList generalItems = items(db, id, 0);
+
+        ScheduleTemplates editor(id, -1, false, nullptr);
+        editor.days[0]->entries()[0]->text->setText(QStringLiteral("Своя разминка"));
+        editor.saveTemplate();
+        QCOMPARE(items(db, id, 0), generalItems);
+        QVERIFY(editor.edited);
+
+        // Creating the competition takes the copy over; nothing pending is left.
+        CompetitionStore::Competition c;
+        c.title = QStringLiteral("Кубок");
+        c.scheduleTemplate = id;
+        c.scheduleEdited = 1;
+        const int comp = CompetitionStore::create(c);
+        QVERIFY(comp > 0);
+        QCOMPARE(items(db, id, comp).first(), QStringLiteral("1|1|0|30|Своя разминка|поле 1"));
+        QCOMPARE(days(db, id, -1), QStringList());
+        QCOMPARE(items(db, id, 0), generalItems);
+
+        // A cancelled creation drops its copy.
+        ScheduleTemplates second(id, -1, false, nullptr);
+        second.saveTemplate();
+        QVERIFY(!days(db, id, -1).isEmpty());
+        CompetitionStore::deletePending();
+        QCOMPARE(days(db, id, -1), QStringList());
+        QCOMPARE(items(db, id, -1), QStringList());
+    }
+
+    void storedDaysWithGaps()
+    {
+        TestDatabase db;
+        const int id = db.insert(QStringLiteral("schedule_templates"), {{QStringLiteral("title"), QStringLiteral("С пропусками")}});
+        for (int day : {3, 1, 7}) {
+            db.insert(QStringLiteral("schedule_template_days"), {{QStringLiteral("template_id"), id}, {QStringLiteral("day"), day},
+                                                                 {QStringLiteral("start_time"), QStringLiteral("0%1:00").arg(day)}});
+            db.insert(QStringLiteral("schedule_template_item"), {{QStringLiteral("template_id"), id}, {QStringLiteral("day"), day},
+                                                                 {QStringLiteral("n"), 1}, {QStringLiteral("itype"), 0},
+                                                                 {QStringLiteral("etext"), QStringLiteral("День %1").arg(day)}});
+        }
+        ScheduleTemplates editor(0, 0, false, nullptr);
+        editor.templatesCombo->setCurrentIndex(editor.templatesCombo->findData(id));
+        QCOMPARE(editor.days.size(), 3);
+        QCOMPARE(editor.days[2]->entries()[0]->text->text(), QStringLiteral("День 7"));
+        QCOMPARE(editor.startTimes[1]->time(), QTime(3, 0));
+        editor.saveTemplate();
+        QCOMPARE(items(db, id, 0), (QStringList{"1|1|0||День 1|", "2|1|0||День 3|", "3|1|0||День 7|"}));
+    }
+
+    void closedDayKeepsTheOthers()
+    {
+        TestDatabase db;
+        ScheduleTemplates editor(0, 0, false, nullptr);
+        editor.addTemplate();
+        editor.nameEdit->setText(QStringLiteral("Три дня"));
+        editor.addDay();
+        editor.addDay();
+        QWidget *third = editor.tabs->widget(2);
+        editor.tabCloseRequest(0);
+        QCOMPARE(editor.tabs->tabText(0), QStringLiteral("День 2"));
+        QCOMPARE(editor.tabs->tabText(1), QStringLiteral("День 3"));
+        buttonWithToolTip(third, QStringLiteral("Добавить событие"))->click();
+        QCOMPARE(editor.days[1]->entries().size(), 1);
+        editor.tabCloseRequest(0);
+        editor.tabCloseRequest(0); // the last day stays
+        QCOMPARE(editor.days.size(), 1);
+
+        // "+" while a template is open only empties the name; the next save updates it.
+        editor.saveTemplate();
+        const int id = editor.templateId;
+        QVERIFY(id > 0);
+        buttonWithToolTip(&editor, QStringLiteral("Добавить шаблон"))->click();
+        QCOMPARE(editor.nameEdit->text(), QString());
+        editor.nameEdit->setText(QStringLiteral("Один день"));
+        editor.saveTemplate();
+        QCOMPARE(rows(db, QStringLiteral("SELECT id, title FROM schedule_templates")),
+                 QStringList{QStringLiteral("%1|Один день").arg(id)});
+        QCOMPARE(days(db, id, 0).size(), 1);
+    }
+
+    void movingEntries()
+    {
+        TestDatabase db;
+        const int id = addGeneralTemplate(db);
+        ScheduleTemplates editor(id, 0, false, nullptr);
+        ScheduleItemsList *first = editor.days[0];
+        ScheduleItemsList *second = editor.days[1];
+        ScheduleItemWidget *warmUp = first->entries()[0];
+        // Within the day: the warm-up goes after the group.
+        first->moveItem(warmUp, 3);
+        // Into the other day, in front of its event.
+        second->moveItem(first->entries()[0], 1);
+        editor.saveTemplate();
+        QCOMPARE(items(db, id, 0), (QStringList{"1|1|0|30|Разминка|поле 1", "2|1|1||Квалификация|", "2|2|0|120|Финалы|"}));
+    }
+
+    void dragFromElsewhereIsIgnored()
+    {
+        TestDatabase db;
+        const int id = addGeneralTemplate(db);
+        ScheduleTemplates editor(id, 0, false, nullptr);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        ScheduleItemsList *list = editor.days[0];
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/schedule.txt"))});
+        const QPoint inside = list->viewport()->rect().center();
+        QDragEnterEvent enter(inside, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &enter);
+        QDragMoveEvent move(inside, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &move);
+        QDropEvent drop(QPointF(inside), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &drop);
+
+        QCOMPARE(list->entries().size(), 2);
+        for (ScheduleItemWidget *entry : list->entries())
+            QVERIFY(entry->isVisible());
+        QVERIFY(!list->indicator->isVisible());
+    }
+};
+
+QTEST_MAIN(TestScheduleTemplates)
+#include "tst_scheduletemplates.moc"
