@@ -22,7 +22,17 @@ QMutex &logMutex()
 
 QFile &logFile()
 {
-    static QFile file;
+    // Closed at process exit, which writes out the buffer. Messages raised later still
+    // (by other objects destroyed at exit) go to the toolkit's own output.
+    struct File : QFile
+    {
+        ~File() override
+        {
+            qInstallMessageHandler(nullptr);
+            close();
+        }
+    };
+    static File file;
     return file;
 }
 
@@ -32,6 +42,7 @@ QTextStream &stdoutStream()
     struct Stream : QTextStream
     {
         Stream() : QTextStream(stdout) { setEncoding(QStringConverter::System); }
+        ~Stream() override { qInstallMessageHandler(nullptr); }
     };
     static Stream stream;
     return stream;
