@@ -1,0 +1,328 @@
+#include "mainwindow/archercommands.h"
+
+#include "mainwindow/targetallocation.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace ArcherCommands {
+
+namespace {
+
+bool run(QSqlQuery &q)
+{
+    if (!q.exec()) {
+        qWarning() << q.lastQuery() << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QSqlQuery prepared(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q;
+    q.prepare(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    return q;
+}
+
+bool exec(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = prepared(sql, binds);
+    return run(q);
+}
+
+QVariantList personBinds(const ArcherData &d)
+{
+    return {d.firstname, d.lastname, d.middlename, d.bdate, d.level, d.category, d.gender,
+            d.city, d.region, d.dept, d.traner, d.phone, d.school, d.misc};
+}
+
+} // namespace
+
+// ---- persons
+
+int insertPerson(const ArcherData &d)
+{
+    QSqlQuery q = prepared(
+        QStringLiteral("INSERT INTO peoples (firstname, lastname, middlename, bdate, level, "
+                       "category, gender, city, region, dept, traner, phone, school, misc) "
+                       "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        personBinds(d));
+    if (!run(q))
+        return 0;
+    return q.lastInsertId().toInt();
+}
+
+void updatePerson(int id, const ArcherData &d)
+{
+    QVariantList binds = personBinds(d);
+    binds << id;
+    exec(QStringLiteral("UPDATE peoples SET firstname = ?, lastname = ?, middlename = ?, "
+                        "bdate = ?, level = ?, category = ?, gender = ?, city = ?, region = ?, "
+                        "dept = ?, traner = ?, phone = ?, school = ?, misc = ? WHERE id = ?"),
+         binds);
+}
+
+ArcherData readPerson(int id, bool *found)
+{
+    ArcherData d;
+    QSqlQuery q = prepared(
+        QStringLiteral("SELECT firstname, lastname, middlename, bdate, level, category, gender, "
+                       "city, region, dept, traner, phone, school, misc FROM peoples WHERE id = ?"),
+        {id});
+    const bool ok = run(q) && q.next();
+    if (found)
+        *found = ok;
+    if (!ok)
+        return d;
+    d.firstname = q.value(0).toString();
+    d.lastname = q.value(1).toString();
+    d.middlename = q.value(2).toString();
+    d.bdate = q.value(3).toString();
+    d.level = q.value(4).toInt();
+    d.category = q.value(5).toInt();
+    d.gender = q.value(6).toInt();
+    d.city = q.value(7).toString();
+    d.region = q.value(8).toString();
+    d.dept = q.value(9).toString();
+    d.traner = q.value(10).toString();
+    d.phone = q.value(11).toString();
+    d.school = q.value(12).toString();
+    d.misc = q.value(13).toString();
+    return d;
+}
+
+void deletePerson(int id)
+{
+    if (id <= 0)
+        return;
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    const bool ok = exec(QStringLiteral("UPDATE archers SET people_id = 0 WHERE people_id = ?"), {id})
+        && exec(QStringLiteral("DELETE FROM peoples WHERE id = ?"), {id});
+    if (ok)
+        db.commit();
+    else
+        db.rollback();
+}
+
+// ---- archers
+
+bool addFromRegister(int compId, int manId)
+{
+    qDebug() << Q_FUNC_INFO << compId << manId;
+    if (manId <= 0)
+        return false;
+    QSqlQuery count = prepared(
+        QStringLiteral("SELECT COUNT(*) FROM archers WHERE comp_id = ? AND people_id = ?"),
+        {compId, manId});
+    if (!run(count) || !count.next() || count.value(0).toInt() > 0)
+        return false;
+
+    QSqlQuery person = prepared(
+        QStringLiteral("SELECT firstname, lastname, middlename, bdate, level, category, city, "
+                       "gender, school, dept, region, traner, phone FROM peoples WHERE id = ?"),
+        {manId});
+    if (!run(person) || !person.next())
+        return false;
+    QVariantList binds;
+    for (int i = 0; i < 13; ++i)
+        binds << person.value(i);
+    binds << compId << manId;
+    QSqlQuery insert = prepared(
+        QStringLiteral("INSERT INTO archers (firstname, lastname, middlename, bdate, level, "
+                       "category, city, gender, school, dept, region, traner, phone, comp_id, "
+                       "people_id) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        binds);
+    const bool ok = run(insert);
+    qDebug() << "addMan insert" << insert.lastError().text() << insert.numRowsAffected();
+    return ok;
+}
+
+RegisterUpdate updateFromRegister(int compId, int manId)
+{
+    qDebug() << Q_FUNC_INFO << compId << manId;
+    // Archers typed in directly carry people_id 0: an update for "person 0" would overwrite
+    // all of them with one person's data.
+    if (manId <= 0)
+        return RegisterUpdate::Ignored;
+    QSqlQuery count = prepared(
+        QStringLiteral("SELECT COUNT(*) FROM archers WHERE comp_id = ? AND people_id = ?"),
+        {compId, manId});
+    if (!run(count) || !count.next())
+        return RegisterUpdate::Ignored;
+    if (count.value(0).toInt() == 0)
+        return RegisterUpdate::NotInCompetition;
+
+    bool found = false;
+    const ArcherData p = readPerson(manId, &found);
+    if (!found)
+        return RegisterUpdate::Ignored;
+    QSqlQuery q = prepared(
+        QStringLiteral("UPDATE archers SET firstname = ?, lastname = ?, middlename = ?, "
+                       "bdate = ?, level = ?, category = ?, city = ?, gender = ?, school = ?, "
+                       "dept = ?, region = ? WHERE people_id = ? AND comp_id = ?"),
+        {p.firstname, p.lastname, p.middlename, p.bdate, p.level, p.category, p.city, p.gender,
+         p.school, p.dept, p.region, manId, compId});
+    run(q);
+    qDebug() << "updateMan" << q.lastError().text() << q.numRowsAffected();
+    return RegisterUpdate::Updated;
+}
+
+ArcherData readArcher(int archerId, bool *found)
+{
+    ArcherData d;
+    QSqlQuery q = prepared(
+        QStringLiteral("SELECT firstname, lastname, middlename, bdate, level, category, gender, "
+                       "target, city, region, dept, traner, phone, school, shift, misc, final "
+                       "FROM archers WHERE id = ?"),
+        {archerId});
+    const bool ok = run(q) && q.next();
+    if (found)
+        *found = ok;
+    if (!ok)
+        return d;
+    d.firstname = q.value(0).toString();
+    d.lastname = q.value(1).toString();
+    d.middlename = q.value(2).toString();
+    d.bdate = q.value(3).toString();
+    d.level = q.value(4).toInt();
+    d.category = q.value(5).toInt();
+    d.gender = q.value(6).toInt();
+    d.target = q.value(7).toString();
+    d.city = q.value(8).toString();
+    d.region = q.value(9).toString();
+    d.dept = q.value(10).toString();
+    d.traner = q.value(11).toString();
+    d.phone = q.value(12).toString();
+    d.school = q.value(13).toString();
+    d.shift = q.value(14).toString();
+    d.misc = q.value(15).toString();
+    d.final = q.value(16).toInt() != 0;
+    return d;
+}
+
+void writeArcher(int archerId, const ArcherData &d, bool updatePeople)
+{
+    exec(QStringLiteral("UPDATE archers SET firstname = ?, lastname = ?, middlename = ?, "
+                        "bdate = ?, level = ?, category = ?, gender = ?, target = ?, city = ?, "
+                        "region = ?, dept = ?, traner = ?, phone = ?, school = ?, shift = ?, "
+                        "misc = ?, final = ? WHERE id = ?"),
+         {d.firstname, d.lastname, d.middlename, d.bdate, d.level, d.category, d.gender,
+          TargetAllocation::normalizeTarget(d.target), d.city, d.region, d.dept, d.traner,
+          d.phone, d.school, d.shift, d.misc, d.final ? QStringLiteral("1") : QStringLiteral("0"),
+          archerId});
+    if (!updatePeople)
+        return;
+    QSqlQuery q = prepared(QStringLiteral("SELECT people_id FROM archers WHERE id = ?"), {archerId});
+    if (!run(q) || !q.next())
+        return;
+    const int personId = q.value(0).toInt();
+    if (personId > 0)
+        updatePerson(personId, d);
+}
+
+bool editArcher(QWidget *parent, int archerId)
+{
+    bool found = false;
+    const ArcherData current = readArcher(archerId, &found);
+    if (!found)
+        return false;
+    AddArcher form(parent);
+    form.setData(current);
+    AddArcher::hideRow(form.addComplabel, form.addComp);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    writeArcher(archerId, form.data(), form.updatePeople->isChecked());
+    return true;
+}
+
+bool confirmDeleteArcher(QWidget *parent)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Удалить?"),
+                    QStringLiteral("Вы уверены, что хотите удалить участника?"),
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("confirmDeleteArcher"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+bool deleteArcher(int archerId)
+{
+    qDebug() << Q_FUNC_INFO << archerId;
+    if (archerId <= 0)
+        return false;
+    static const char *const statements[] = {
+        "DELETE FROM series WHERE archer_id = ?",
+        "DELETE FROM shots WHERE archer_id = ?",
+        "DELETE FROM round_results WHERE archer_id = ?",
+        "DELETE FROM comp_results WHERE archer_id = ?",
+        "DELETE FROM finals WHERE archer_id = ?",
+        "UPDATE finals SET competitor = 0 WHERE competitor = ?",
+        "DELETE FROM final_shots WHERE archer_id = ?",
+        "UPDATE final_targets SET archer_id = 0 WHERE archer_id = ?",
+        "DELETE FROM team_members WHERE archer_id = ?",
+        "DELETE FROM final_add_order WHERE archer_id = ?",
+        "DELETE FROM archers WHERE id = ?",
+    };
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!db.transaction())
+        qWarning() << "deleteArcher: no transaction" << db.lastError().text();
+    for (const char *sql : statements) {
+        if (!exec(QString::fromLatin1(sql), {archerId})) {
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+// ---- cells
+
+void setShift(int archerId, const QString &shift)
+{
+    exec(QStringLiteral("UPDATE archers SET shift = ? WHERE id = ?"), {shift, archerId});
+}
+
+QString setTarget(int archerId, const QString &target)
+{
+    const QString stored = TargetAllocation::normalizeTarget(target);
+    qDebug() << "target" << archerId << stored;
+    exec(QStringLiteral("UPDATE archers SET target = ? WHERE id = ?"), {stored, archerId});
+    return stored;
+}
+
+void setFinal(int archerId, bool shootsFinals)
+{
+    exec(QStringLiteral("UPDATE archers SET final = ? WHERE id = ?"), {shootsFinals ? 1 : 0, archerId});
+}
+
+void setDropped(int archerId, bool dropped, const QString &reason)
+{
+    const bool withReason = dropped && !reason.isEmpty();
+    exec(QStringLiteral("UPDATE archers SET dropped = ?, dropped_comment = ? WHERE id = ?"),
+         {withReason ? 1 : 0, withReason ? reason : QStringLiteral(""), archerId});
+}
+
+bool askDropped(QWidget *parent, int archerId)
+{
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("droppedReason"));
+    dialog.setWindowTitle(QStringLiteral("Причина"));
+    dialog.setLabelText(QStringLiteral("Причина"));
+    dialog.setTextValue(QString());
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const QString reason = accepted ? dialog.textValue() : QString();
+    setDropped(archerId, accepted, reason);
+    return accepted && !reason.isEmpty();
+}
+
+} // namespace ArcherCommands

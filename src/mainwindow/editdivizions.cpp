@@ -1,0 +1,301 @@
+#include "mainwindow/editdivizions.h"
+
+#include "core/appcontext.h"
+
+#include <QDebug>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QVariant>
+
+namespace Divisions {
+
+namespace {
+int countOf(const QString &sql, int id)
+{
+    QSqlQuery q;
+    q.prepare(sql);
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+bool exec(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q;
+    q.prepare(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning() << sql << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+Usage usage(int id)
+{
+    Usage u;
+    u.archers = countOf(QStringLiteral("SELECT COUNT(*) FROM archers WHERE category = ?"), id);
+    u.peoples = countOf(QStringLiteral("SELECT COUNT(*) FROM peoples WHERE category = ?"), id);
+    u.rounds = countOf(QStringLiteral("SELECT COUNT(*) FROM rounds WHERE category = ?"), id);
+    u.teams = countOf(QStringLiteral("SELECT COUNT(*) FROM teams WHERE category = ?"), id);
+    return u;
+}
+
+bool remove(int id, QString *why)
+{
+    if (id <= lastBuiltIn) {
+        if (why)
+            *why = QStringLiteral("Встроенный дивизион удалить нельзя.");
+        return false;
+    }
+    const Usage u = usage(id);
+    if (u.any()) {
+        if (why) {
+            QStringList parts;
+            if (u.archers)
+                parts << QStringLiteral("участников соревнований: %1").arg(u.archers);
+            if (u.peoples)
+                parts << QStringLiteral("людей в списке: %1").arg(u.peoples);
+            if (u.rounds)
+                parts << QStringLiteral("кругов: %1").arg(u.rounds);
+            if (u.teams)
+                parts << QStringLiteral("команд: %1").arg(u.teams);
+            *why = QStringLiteral("Дивизион используется (%1). Сначала переведите их в другой "
+                                  "дивизион.")
+                       .arg(parts.join(QStringLiteral(", ")));
+        }
+        return false;
+    }
+    return exec(QStringLiteral("DELETE FROM divizions WHERE id = ?"), {id});
+}
+
+int add(const QString &name, const QString &shortName)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO divizions (name, shortname, editable) VALUES(?,?,1)"));
+    q.addBindValue(name.isNull() ? QStringLiteral("") : name);
+    q.addBindValue(shortName.isNull() ? QStringLiteral("") : shortName);
+    if (!q.exec()) {
+        qWarning() << "add division" << q.lastError().text();
+        return 0;
+    }
+    return q.lastInsertId().toInt();
+}
+
+void store(int id, int column, const QVariant &value)
+{
+    switch (column) {
+    case 1:
+        exec(QStringLiteral("UPDATE divizions SET shortname = ? WHERE id = ?"), {value, id});
+        break;
+    case 2:
+        exec(QStringLiteral("UPDATE divizions SET name = ? WHERE id = ?"), {value, id});
+        break;
+    case 3:
+        exec(QStringLiteral("UPDATE divizions SET one_gender = ? WHERE id = ?"), {value, id});
+        break;
+    case 4:
+        exec(QStringLiteral("UPDATE divizions SET od = ? WHERE id = ?"), {value, id});
+        break;
+    default:
+        break;
+    }
+}
+
+void reloadLookups()
+{
+    AppContext *ctx = AppContext::instance();
+    ctx->divizions(true);
+    ctx->divizionShortNames(true);
+    ctx->divizionNames(true);
+    ctx->divizionsById(true);
+}
+
+bool runEditor(QWidget *parent)
+{
+    qDebug() << Q_FUNC_INFO;
+    EditDivizions editor(parent);
+    editor.exec();
+    if (editor.changed())
+        reloadLookups();
+    return editor.changed();
+}
+
+} // namespace Divisions
+
+// ---- AddDivizion
+
+AddDivizion::AddDivizion(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AddDivizion"));
+    setWindowTitle(QStringLiteral("Dialog"));
+    resize(336, 106);
+    auto *verticalLayout = new QVBoxLayout(this);
+    auto *horizontalLayout = new QHBoxLayout;
+    auto *verticalLayout_2 = new QVBoxLayout;
+    auto *label_2 = new QLabel(QStringLiteral("Аббревиатура"), this);
+    label_2->setObjectName(QStringLiteral("label_2"));
+    shortEdit = new QLineEdit(this);
+    shortEdit->setObjectName(QStringLiteral("shortEdit"));
+    shortEdit->setMinimumWidth(50);
+    shortEdit->setMaximumWidth(110);
+    verticalLayout_2->addWidget(label_2);
+    verticalLayout_2->addWidget(shortEdit);
+    auto *verticalLayout_3 = new QVBoxLayout;
+    auto *label = new QLabel(QStringLiteral("Название"), this);
+    label->setObjectName(QStringLiteral("label"));
+    fullEdit = new QLineEdit(this);
+    fullEdit->setObjectName(QStringLiteral("fullEdit"));
+    fullEdit->setMinimumWidth(200);
+    verticalLayout_3->addWidget(label);
+    verticalLayout_3->addWidget(fullEdit);
+    horizontalLayout->addLayout(verticalLayout_2);
+    horizontalLayout->addLayout(verticalLayout_3);
+    verticalLayout->addLayout(horizontalLayout);
+    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                           Qt::Horizontal, this);
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    verticalLayout->addWidget(buttonBox);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+AddDivizion::~AddDivizion() = default;
+
+// ---- EditDivizions
+
+EditDivizions::EditDivizions(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("EditDivizions"));
+    setWindowTitle(QStringLiteral("Дивизионы"));
+    resize(604, 300);
+
+    auto *gridLayout = new QGridLayout(this);
+    tableWidget = new QTableWidget(this);
+    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    tableWidget->horizontalHeader()->setDefaultSectionSize(150);
+    tableWidget->horizontalHeader()->setStretchLastSection(true);
+    tableWidget->verticalHeader()->hide();
+    tableWidget->verticalHeader()->setDefaultSectionSize(20);
+    tableWidget->verticalHeader()->setMinimumSectionSize(20);
+    gridLayout->addWidget(tableWidget, 0, 0);
+
+    auto *verticalLayout = new QVBoxLayout;
+    addButton = new QPushButton(this);
+    addButton->setObjectName(QStringLiteral("addButton"));
+    addButton->setIcon(QIcon(QStringLiteral(":/images/images/plus.png")));
+    addButton->setMaximumSize(20, 20);
+    removeButton = new QPushButton(this);
+    removeButton->setObjectName(QStringLiteral("removeButton"));
+    removeButton->setIcon(QIcon(QStringLiteral(":/images/images/minus.png")));
+    removeButton->setMaximumSize(20, 20);
+    verticalLayout->addWidget(addButton);
+    verticalLayout->addWidget(removeButton);
+    verticalLayout->addStretch();
+    gridLayout->addLayout(verticalLayout, 0, 3);
+
+    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                           Qt::Horizontal, this);
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    gridLayout->addWidget(buttonBox, 2, 0);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(addButton, &QPushButton::pressed, this, &EditDivizions::addDivizion);
+    connect(removeButton, &QPushButton::pressed, this, &EditDivizions::removeDivizion);
+
+    tableWidget->setColumnCount(5);
+    tableWidget->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Аббревиатура"),
+                                            QStringLiteral("Название"), QStringLiteral("Нет пола"),
+                                            QStringLiteral("Порядок")});
+    tableWidget->hideColumn(0);
+    tableWidget->setColumnWidth(3, 80);
+    connect(tableWidget, &QTableWidget::cellChanged, this, &EditDivizions::dataChanged);
+    updateData();
+}
+
+EditDivizions::~EditDivizions() = default;
+
+void EditDivizions::updateData()
+{
+    disconnect(tableWidget, &QTableWidget::cellChanged, this, &EditDivizions::dataChanged);
+    QSqlQuery q(QStringLiteral("SELECT id,name,shortname,editable,one_gender,od FROM divizions "
+                               "order by id ASC"));
+    tableWidget->setRowCount(0);
+    tableWidget->setColumnCount(5);
+    while (q.next()) {
+        const int row = tableWidget->rowCount();
+        tableWidget->insertRow(row);
+        tableWidget->setItem(row, 0, new QTableWidgetItem(q.value(0).toString()));
+        tableWidget->setItem(row, 1, new QTableWidgetItem(q.value(2).toString()));
+        tableWidget->setItem(row, 2, new QTableWidgetItem(q.value(1).toString()));
+        auto *check = new QTableWidgetItem;
+        check->setCheckState(q.value(4).toInt() == 1 ? Qt::Checked : Qt::Unchecked);
+        if (!q.value(3).toBool())
+            check->setFlags(Qt::ItemIsUserCheckable);
+        tableWidget->setItem(row, 3, check);
+        tableWidget->setItem(row, 4, new QTableWidgetItem(q.value(5).toString()));
+    }
+    connect(tableWidget, &QTableWidget::cellChanged, this, &EditDivizions::dataChanged);
+}
+
+void EditDivizions::dataChanged(int row, int column)
+{
+    const QTableWidgetItem *idItem = tableWidget->item(row, 0);
+    const QTableWidgetItem *cell = tableWidget->item(row, column);
+    if (!idItem || !cell)
+        return;
+    const int id = idItem->text().toInt();
+    QVariant value;
+    if (column == 3)
+        value = cell->checkState() == Qt::Checked ? 1 : 0;
+    else if (column >= 1 && column <= 4)
+        value = cell->text();
+    else
+        return;
+    Divisions::store(id, column, value);
+    m_changed = true;
+}
+
+void EditDivizions::addDivizion()
+{
+    AddDivizion dialog;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Divisions::add(dialog.fullEdit->text(), dialog.shortEdit->text());
+    m_changed = true;
+    updateData();
+}
+
+void EditDivizions::removeDivizion()
+{
+    const int row = tableWidget->currentRow();
+    if (row < 0 || !tableWidget->item(row, 0))
+        return;
+    const int id = tableWidget->item(row, 0)->text().toInt();
+    if (id <= Divisions::lastBuiltIn)
+        return;
+    QString why;
+    if (!Divisions::remove(id, &why)) {
+        if (!why.isEmpty()) {
+            QMessageBox box(QMessageBox::Information, windowTitle(), why, QMessageBox::Ok, this);
+            box.setObjectName(QStringLiteral("divisionInUse"));
+            box.exec();
+        }
+        return;
+    }
+    m_changed = true;
+    updateData();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// The divisions editor "Дивизионы" and its small add dialog. Every change is written to
+// `divizions` at once; OK and Cancel only close the editor.
+//
+// Wiring (MainWindow::editDivizions, menu "Дивизионы"):
+//     if (Divisions::runEditor(nullptr)) {
+//         divizions = AppContext::instance()->divizions();          // the window's copies
+//         divizionNames = AppContext::instance()->divizionNames();
+//         divizionShortNames = AppContext::instance()->divizionShortNames();
+//     }
+// runEditor reloads the application context's division lookups itself after a change.
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace Divisions {
+
+// The rows that still refer to a division.
+struct Usage
+{
+    int archers = 0;
+    int peoples = 0;
+    int rounds = 0;
+    int teams = 0;
+    bool any() const { return archers || peoples || rounds || teams; }
+};
+
+inline constexpr int lastBuiltIn = 3; // 1 compound, 2 recurve, 3 traditional bow
+
+Usage usage(int id);
+// Removes a division the organiser added that nothing refers to. Otherwise removes nothing
+// and, when `why` is given, explains the refusal.
+bool remove(int id, QString *why = nullptr);
+// Adds a division (editable, order and gender flag from the column defaults); returns its id.
+int add(const QString &name, const QString &shortName);
+// Stores one cell of the editor: 1 short name, 2 name, 3 "Нет пола" (value 1/0), 4 order.
+void store(int id, int column, const QVariant &value);
+// Reloads the four division lookups of the application context.
+void reloadLookups();
+// Runs the editor modally; after a change reloads the lookups. Returns whether it changed
+// anything.
+bool runEditor(QWidget *parent);
+
+} // namespace Divisions
+
+class AddDivizion : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit AddDivizion(QWidget *parent = nullptr);
+    ~AddDivizion() override;
+
+    QLineEdit *shortEdit;
+    QLineEdit *fullEdit;
+};
+
+class EditDivizions : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit EditDivizions(QWidget *parent = nullptr);
+    ~EditDivizions() override;
+
+    void updateData();
+    // Whether the editor wrote anything since it was built.
+    bool changed() const { return m_changed; }
+
+    QTableWidget *tableWidget;
+    QPushButton *addButton;
+    QPushButton *removeButton;
+
+public slots:
+    void addDivizion();
+    void removeDivizion();
+    void dataChanged(int row, int column);
+
+private:
+    bool m_changed = false;
+};

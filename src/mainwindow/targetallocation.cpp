@@ -1,0 +1,208 @@
+#include "mainwindow/targetallocation.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace TargetAllocation {
+
+namespace {
+const QString kLetters = QStringLiteral("abcdef");
+
+QChar latinLookalike(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x0410: case 0x0430: return QLatin1Char('a'); // А а
+    case 0x0412: case 0x0432: return QLatin1Char('b'); // В в
+    case 0x0421: case 0x0441: return QLatin1Char('c'); // С с
+    case 0x0415: case 0x0435: return QLatin1Char('e'); // Е е
+    default: return c;
+    }
+}
+} // namespace
+
+QString positionLetter(int position)
+{
+    if (position < 1 || position > maxPositions)
+        return QString();
+    return kLetters.mid(position - 1, 1);
+}
+
+QString normalizeTarget(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c.isSpace())
+            continue;
+        c = latinLookalike(c);
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = c.toLower();
+        out.append(c);
+    }
+    static const QRegularExpression form(QStringLiteral("^(\\d+)([a-z])$"));
+    const QRegularExpressionMatch m = form.match(out);
+    if (m.hasMatch()) {
+        bool ok = false;
+        const qlonglong butt = m.captured(1).toLongLong(&ok);
+        if (ok)
+            return QString::number(butt) + m.captured(2);
+    }
+    // Never a null text: an empty target is stored as '' (not NULL), like the column default.
+    return out.isNull() ? QStringLiteral("") : out;
+}
+
+int buttOf(const QString &target)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d+)[A-Za-z]$"));
+    const QRegularExpressionMatch m = form.match(target);
+    if (!m.hasMatch())
+        return 0;
+    return m.captured(1).toInt();
+}
+
+QList<Placement> run(QVector<Archer> &archers, const QList<int> &divisionOrder,
+                     const Parameters &params)
+{
+    QList<Placement> placed;
+    QHash<int, QSet<QString>> occupied; // shift -> targets taken in that shift
+
+    if (params.clear) {
+        for (Archer &a : archers)
+            a.target.clear();
+    } else {
+        for (const Archer &a : archers)
+            if (!a.target.isEmpty())
+                occupied[a.shift].insert(normalizeTarget(a.target));
+    }
+
+    auto positionsOf = [&](int butt) {
+        const int p = butt - 1 < params.positions.size() ? params.positions.at(butt - 1) : 0;
+        return std::clamp(p, 0, maxPositions);
+    };
+
+    // Archers placed on butt b of this shift with the same city, division and gender.
+    auto sameCityOnButt = [&](const Archer &c, int butt) {
+        int n = 0;
+        for (const Archer &a : archers)
+            if (a.category == c.category && a.gender == c.gender && a.shift == c.shift
+                && a.city == c.city && buttOf(normalizeTarget(a.target)) == butt)
+                ++n;
+        return n;
+    };
+
+    for (int s = 1; s <= params.shifts; ++s) {
+        qDebug() << "shift:" << s;
+        int allowance = 1;
+        for (int d : divisionOrder) {
+            for (int g = 0; g <= 1; ++g) {
+                qDebug() << "category:" << d << g;
+                // Candidates of the group in ascending level order; the id keeps equal
+                // levels in a fixed order from run to run.
+                QVector<int> group;
+                for (int i = 0; i < archers.size(); ++i)
+                    if (archers[i].category == d && archers[i].gender == g && archers[i].shift == s)
+                        group.append(i);
+                std::stable_sort(group.begin(), group.end(), [&](int l, int r) {
+                    if (archers[l].level != archers[r].level)
+                        return archers[l].level < archers[r].level;
+                    return archers[l].id < archers[r].id;
+                });
+
+                int budget = 1;
+                for (int pass = 1; pass <= 9; ++pass) {
+                    for (int b = 1; b <= params.butts; ++b) {
+                        const int positions = positionsOf(b);
+                        bool leaveButt = false;
+                        for (int p = 1; p <= positions && !leaveButt; ++p) {
+                            const QString key = QString::number(b) + positionLetter(p);
+                            if (occupied[s].contains(key))
+                                continue;
+                            if (budget == 0) {
+                                leaveButt = true;
+                                break;
+                            }
+                            --budget;
+                            for (int i : group) {
+                                Archer &c = archers[i];
+                                if (!c.target.isEmpty())
+                                    continue;
+                                if (sameCityOnButt(c, b) <= allowance - 1) {
+                                    c.target = key;
+                                    occupied[s].insert(key);
+                                    placed.append({c.id, key});
+                                    qDebug() << c.id << key;
+                                    break;
+                                }
+                            }
+                        }
+                    }
+                    ++allowance;
+                    budget = 0;
+                    for (const Archer &a : archers)
+                        if (a.category == d && a.gender == g && a.target.isEmpty())
+                            ++budget;
+                    if (budget <= 0)
+                        break;
+                }
+            }
+        }
+    }
+    return placed;
+}
+
+QList<Placement> allocate(int compId, const Parameters &params, const QList<int> &divisionOrder)
+{
+    QVector<Archer> archers;
+    QSqlQuery q;
+    q.prepare(QStringLiteral(
+        "SELECT id, category, gender, shift, level, city, target FROM archers WHERE comp_id = ?"));
+    q.addBindValue(compId);
+    if (!q.exec())
+        qWarning() << "target allocation: reading archers failed" << q.lastError().text();
+    while (q.next()) {
+        Archer a;
+        a.id = q.value(0).toInt();
+        a.category = q.value(1).toInt();
+        a.gender = q.value(2).toInt();
+        a.shift = q.value(3).toInt();
+        a.level = q.value(4).toInt();
+        a.city = q.value(5).toString();
+        a.target = q.value(6).toString();
+        archers.append(a);
+    }
+
+    const QList<Placement> placed = run(archers, divisionOrder, params);
+
+    QSqlQuery w;
+    w.exec(QStringLiteral("BEGIN;"));
+    if (params.clear) {
+        w.prepare(QStringLiteral("UPDATE archers SET target = '' WHERE comp_id = ?"));
+        w.addBindValue(compId);
+        w.exec();
+    }
+    w.prepare(QStringLiteral("UPDATE archers SET target = ? WHERE id = ?"));
+    for (const Placement &p : placed) {
+        w.addBindValue(p.target);
+        w.addBindValue(p.archerId);
+        if (!w.exec())
+            qWarning() << "target allocation: write failed" << p.archerId << w.lastError().text();
+    }
+    w.exec(QStringLiteral("COMMIT;"));
+    return placed;
+}
+
+QList<int> divisionIds(const QList<QHash<QString, QString>> &divizions)
+{
+    QList<int> ids;
+    for (const auto &d : divizions)
+        ids.append(d.value(QStringLiteral("id")).toInt());
+    return ids;
+}
+
+} // namespace TargetAllocation

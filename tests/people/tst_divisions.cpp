@@ -1,0 +1,259 @@
+#include "core/appcontext.h"
+#include "mainwindow/archerform.h"
+#include "mainwindow/disciplines.h"
+#include "mainwindow/editdivizions.h"
+
+#include "dialogdriver.h"
+#include "testdatabase.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+QStringList divisionRow(TestDatabase &db, int id)
+{
+    QSqlQuery q = db.exec("SELECT shortname, name, one_gender, od, editable FROM divizions WHERE id = ?", {id});
+    if (!q.next())
+        return {};
+    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+            q.value(3).toString(), q.value(4).toString()};
+}
+
+int rowOf(QTableWidget *t, int id)
+{
+    for (int r = 0; r < t->rowCount(); ++r)
+        if (t->item(r, 0)->text().toInt() == id)
+            return r;
+    return -1;
+}
+
+// Adds a division through the editor's add dialog.
+void addThroughDialog(EditDivizions &editor, const QString &shortName, const QString &name)
+{
+    whenShown("AddDivizion", [=](QWidget *w) {
+        auto *d = static_cast<AddDivizion *>(w);
+        d->shortEdit->setText(shortName);
+        d->fullEdit->setText(name);
+        d->accept();
+    });
+    editor.addDivizion();
+}
+} // namespace
+
+class TestDivisions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { AppContext::instance()->divizions(true); }
+    void builtInDivisions();
+    void addRenameReorderRemove();
+    void removeRefusedWhileUsed_data();
+    void removeRefusedWhileUsed();
+    void editorSaysWhyAndLookupsReload();
+    void disciplinesDialogRows();
+    void disciplineTitlesStored();
+};
+
+void TestDivisions::builtInDivisions()
+{
+    TestDatabase db;
+    EditDivizions editor;
+    QTableWidget *t = editor.tableWidget;
+    QCOMPARE(t->rowCount(), 3);
+    QVERIFY(t->isColumnHidden(0));
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(t->item(r, 0)->text(), QString::number(r + 1));
+        QVERIFY(!(t->item(r, 3)->flags() & Qt::ItemIsEnabled)); // "Нет пола" fixed
+    }
+    QCOMPARE(t->item(1, 2)->text(), QStringLiteral("Классический лук"));
+
+    // Built-in divisions may be renamed and reordered, but not removed.
+    t->item(0, 2)->setText("Блочный");
+    t->item(0, 4)->setText("5");
+    QCOMPARE(divisionRow(db, 1).mid(1, 3), (QStringList{"Блочный", "0", "5"}));
+    t->setCurrentCell(2, 1);
+    editor.removeDivizion();
+    QCOMPARE(db.value("SELECT COUNT(*) FROM divizions").toInt(), 3);
+    QVERIFY(!Divisions::remove(3));
+}
+
+void TestDivisions::addRenameReorderRemove()
+{
+    TestDatabase db;
+    EditDivizions editor;
+    addThroughDialog(editor, "СЛ", "Составной лук");
+    QTableWidget *t = editor.tableWidget;
+    QCOMPARE(t->rowCount(), 4);
+    const int id = t->item(3, 0)->text().toInt(); // ordered by id: the new one is last
+    QVERIFY(id > 3);
+    QCOMPARE(t->item(3, 4)->text(), QStringLiteral("100"));
+    QCOMPARE(t->item(3, 3)->checkState(), Qt::Unchecked);
+    QVERIFY(t->item(3, 3)->flags() & Qt::ItemIsEnabled);
+    QCOMPARE(divisionRow(db, id), (QStringList{"СЛ", "Составной лук", "0", "100", "1"}));
+
+    t->item(3, 1)->setText("СОС");
+    t->item(3, 2)->setText("Составной");
+    t->item(3, 3)->setCheckState(Qt::Checked);
+    t->item(3, 4)->setText("2");
+    QCOMPARE(divisionRow(db, id), (QStringList{"СОС", "Составной", "1", "2", "1"}));
+    QVERIFY(editor.changed());
+
+    // Refresh writes nothing.
+    const QString before = db.dump();
+    editor.updateData();
+    QCOMPARE(db.dump(), before);
+
+    // Empty names are accepted as typed.
+    addThroughDialog(editor, "", "");
+    QCOMPARE(t->rowCount(), 5);
+    QCOMPARE(divisionRow(db, t->item(4, 0)->text().toInt()).mid(0, 2), (QStringList{"", ""}));
+
+    editor.tableWidget->setCurrentCell(rowOf(t, id), 2);
+    editor.removeDivizion();
+    QCOMPARE(rowOf(t, id), -1);
+    QVERIFY(divisionRow(db, id).isEmpty());
+
+    editor.tableWidget->setCurrentCell(-1, -1);
+    editor.removeDivizion(); // no row: nothing
+    QCOMPARE(t->rowCount(), 4);
+}
+
+void TestDivisions::removeRefusedWhileUsed_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("mentioned");
+    QTest::newRow("an archer") << "archers" << "участников";
+    QTest::newRow("a person of the register") << "peoples" << "людей";
+    QTest::newRow("a round") << "rounds" << "кругов";
+    QTest::newRow("a team") << "teams" << "команд";
+}
+
+void TestDivisions::removeRefusedWhileUsed()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, mentioned);
+    TestDatabase db;
+    const int id = Divisions::add("Составной лук", "СЛ");
+    db.insert(table, {{"category", id}});
+    QString why;
+    QVERIFY(!Divisions::remove(id, &why));
+    QVERIFY2(why.contains(mentioned), qPrintable(why));
+    QCOMPARE(divisionRow(db, id).size(), 5);
+
+    db.exec(QStringLiteral("DELETE FROM %1").arg(table));
+    QVERIFY(Divisions::remove(id, &why));
+    QVERIFY(divisionRow(db, id).isEmpty());
+}
+
+void TestDivisions::editorSaysWhyAndLookupsReload()
+{
+    TestDatabase db;
+    const int comp = db.addCompetition("Кубок");
+    QCOMPARE(AppContext::instance()->divizionNames().size(), 3); // cached before the editor
+
+    int added = 0;
+    QString refusal;
+    whenShown("EditDivizions", [&](QWidget *w) {
+        auto *editor = static_cast<EditDivizions *>(w);
+        addThroughDialog(*editor, "СЛ", "Составной лук");
+        added = editor->tableWidget->item(3, 0)->text().toInt();
+        db.addArcher(comp, "Орлов", "Иван", added, 0);
+        whenShown("divisionInUse", [&](QWidget *box) {
+            refusal = static_cast<QMessageBox *>(box)->text();
+            static_cast<QMessageBox *>(box)->accept();
+        });
+        editor->tableWidget->setCurrentCell(3, 1);
+        editor->removeDivizion();
+        editor->reject(); // the result does not matter
+    });
+    QVERIFY(Divisions::runEditor(nullptr));
+    QVERIFY2(refusal.contains("участников соревнований: 1"), qPrintable(refusal));
+    QVERIFY(!divisionRow(db, added).isEmpty());
+
+    // The new division is usable at once.
+    QCOMPARE(AppContext::instance()->divizionNames().value(QString::number(added)),
+             QStringLiteral("Составной лук"));
+    AddArcher form;
+    QVERIFY(form.category->findData(added) >= 0);
+
+    // An editor closed without a change reports none.
+    whenShown("EditDivizions", [](QWidget *w) { static_cast<QDialog *>(w)->accept(); });
+    QVERIFY(!Divisions::runEditor(nullptr));
+}
+
+void TestDivisions::disciplinesDialogRows()
+{
+    TestDatabase db;
+    const int comp = db.addCompetition("Кубок");
+    db.addRound(comp, 1, 70, 12, 72, 0);
+    db.exec("UPDATE divizions SET od = 3 WHERE id = 1");
+    db.exec("UPDATE divizions SET od = 1 WHERE id = 2");
+    db.exec("UPDATE divizions SET od = 2 WHERE id = 3");
+    db.insert("disciplines", {{"comp_id", comp}, {"category", 3}, {"gender", 1}, {"title", "Своя"}, {"final", 1}});
+    AppContext::instance()->divizions(true);
+
+    Disciplines dialog(nullptr, comp);
+    QCOMPARE(dialog.qualificationEdits.size(), 6);
+    QCOMPARE(dialog.finalEdits.size(), 6);
+    QCOMPARE(dialog.qualificationCategories, (QList<int>{2, 2, 3, 3, 1, 1}));
+    QCOMPARE(dialog.qualificationGenders, (QList<int>{0, 1, 0, 1, 0, 1}));
+    QCOMPARE(dialog.finalCategories, dialog.qualificationCategories);
+
+    auto *rows = dialog.findChild<QFormLayout *>("formLayout_4");
+    QVERIFY(rows);
+    auto *label = qobject_cast<QLabel *>(rows->itemAt(1, QFormLayout::LabelRole)->widget());
+    QCOMPARE(label->text(), QStringLiteral("Классический лук, Женский"));
+
+    QCOMPARE(dialog.finalEdits.at(3)->text(), QStringLiteral("Своя"));
+    QVERIFY(dialog.qualificationEdits.at(3)->text().isEmpty());
+    QCOMPARE(dialog.qualificationEdits.at(0)->placeholderText(),
+             AppContext::instance()->disciplineTitle(comp, 2, 0, true, false));
+    QVERIFY(dialog.qualificationEdits.at(0)->placeholderText().contains("70м(72 выстр.)"));
+}
+
+void TestDivisions::disciplineTitlesStored()
+{
+    TestDatabase db;
+    const int comp = db.addCompetition("Кубок");
+    const int other = db.addCompetition("Другой");
+    db.insert("disciplines", {{"comp_id", other}, {"category", 2}, {"gender", 0}, {"title", "Чужая"}});
+    AppContext *ctx = AppContext::instance();
+    const QString composed = ctx->disciplineTitle(comp, 2, 0, true, false);
+
+    auto setTitles = [&](const QString &qualification, const QString &final, bool accept) {
+        whenShown("Disciplines", [=](QWidget *w) {
+            auto *d = static_cast<Disciplines *>(w);
+            for (int i = 0; i < d->qualificationEdits.size(); ++i) {
+                if (d->qualificationCategories[i] == 2 && d->qualificationGenders[i] == 0)
+                    d->qualificationEdits[i]->setText(qualification);
+                if (d->finalCategories[i] == 2 && d->finalGenders[i] == 0)
+                    d->finalEdits[i]->setText(final);
+            }
+            accept ? d->accept() : d->reject();
+        });
+        return runDisciplines(nullptr, comp);
+    };
+
+    QVERIFY(setTitles("Классика 70м", "Классика финал", true));
+    QCOMPARE(ctx->disciplineTitle(comp, 2, 0, false, false), QStringLiteral("Классика 70м"));
+    QCOMPARE(ctx->disciplineTitle(comp, 2, 0, false, true), QStringLiteral("Классика финал"));
+    QCOMPARE(db.value("SELECT COUNT(*) FROM disciplines WHERE comp_id = ?", {comp}).toInt(), 2);
+
+    QVERIFY(!setTitles("Отменено", "", false));
+    QCOMPARE(ctx->disciplineTitle(comp, 2, 0, false, false), QStringLiteral("Классика 70м"));
+
+    // Emptied fields remove the titles: the composed defaults apply again.
+    QVERIFY(setTitles("", "", true));
+    QCOMPARE(db.value("SELECT COUNT(*) FROM disciplines WHERE comp_id = ?", {comp}).toInt(), 0);
+    QCOMPARE(ctx->disciplineTitle(comp, 2, 0, false, false), composed);
+    QCOMPARE(db.value("SELECT title FROM disciplines WHERE comp_id = ?", {other}).toString(),
+             QStringLiteral("Чужая"));
+}
+
+QTEST_MAIN(TestDivisions)
+#include "tst_divisions.moc"
