@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -57,3 +58,6 @@ public:
 private:
     void addToCell(int col, int row, double amount);
 };
+
+// Known to the meta-type system by pointer: the object owns its cells and is not copied.
+Q_DECLARE_METATYPE(CrossTabObject *)

@@ -228,6 +228,12 @@ void ReportEngine::exportTo()
         exportToHtml(fileName, true);
 }
 
+// The exports paint at the resolution the preview's printer would use.
+int ReportEngine::exportResolution() const
+{
+    return printerMode == QPrinter::HighResolution ? 1200 : 96;
+}
+
 void ReportEngine::openUrl(const QString &fileName)
 {
     const QUrl url = QUrl::fromLocalFile(fileName);
@@ -249,7 +255,7 @@ bool ReportEngine::exportToPdf(const QString &fileName, bool open)
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {
         QPdfWriter writer(&file);
-        writer.setResolution(1200);
+        writer.setResolution(exportResolution());
         writer.setCreator(QCoreApplication::applicationName());
         render(&writer);
     }
@@ -282,7 +288,7 @@ bool ReportEngine::exportToHtml(const QString &fileName, bool open)
         QBuffer scratch;
         scratch.open(QIODevice::WriteOnly);
         QPdfWriter writer(&scratch);
-        writer.setResolution(1200);
+        writer.setResolution(exportResolution());
         render(&writer);
     }
     html += QStringLiteral("</BODY></HTML>");

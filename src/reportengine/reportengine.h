@@ -158,6 +158,7 @@ private:
     void drawFieldContent(FieldObject *field, int bandTop, int x, int top, int width, int height, bool draw);
     void drawRichText(FieldObject *field, int x, int top, int width, int height, bool draw);
     void openUrl(const QString &fileName);
+    int exportResolution() const;
     QWidget *parentWidget() const;
 
     QString m_errorString;

@@ -99,6 +99,7 @@ private slots:
     void htmlExactDocument();
     void htmlPagesStackDownwards();
     void previewOpensOnFirstPageAndExports();
+    void runPrintReturnsWhenClosed();
 };
 
 void TestReportOutput::pdfTextOnTheRightPages()
@@ -408,6 +409,15 @@ void TestReportOutput::htmlExactDocument()
         "A &amp; &lt;b&gt;&quot;</div>\n"
         "</BODY></HTML>");
     QCOMPARE(readFile(file), expected);
+
+    // A file that cannot be written: nothing is rendered and nothing is opened.
+    QList<QUrl> opened;
+    engine.setUrlOpener([&](const QUrl &url) { opened.append(url); return true; });
+    const int asked = int(values.requests.size());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HTML export failed"));
+    QVERIFY(!engine.exportToHtml(dir.filePath(QStringLiteral("missing/r.html")), true));
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(values.requests.size(), asked);
 }
 
 void TestReportOutput::htmlPagesStackDownwards()
@@ -500,6 +510,26 @@ void TestReportOutput::previewOpensOnFirstPageAndExports()
     engine.previewWidget->updatePreview();
     QTRY_COMPARE(engine.previewWidget->pageCount(), 3);
     dialog->close();
+}
+
+void TestReportOutput::runPrintReturnsWhenClosed()
+{
+    ReportEngine engine;
+    ValueTable values;
+    values.pages = {ValueTable::rows(QStringLiteral("name"), names(3))};
+    values.attach(&engine);
+    QVERIFY(engine.loadTemplateFile(dataFile("paging.xml")));
+    values.supplyCounts();
+    int shownPage = 0;
+    QTimer::singleShot(0, this, [&] {
+        if (engine.previewWidget)
+            shownPage = engine.previewWidget->currentPage();
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    engine.runPrint(false, false, QString());
+    QCOMPARE(shownPage, 1);
+    QCOMPARE(values.printedPageOf(QStringLiteral("name"), 2), 1); // the preview rendered the rows
 }
 
 QTEST_MAIN(TestReportOutput)
