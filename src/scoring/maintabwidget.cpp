@@ -25,10 +25,13 @@ MainTabWidget::MainTabWidget(QWidget *parent, API *api, PrintReports *reports, Q
     if (db)
         m_db = *db;
     m_shifts = 1;
-    if (m_api)
-        currentCompetition = m_api->competitions().value(QLatin1String("max")).toVariant().toInt();
-    else
-        currentCompetition = -1;
+    currentCompetition = -1;
+    if (m_api) {
+        // An answer without "max" (an unreachable master) means no competition.
+        const QJsonValue max = m_api->competitions().value(QLatin1String("max"));
+        if (!max.isUndefined())
+            currentCompetition = max.toVariant().toInt();
+    }
     initUI();
     recreateCompetition(currentCompetition);
     updateTablesData(true, false, false);

@@ -291,7 +291,7 @@ void RoundTable::serieUpdated(int archer_id, int round, int serie, int result)
     }
     qDebug() << "round_results: " << "sum" << total;
     for (int r = 0; r < rowCount(); ++r) {
-        if (archerIdAt(r) != archer_id || !item(r, 0) || item(r, 0)->text() != QString::number(archer_id))
+        if (!item(r, 0) || item(r, 0)->text() != QString::number(archer_id))
             continue;
         qDebug() << "found row";
         setCellText(r, serie + 2, QString::number(result));

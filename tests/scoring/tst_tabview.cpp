@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 
 class TestTabView : public QObject
@@ -25,6 +26,7 @@ private slots:
     void selectCompetition();
     void tabletSeriesReachesTables();
     void onlySumSurvivesRebuild();
+    void slaveModeLayout();
 
 private:
     std::unique_ptr<MainTabWidget> makeTabs();
@@ -231,6 +233,21 @@ void TestTabView::onlySumSurvivesRebuild()
     QVERIFY(tabs->roundTables().first()->onlySum());
     tabs->recreateCompetition(comp);
     QVERIFY(tabs->roundTables().first()->onlySum());
+}
+
+void TestTabView::slaveModeLayout()
+{
+    fx->db.addCompetition(QStringLiteral("Кубок"));
+    // A master that cannot be reached: the reads come back empty.
+    fx->api->requestTimeoutMs = 2000;
+    fx->api->setSlave(QStringLiteral("127.0.0.1:9"));
+    auto tabs = makeTabs();
+    QCOMPARE(tabs->currentCompetition, -1);
+    QCOMPARE(tabTitles(tabs.get()), (QStringList{"Соревнования", "Личное первенство"}));
+    QVERIFY(tabs->competitionsList()->actions().isEmpty());
+    QVERIFY(!tabs->personalRounds()->tabBar()->tabButton(0, QTabBar::RightSide));
+    QCOMPARE(tabs->resultsTable()->rowCount(), 0);
+    QCOMPARE(tabs->roundTables().size(), 0);
 }
 
 QTEST_MAIN(TestTabView)
