@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -82,6 +83,107 @@ QJsonObject rowObject(const QSqlQuery &q, const QSqlRecord &rec, int first = 0)
     for (int i = first; i < rec.count(); ++i)
         o.insert(rec.fieldName(i), sqlToJson(q.value(i)));
     return o;
+}
+
+// ---- compact JSON written straight from result rows ----
+// The bytes are those QJsonDocument::toJson(Compact) gives for the same values: members in
+// ascending key order, NULL as "", strings in UTF-8 with the same escapes.
+
+void appendJsonString(QByteArray &out, const QString &s)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const QByteArray utf8 = s.toUtf8();
+    for (const char c : utf8) {
+        const uchar u = uchar(c);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (u < 0x20) {
+                out += "\\u00";
+                out += hex[u >> 4];
+                out += hex[u & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendJsonValue(QByteArray &out, const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        if (!v.isNull()) {
+            // The bulk of an archers answer is small integers: no allocation per number.
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, v.toLongLong()).ptr;
+            out.append(digits, int(end - digits));
+            return;
+        }
+        break;
+    case QMetaType::QString:
+        if (!v.isNull()) {
+            appendJsonString(out, v.toString());
+            return;
+        }
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!v.isNull()) {
+            // Rare here (no column is declared real): let the toolkit format it.
+            const QByteArray a =
+                QJsonDocument(QJsonArray{sqlToJson(v)}).toJson(QJsonDocument::Compact);
+            out += a.mid(1, a.size() - 2);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    const QJsonValue j = sqlToJson(v);
+    if (j.isString())
+        appendJsonString(out, j.toString());
+    else
+        out += QByteArray::number(j.toInteger());
+}
+
+// A result's columns from `first` on, in ascending order of their names, each with its
+// serialised key ("name":).
+QVector<QPair<int, QByteArray>> sortedColumns(const QSqlRecord &rec, int first)
+{
+    QVector<QPair<int, QByteArray>> cols;
+    for (int i = first; i < rec.count(); ++i) {
+        QByteArray key;
+        appendJsonString(key, rec.fieldName(i));
+        cols.append({i, key + ':'});
+    }
+    std::sort(cols.begin(), cols.end(), [&](const auto &a, const auto &b) {
+        return rec.fieldName(a.first) < rec.fieldName(b.first);
+    });
+    return cols;
+}
+
+void appendRow(QByteArray &out, const QSqlQuery &q, const QVector<QPair<int, QByteArray>> &cols)
+{
+    out += '{';
+    bool firstMember = true;
+    for (const auto &c : cols) {
+        if (!firstMember)
+            out += ',';
+        firstMember = false;
+        out += c.second;
+        appendJsonValue(out, q.value(c.first));
+    }
+    out += '}';
 }
 
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &values = {})
@@ -268,12 +370,24 @@ QJsonObject API::archersOf(int comp_id)
     return readArchers(comp_id);
 }
 
-// Reads the competition's archers and their six arrays with one statement per table,
-// then distributes the rows to their archers in the order the database returned them.
 QJsonObject API::readArchers(int comp_id)
 {
-    QVector<QJsonObject> archers;
+    return QJsonDocument::fromJson(archersJson(comp_id)).object();
+}
+
+// Reads the competition's archers and their six arrays with one statement per table and
+// writes the answer {"archers": [...]} as compact JSON. The rows of each table are
+// distributed to their archers in the order the database returned them.
+QByteArray API::archersJson(int comp_id)
+{
+    struct Archer
+    {
+        QVector<QByteArray> columns; // serialised values of the archer's own columns
+        QByteArray arrays[kFullArrays];
+    };
+    QVector<Archer> archers;
     QHash<int, int> indexById;
+    QStringList archerKeys;
     {
         QSqlQuery q;
         q.setForwardOnly(true);
@@ -282,42 +396,89 @@ QJsonObject API::readArchers(int comp_id)
                     + QStringLiteral(" FROM archers WHERE comp_id=? ORDER BY category,gender"),
                 {comp_id})) {
             const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                archerKeys << rec.fieldName(i);
             while (q.next()) {
+                Archer a;
+                a.columns.reserve(rec.count());
+                for (int i = 0; i < rec.count(); ++i) {
+                    QByteArray v;
+                    appendJsonValue(v, q.value(i));
+                    a.columns.append(v);
+                }
                 indexById.insert(q.value(0).toInt(), archers.size());
-                archers.append(rowObject(q, rec));
+                archers.append(a);
             }
         }
     }
 
     if (!archers.isEmpty()) {
-        QVector<QJsonArray> rows(archers.size());
         for (int t = 0; t < kFullArrays; ++t) {
             const ArcherArray &a = kArcherArrays[t];
-            for (QJsonArray &r : rows)
-                r = QJsonArray();
             QSqlQuery q;
             q.setForwardOnly(true);
-            if (run(q,
-                    QStringLiteral("SELECT archer_id, %1 FROM %2 WHERE archer_id IN "
-                                   "(SELECT id FROM archers WHERE comp_id=?) ORDER BY id")
-                        .arg(QLatin1String(a.columns), QLatin1String(a.table)),
-                    {comp_id})) {
-                const QSqlRecord rec = q.record();
-                while (q.next()) {
-                    const auto it = indexById.constFind(q.value(0).toInt());
-                    if (it != indexById.constEnd())
-                        rows[*it].append(rowObject(q, rec, 1));
-                }
+            if (!run(q,
+                     QStringLiteral("SELECT archer_id, %1 FROM %2 WHERE archer_id IN "
+                                    "(SELECT id FROM archers WHERE comp_id=?) ORDER BY id")
+                         .arg(QLatin1String(a.columns), QLatin1String(a.table)),
+                     {comp_id}))
+                continue;
+            const QSqlRecord rec = q.record();
+            const auto cols = sortedColumns(rec, 1);
+            while (q.next()) {
+                const auto it = indexById.constFind(q.value(0).toInt());
+                if (it == indexById.constEnd())
+                    continue;
+                QByteArray &out = archers[*it].arrays[t];
+                if (!out.isEmpty())
+                    out += ',';
+                appendRow(out, q, cols);
             }
-            for (int i = 0; i < archers.size(); ++i)
-                archers[i].insert(QLatin1String(a.member), rows[i]);
         }
     }
 
-    QJsonArray list;
-    for (const QJsonObject &o : std::as_const(archers))
-        list.append(o);
-    return {{QStringLiteral("archers"), list}};
+    // Member order of an archer object: its columns and the six arrays, by name.
+    struct Member
+    {
+        QString key;
+        int column; // -1 for an array
+        int array;
+    };
+    QVector<Member> members;
+    for (int i = 0; i < archerKeys.size(); ++i)
+        members.append({archerKeys.at(i), i, -1});
+    for (int t = 0; t < kFullArrays; ++t)
+        members.append({QLatin1String(kArcherArrays[t].member), -1, t});
+    std::sort(members.begin(), members.end(),
+              [](const Member &a, const Member &b) { return a.key < b.key; });
+    QVector<QByteArray> memberKeys;
+    for (const Member &m : std::as_const(members)) {
+        QByteArray k;
+        appendJsonString(k, m.key);
+        memberKeys.append(k + ':');
+    }
+
+    QByteArray out = "{\"archers\":[";
+    for (int i = 0; i < archers.size(); ++i) {
+        if (i)
+            out += ',';
+        out += '{';
+        for (int m = 0; m < members.size(); ++m) {
+            if (m)
+                out += ',';
+            out += memberKeys.at(m);
+            if (members.at(m).column >= 0) {
+                out += archers.at(i).columns.at(members.at(m).column);
+            } else {
+                out += '[';
+                out += archers.at(i).arrays[members.at(m).array];
+                out += ']';
+            }
+        }
+        out += '}';
+    }
+    out += "]}";
+    return out;
 }
 
 QJsonObject API::readArchersPerArcher(int comp_id)
@@ -603,11 +764,11 @@ void API::patchCacheSerie(int archer_id, int serie, int round, const QJsonArray 
         QJsonObject archer = archersCache.at(i).toObject();
         if (archer.value(kId).toInt() != archer_id)
             continue;
-        qDebug() << archer;
+        // The whole archer object is too large to log at every series.
+        qDebug() << "cached archer" << archer_id;
         qDebug() << "sserie:" << shots;
         QJsonArray oldShots = archer.value(QStringLiteral("shots")).toArray();
         QJsonArray series = archer.value(QStringLiteral("series")).toArray();
-        qDebug() << "series:" << series;
 
         QJsonArray newShots;
         for (const QJsonValue &v : std::as_const(oldShots)) {
@@ -658,8 +819,7 @@ void API::patchCacheSerie(int archer_id, int serie, int round, const QJsonArray 
             qDebug() << "adding";
             series.append(QJsonObject{{kSerie, serie}, {kS, serieTotal}, {kRound, round}});
         }
-        qDebug() << "rr" << rr;
-        qDebug() << "series" << series;
+        qDebug() << "rr" << roundTotal << "series" << serieTotal;
         archer.insert(QStringLiteral("shots"), newShots);
         archer.insert(QStringLiteral("series"), series);
         archer.insert(QStringLiteral("round_results"), rr);
@@ -675,7 +835,7 @@ void API::patchCacheSerieSum(int archer_id, int serie, int round, int sum)
         QJsonObject archer = archersCache.at(i).toObject();
         if (archer.value(QStringLiteral("id")).toInt() != archer_id)
             continue;
-        qDebug() << archer << "----";
+        qDebug() << "cached archer" << archer_id << "----";
         auto matches = [&](const QJsonValue &v) {
             const QJsonObject o = v.toObject();
             return o.value(kRound).toInt() == round && o.value(kSerie).toInt() == serie;

@@ -48,6 +48,8 @@ public:
     // The same answer as archers(), leaving archersCache alone (served to tablets, whose
     // requests must not change which competition the desk's cache belongs to).
     QJsonObject archersOf(int comp_id);
+    // archersOf() as compact JSON text, written straight from the rows (normal mode only).
+    QByteArray archersJson(int comp_id);
     QJsonObject archer(int id);
     QJsonObject series(int archer_id);
     QJsonObject teams(int);

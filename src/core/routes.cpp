@@ -103,7 +103,12 @@ RouteAnswer competition(API *api, int id)
 
 RouteAnswer archers(API *api, int compId)
 {
-    return ok(api->archersOf(compId));
+    if (!api->slave.isEmpty())
+        return ok(api->archersOf(compId));
+    // The largest answer of all: written straight from the rows.
+    RouteAnswer answer = ok({});
+    answer.json = api->archersJson(compId);
+    return answer;
 }
 
 RouteAnswer serie(API *api, int archerId, int serie, int round, const QByteArray &body)
@@ -153,6 +158,8 @@ using Status = QHttpServerResponder::StatusCode;
 
 QHttpServerResponse respond(const RouteAnswer &answer)
 {
+    if (answer.result.ok() && !answer.json.isEmpty())
+        return QHttpServerResponse(QByteArrayLiteral("application/json"), answer.json);
     return QHttpServerResponse(Routes::answerBody(answer),
                                Status(Routes::httpStatus(answer.result.kind)));
 }

@@ -18,6 +18,7 @@ struct RouteAnswer
 {
     ApiResult result;
     QJsonObject body; // answered when result is Ok
+    QByteArray json;  // when not empty: the body, already serialised compactly
 };
 
 namespace Routes {
