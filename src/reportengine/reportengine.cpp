@@ -33,8 +33,11 @@ ReportEngine::~ReportEngine()
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-bool ReportEngine::setDocument(const QByteArray &data, const QString &source)
+bool ReportEngine::setDocument(const QByteArray &bytes, const QString &source)
 {
+    // Template texts end at their first zero byte (resource fragments may carry padding).
+    const qsizetype nul = bytes.indexOf('\0');
+    const QByteArray data = nul >= 0 ? bytes.left(nul) : bytes;
     QString message;
     int line = 0;
     int column = 0;

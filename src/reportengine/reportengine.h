@@ -154,7 +154,7 @@ public slots:
 private:
     void buildPages();
     void deletePages();
-    bool setDocument(const QByteArray &data, const QString &source);
+    bool setDocument(const QByteArray &bytes, const QString &source);
     void drawFieldContent(FieldObject *field, int bandTop, int x, int top, int width, int height, bool draw);
     void drawRichText(FieldObject *field, int x, int top, int width, int height, bool draw);
     void openUrl(const QString &fileName);

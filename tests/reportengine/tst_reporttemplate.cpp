@@ -356,7 +356,11 @@ void TestReportTemplate::loadingErrors()
     QCOMPARE(collectedValues.size(), 1); // a file that cannot be opened changes nothing
     QVERIFY(!engine.errorString().isEmpty());
 
-    QVERIFY(engine.loadTemplateText(QStringLiteral("<Reports><Report/></Reports>")));
+    // The text ends at its first zero byte.
+    QString padded = QStringLiteral("<Reports><Report/></Reports>");
+    padded += QChar(0);
+    padded += QStringLiteral("padding");
+    QVERIFY(engine.loadTemplateText(padded));
     QVERIFY(engine.errorString().isEmpty());
     QCOMPARE(engine.pages.size(), 1);
 
