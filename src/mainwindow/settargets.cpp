@@ -1,8 +1,10 @@
 #include "mainwindow/settargets.h"
 
+#include "core/api.h"
 #include "scoring/tableitems.h"
 
 #include <QCheckBox>
+#include <QDebug>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -117,4 +119,17 @@ void SetTargets::accept()
         return;
     }
     QDialog::accept();
+}
+
+bool runSetTargets(QWidget *parent, int compId, int shifts, const QList<int> &divisionOrder,
+                   API *api)
+{
+    qDebug() << Q_FUNC_INFO << compId << shifts;
+    SetTargets dialog(shifts, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    TargetAllocation::allocate(compId, dialog.parameters(), divisionOrder);
+    if (api)
+        api->archers(compId, 0);
+    return true;
 }

@@ -2,13 +2,20 @@
 
 // The target allocation dialog "Распределение по щитам": number of butts, target faces per
 // butt, number of shifts and whether the old allocation is cleared. It stores nothing; the
-// caller reads parameters() after exec() returned Accepted (see targetallocation.h for the
-// wiring of MainWindow::setTargets). A butt with more than six faces is refused on OK.
+// caller reads parameters() after exec() returned Accepted. A butt with more than six faces
+// is refused on OK.
+//
+// Wiring (MainWindow::setTargets, menu "Распределение по щитам"):
+//     runSetTargets(nullptr, currentCompetition, tabWidget->shifts,
+//                   TargetAllocation::divisionIds(divizions), api);
+//     tabWidget->updateTablesData(true, false, false);   // in every case, also after Cancel
+//     tabWidget->archers->updateData();
 
 #include "mainwindow/targetallocation.h"
 
 #include <QDialog>
 
+class API;
 class QCheckBox;
 class QSpinBox;
 class QTableWidget;
@@ -34,3 +41,9 @@ public slots:
     void targetsChanged(int targets);
     void accept() override;
 };
+
+// Runs the dialog with the competition's number of shifts; when it is accepted allocates
+// the competition's archers (divisions in `divisionOrder`) and has `api` (when given) re-read
+// the competition's archers. Returns whether the dialog was accepted.
+bool runSetTargets(QWidget *parent, int compId, int shifts, const QList<int> &divisionOrder,
+                   API *api);

@@ -86,13 +86,20 @@ QList<Placement> run(QVector<Archer> &archers, const QList<int> &divisionOrder,
         return std::clamp(p, 0, maxPositions);
     };
 
+    // The butt of every archer's target, kept in step with the placements.
+    QVector<int> buttOfArcher(archers.size());
+    for (int i = 0; i < archers.size(); ++i)
+        buttOfArcher[i] = buttOf(normalizeTarget(archers[i].target));
+
     // Archers placed on butt b of this shift with the same city, division and gender.
     auto sameCityOnButt = [&](const Archer &c, int butt) {
         int n = 0;
-        for (const Archer &a : archers)
-            if (a.category == c.category && a.gender == c.gender && a.shift == c.shift
-                && a.city == c.city && buttOf(normalizeTarget(a.target)) == butt)
+        for (int i = 0; i < archers.size(); ++i) {
+            const Archer &a = archers[i];
+            if (buttOfArcher[i] == butt && a.category == c.category && a.gender == c.gender
+                && a.shift == c.shift && a.city == c.city)
                 ++n;
+        }
         return n;
     };
 
@@ -134,6 +141,7 @@ QList<Placement> run(QVector<Archer> &archers, const QList<int> &divisionOrder,
                                     continue;
                                 if (sameCityOnButt(c, b) <= allowance - 1) {
                                     c.target = key;
+                                    buttOfArcher[i] = b;
                                     occupied[s].insert(key);
                                     placed.append({c.id, key});
                                     qDebug() << c.id << key;

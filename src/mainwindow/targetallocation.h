@@ -2,16 +2,10 @@
 
 // Target positions and the automatic allocation of archers to target butts.
 //
-// Wiring (MainWindow::setTargets, menu "Распределение по щитам"):
-//     SetTargets dialog(tabWidget->shifts, nullptr);          // settargets.h
-//     if (dialog.exec() == QDialog::Accepted) {
-//         TargetAllocation::allocate(currentCompetition, dialog.parameters(), divizionIds(divizions));
-//         api->archers(currentCompetition, 0);
-//     }
-//     tabWidget->updateTablesData(true, false, false);    // also after Cancel
-//     tabWidget->archers->updateData();
-//
+// The dialog and the command that runs it are in settargets.h (runSetTargets).
 // Everything here is free of widgets; allocate() reads and writes the default connection.
+// Typed and imported targets are stored through normalizeTarget() so that the allocation,
+// the brackets and the printouts compare like with like.
 
 #include <QHash>
 #include <QList>

@@ -228,6 +228,9 @@ void TestRegister::createPersonAndAddToCompetition()
     });
     peoples->createMan();
     QCOMPARE(added.size(), 1);
+    peoples->doubleClick(peoples->model->index(1, 1));
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(added.at(1).at(0).toInt(), id + 1);
     delete peoples;
 
     // Into the competition: a copy of the thirteen person columns, linked by people_id.
@@ -368,6 +371,16 @@ void TestRegister::editArcherInForm()
     });
     QVERIFY(ArcherCommands::editArcher(nullptr, archer));
     QCOMPARE(db.value("SELECT firstname FROM peoples WHERE id = ?", {man}).toString(), QStringLiteral("Иоанн"));
+
+    // A level code outside the table (from an import) survives an edit that leaves it alone.
+    db.exec("UPDATE archers SET level = 15 WHERE id = ?", {archer});
+    whenShown("AddArcher", [](QWidget *w) {
+        auto *f = static_cast<AddArcher *>(w);
+        QCOMPARE(f->level->currentText(), QString());
+        f->accept();
+    });
+    QVERIFY(ArcherCommands::editArcher(nullptr, archer));
+    QCOMPARE(db.value("SELECT level FROM archers WHERE id = ?", {archer}).toInt(), 15);
 
     // The in-place cells of the archers table.
     QCOMPARE(ArcherCommands::setTarget(archer, " 12в "), QStringLiteral("12b"));

@@ -1,3 +1,4 @@
+#include "core/api.h"
 #include "mainwindow/settargets.h"
 #include "mainwindow/targetallocation.h"
 #include "scoring/tableitems.h"
@@ -58,6 +59,7 @@ private slots:
     void dialogRows();
     void dialogRefusesMoreThanSixPositions();
     void dialogParameters();
+    void commandRunsDialog();
 };
 
 void TestTargetAllocation::normalizeTarget_data()
@@ -258,6 +260,37 @@ void TestTargetAllocation::dialogParameters()
     QCOMPARE(p.shifts, 4);
     QVERIFY(p.clear);
     QCOMPARE(p.positions, (QVector<int>{4, 4, 0}));
+}
+
+void TestTargetAllocation::commandRunsDialog()
+{
+    TestDatabase db;
+    const int comp = db.addCompetition(QStringLiteral("Кубок"), "01.06.2024", {{"shifts", 2}});
+    const int archer = db.addArcher(comp, "Иванов", "Иван", 2, 0, {{"target", "7c"}});
+    API api;
+
+    const QString before = db.dump();
+    whenShown("SetTargets", [](QWidget *w) {
+        auto *d = static_cast<SetTargets *>(w);
+        QCOMPARE(d->shifts->value(), 2);
+        d->targets->setValue(2);
+        d->clear_r->setChecked(true);
+        d->reject();
+    });
+    QVERIFY(!runSetTargets(nullptr, comp, 2, {1, 2, 3}, &api));
+    QCOMPARE(db.dump(), before);
+
+    whenShown("SetTargets", [](QWidget *w) {
+        auto *d = static_cast<SetTargets *>(w);
+        d->targets->setValue(2);
+        d->clear_r->setChecked(true);
+        d->accept();
+    });
+    QVERIFY(runSetTargets(nullptr, comp, 2, {1, 2, 3}, &api));
+    QCOMPARE(db.value("SELECT target FROM archers WHERE id = ?", {archer}).toString(), QStringLiteral("1a"));
+    // The data service's copy carries the new target.
+    QCOMPARE(api.archersCache.size(), 1);
+    QCOMPARE(api.archersCache.at(0).toObject().value("target").toString(), QStringLiteral("1a"));
 }
 
 QTEST_MAIN(TestTargetAllocation)
