@@ -669,35 +669,32 @@ ApiResult API::writeSerie(int archer_id, int serie, int round, const QJsonArray 
              {archer_id, serie, round, sum}))
         return fail(QStringLiteral("insert series"));
 
-    // Totals and counts over every series of the round, as stored now.
-    const QVariantList archerRound{archer_id, round};
+    // Totals and counts over every series of the round as stored now, and whether the
+    // round row exists (looked for rather than inferred from an UPDATE's count, which
+    // engines report differently for a row whose values do not change). One statement.
     if (!run(q,
-             QStringLiteral("SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0), "
-                            "COALESCE(SUM(s),0) FROM series WHERE archer_id = ? AND round = ?"),
-             archerRound)
+             QStringLiteral(
+                 "SELECT "
+                 "(SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(s),0) FROM series WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0) FROM shots "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0) FROM shots "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) FROM shots "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?)"),
+             {archer_id, round, archer_id, round, archer_id, round, archer_id, round, archer_id,
+              round, archer_id, round})
         || !q.next())
-        return fail(QStringLiteral("sum series"));
+        return fail(QStringLiteral("sum the round"));
     const qlonglong positiveTotal = q.value(0).toLongLong();
     const qlonglong total = q.value(1).toLongLong();
-    if (!run(q,
-             QStringLiteral("SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0), "
-                            "COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0), "
-                            "COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) "
-                            "FROM shots WHERE archer_id = ? AND round = ?"),
-             archerRound)
-        || !q.next())
-        return fail(QStringLiteral("count shots"));
-    const qlonglong nines = q.value(0).toLongLong();
-    const qlonglong tens = q.value(1).toLongLong();
-    const qlonglong extraTens = q.value(2).toLongLong();
-
-    // Looking for the row first keeps this independent of how an engine counts an UPDATE
-    // that changes no value.
-    if (!run(q, QStringLiteral("SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?"),
-             archerRound)
-        || !q.next())
-        return fail(QStringLiteral("find round result"));
-    const bool exists = q.value(0).toLongLong() > 0;
+    const qlonglong nines = q.value(2).toLongLong();
+    const qlonglong tens = q.value(3).toLongLong();
+    const qlonglong extraTens = q.value(4).toLongLong();
+    const bool exists = q.value(5).toLongLong() > 0;
     if (exists) {
         if (!run(q,
                  QStringLiteral("UPDATE round_results SET result = ?, nines = ?, tens = ?, "
@@ -724,24 +721,29 @@ ApiResult API::writeSerie(int archer_id, int serie, int round, const QJsonArray 
 ApiResult API::checkSerieAddress(int archer_id, int serie, int round, int *maxSerieSum)
 {
     QSqlQuery q;
-    if (!run(q, QStringLiteral("SELECT comp_id FROM archers WHERE id=?"), {archer_id}))
-        return ApiResult::failure(ApiResult::Failed, dbError(q));
-    if (!q.next())
-        return ApiResult::failure(ApiResult::NotFound, QStringLiteral("no such archer"));
-    const QVariant compId = q.value(0);
-    if (!run(q, QStringLiteral("SELECT series, shots FROM rounds WHERE comp_id=? AND n=?"),
-             {compId, round}))
+    // One row per row of the round in the archer's competition; a row with NULL round
+    // columns when the competition lacks the round; no row when the archer does not exist.
+    if (!run(q,
+             QStringLiteral("SELECT r.series, r.shots FROM archers a LEFT JOIN rounds r "
+                            "ON r.comp_id = a.comp_id AND r.n = ? WHERE a.id = ?"),
+             {round, archer_id}))
         return ApiResult::failure(ApiResult::Failed, dbError(q));
     // A round may have one row per division and gender; any of them admits the series.
     int maxSeries = -1;
     int maxShotsPerSerie = 0;
+    bool archerFound = false;
     while (q.next()) {
+        archerFound = true;
+        if (q.value(0).isNull())
+            continue;
         const int series = q.value(0).toInt();
         const int shots = q.value(1).toInt();
         maxSeries = qMax(maxSeries, series);
         if (series > 0)
             maxShotsPerSerie = qMax(maxShotsPerSerie, (shots + series - 1) / series);
     }
+    if (!archerFound)
+        return ApiResult::failure(ApiResult::NotFound, QStringLiteral("no such archer"));
     if (maxSeries < 0)
         return ApiResult::failure(ApiResult::BadRequest,
                                   QStringLiteral("the competition has no round %1").arg(round));
