@@ -165,8 +165,9 @@ QHttpServerResponse respond(const RouteAnswer &answer)
 }
 
 // A capture that does not fit an int is a path that matches no route.
-QHttpServerResponse notFound()
+QHttpServerResponse notFound(const QHttpServerRequest &req)
 {
+    qDebug() << "missing handler:" << req.url().path();
     return QHttpServerResponse(Status::NotFound);
 }
 
@@ -214,7 +215,7 @@ void registerRoutes(QHttpServer &server, API *api)
                  [api](const QString &a, const QHttpServerRequest &req) {
                      int id;
                      if (!Routes::parseId(a, &id))
-                         return notFound();
+                         return notFound(req);
                      if (oversized(req))
                          return tooLarge();
                      return respond(Routes::competition(api, id));
@@ -223,7 +224,7 @@ void registerRoutes(QHttpServer &server, API *api)
                  [api](const QString &a, const QHttpServerRequest &req) {
                      int id;
                      if (!Routes::parseId(a, &id))
-                         return notFound();
+                         return notFound(req);
                      if (oversized(req))
                          return tooLarge();
                      return respond(Routes::archers(api, id));
@@ -232,7 +233,7 @@ void registerRoutes(QHttpServer &server, API *api)
                  [api](const QString &a, const QHttpServerRequest &req) {
                      int id;
                      if (!Routes::parseId(a, &id))
-                         return notFound();
+                         return notFound(req);
                      if (oversized(req))
                          return tooLarge();
                      return respond({ApiResult::success(), api->archer(id)});
@@ -241,7 +242,7 @@ void registerRoutes(QHttpServer &server, API *api)
                  [api](const QString &a, const QHttpServerRequest &req) {
                      int id;
                      if (!Routes::parseId(a, &id))
-                         return notFound();
+                         return notFound(req);
                      if (oversized(req))
                          return tooLarge();
                      return respond({ApiResult::success(), api->teams(id)});
@@ -250,7 +251,7 @@ void registerRoutes(QHttpServer &server, API *api)
                  [api](const QString &a, const QHttpServerRequest &req) {
                      int id;
                      if (!Routes::parseId(a, &id))
-                         return notFound();
+                         return notFound(req);
                      if (oversized(req))
                          return tooLarge();
                      return respond({ApiResult::success(), api->series(id)});
@@ -261,7 +262,7 @@ void registerRoutes(QHttpServer &server, API *api)
                      int archer, serie, round, sum;
                      if (!Routes::parseId(a, &archer) || !Routes::parseId(s, &serie)
                          || !Routes::parseId(r, &round) || !Routes::parseId(v, &sum))
-                         return notFound();
+                         return notFound(req);
                      if (oversized(req))
                          return tooLarge();
                      return respond(Routes::serieSum(api, archer, serie, round, sum));
@@ -272,7 +273,7 @@ void registerRoutes(QHttpServer &server, API *api)
                      int archer, serie, round;
                      if (!Routes::parseId(a, &archer) || !Routes::parseId(s, &serie)
                          || !Routes::parseId(r, &round))
-                         return notFound();
+                         return notFound(req);
                      if (oversized(req))
                          return tooLarge();
                      return respond(Routes::serie(api, archer, serie, round, req.body()));
