@@ -291,13 +291,13 @@ void TestSeriesEntry::faceOfOwnDivisionAndGender_data()
     QTest::addColumn<int>("gender");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    // Round rows: recurve (all genders) "6-10"; every division "1-10"; compound women
-    // "9-10"; traditional men "5,8,10,11".
+    // Round rows: recurve (all genders) "6-10"; every division "9-10"; compound women
+    // "1-10"; traditional men "5,8,10,11".
     // clang-format off
     QTest::newRow("recurve: face 0 is real, 5 is a miss") << 2 << 0 << "5"  << "0/0";
-    QTest::newRow("recurve: 6 counts")                    << 2 << 1 << "6"  << "6/0";
-    QTest::newRow("compound man: every-division face")    << 1 << 0 << "3"  << "3/0";
-    QTest::newRow("compound woman: own face")             << 1 << 1 << "8"  << "0/0";
+    QTest::newRow("recurve: face 0 is real, 6 counts")    << 2 << 1 << "6"  << "6/0";
+    QTest::newRow("compound man: every-division face")    << 1 << 0 << "8"  << "0/0";
+    QTest::newRow("compound woman: own face")             << 1 << 1 << "3"  << "3/0";
     QTest::newRow("traditional man: 11 is 11")            << 3 << 0 << "11" << "11/0";
     QTest::newRow("traditional woman: 11 is X")           << 3 << 1 << "11" << "10/1";
     // clang-format on
@@ -312,8 +312,8 @@ void TestSeriesEntry::faceOfOwnDivisionAndGender()
     ScoringFixture fx;
     const int comp = fx.db.addCompetition(QStringLiteral("Мишени"));
     fx.db.addRound(comp, 1, 18, 2, 4, 0, 2, 0);
-    fx.db.addRound(comp, 1, 18, 2, 4, 1, 0, 0);
-    fx.db.addRound(comp, 1, 18, 2, 4, 2, 1, 2);
+    fx.db.addRound(comp, 1, 18, 2, 4, 2, 0, 0);
+    fx.db.addRound(comp, 1, 18, 2, 4, 1, 1, 2);
     fx.db.addRound(comp, 1, 18, 2, 4, 4, 3, 1);
     const int archer = fx.db.addArcher(comp, QStringLiteral("Лучник"), QStringLiteral("Иван"), category, gender);
     fx.api->archers(comp, 0);
