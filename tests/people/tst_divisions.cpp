@@ -49,7 +49,7 @@ class TestDivisions : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { AppContext::instance()->divizions(true); }
+    void init() { Divisions::reloadLookups(); }
     void builtInDivisions();
     void addRenameReorderRemove();
     void removeRefusedWhileUsed_data();
