@@ -25,6 +25,7 @@ private slots:
     void shotFieldKeys();
     void seriesOutsideColumnsIgnored();
     void queuedItemChangeAfterRebuild();
+    void movementAcrossGroupsAndEdges();
 
 private:
     struct Sheet
@@ -400,6 +401,56 @@ void TestSeriesEntry::queuedItemChangeAfterRebuild()
     // Without a rebuild in between the change is handled once.
     r1->item(1, 3)->setText(QStringLiteral("6"));
     QTRY_COMPARE(changed.count(), 1);
+}
+
+void TestSeriesEntry::movementAcrossGroupsAndEdges()
+{
+    ScoringFixture fx;
+    const TestDatabase::Sample sample = fx.db.fillSample();
+    QSqlDatabase handle = QSqlDatabase::database();
+    QLabel status;
+    MainTabWidget tabs(nullptr, fx.api.get(), nullptr, &status, &handle);
+    tabs.resize(1200, 600);
+    tabs.show();
+    QApplication::setActiveWindow(&tabs);
+    QVERIFY(QTest::qWaitForWindowActive(&tabs));
+    tabs.setCurrentIndex(1);
+    RoundTable *t = tabs.roundTables().first();
+    tabs.personalRounds()->setCurrentWidget(t);
+    // Rows: heading, Иванов, Петров, heading, Сидорова, ...
+    QCOMPARE(t->item(2, 0)->text().toInt(), sample.archerIds[1]);
+    QCOMPARE(t->item(3, 0)->text(), QStringLiteral("0"));
+    const QString before = fx.db.dump();
+
+    // Return through an untouched series goes down and skips the heading row.
+    t->setCurrentCell(2, 3);
+    t->edit(t->model()->index(2, 3));
+    QVERIFY(waitForEditor(nullptr));
+    SerieEdit *e = currentEditor();
+    typeSeries({"", "", ""}, Qt::Key_Space, Qt::Key_Return);
+    QVERIFY(waitForEditor(e));
+    QCOMPARE(t->currentRow(), 4);
+    // Up goes back over the heading to the last archer of the group above.
+    e = currentEditor();
+    pressInField(Qt::Key_Up);
+    QVERIFY(waitForEditor(e));
+    QCOMPARE(t->currentRow(), 2);
+    // Left on series 1: the target cell becomes current, where no editor opens.
+    pressInField(Qt::Key_Left);
+    QTRY_COMPARE(t->currentColumn(), 2);
+    QTest::qWait(20);
+    QVERIFY(!focusedField());
+    // Right on the last series: the total cell, again without an editor.
+    t->setCurrentCell(2, 12);
+    t->edit(t->model()->index(2, 12));
+    QVERIFY(waitForEditor(nullptr));
+    pressInField(Qt::Key_Right);
+    QTRY_COMPARE(t->currentColumn(), 13);
+    QTest::qWait(20);
+    QVERIFY(!focusedField());
+    QCOMPARE(t->currentRow(), 2);
+    // Nothing was typed, so nothing was written.
+    QCOMPARE(fx.db.dump(), before);
 }
 
 QTEST_MAIN(TestSeriesEntry)
