@@ -432,17 +432,23 @@ int main(int argc, char **argv)
     const quint16 port = server.listen(QHostAddress::LocalHost, 0);
     api.archers(f.currentComp, 0);
 
-    // Series writes: floor, direct call, HTTP; interleaved offsets so each writes fresh data.
-    const double floor1 = bareWrites(f, writes, 0);
-    const double direct = apiWrites(api, f, writes, writes);
-    QVector<QByteArray> requests;
-    for (int n = 2 * writes; n < 3 * writes; ++n)
-        requests.append(serieRequest(f, n));
+    // Series writes: after a warm-up, two alternating passes of floor, direct call and
+    // HTTP, each pass writing fresh addresses; the rates are averaged over the passes.
+    bareWrites(f, 200, 100000);
+    apiWrites(api, f, 200, 100200);
+    double floor = 0, direct = 0, http = 0;
     int failed = 0;
-    const double httpSecs = httpLoad(port, requests, kHttpClients, &failed);
-    const double http = writes / httpSecs;
-    const double floor2 = bareWrites(f, writes, 3 * writes);
-    const double floor = (floor1 + floor2) / 2;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int base = pass * 3 * writes;
+        floor += bareWrites(f, writes, base) / 2;
+        direct += apiWrites(api, f, writes, base + writes) / 2;
+        QVector<QByteArray> requests;
+        for (int n = base + 2 * writes; n < base + 3 * writes; ++n)
+            requests.append(serieRequest(f, n));
+        int passFailed = 0;
+        http += writes / httpLoad(port, requests, kHttpClients, &passFailed) / 2;
+        failed += passFailed;
+    }
 
     out << "\nseries writes (" << writes << " each):\n";
     out << QStringLiteral("  bare SQLite transaction   %1 /s\n").arg(floor, 0, 'f', 0);

@@ -757,86 +757,100 @@ ApiResult API::checkSerieAddress(int archer_id, int serie, int round, int *maxSe
 
 // ---------------------------------------------------------------- cache patches
 
+// Position of an archer in archersCache, or -1. A remembered position is checked before it
+// is used, so the index survives any assignment to the (public) cache.
+int API::cachedArcherIndex(int archer_id)
+{
+    const QString kId = QStringLiteral("id");
+    const auto hint = m_cacheIndex.constFind(archer_id);
+    if (hint != m_cacheIndex.constEnd() && *hint < archersCache.size()
+        && archersCache.at(*hint).toObject().value(kId).toInt() == archer_id)
+        return *hint;
+    m_cacheIndex.clear();
+    for (int i = 0; i < archersCache.size(); ++i) {
+        const int id = archersCache.at(i).toObject().value(kId).toInt();
+        if (!m_cacheIndex.contains(id))
+            m_cacheIndex.insert(id, i);
+    }
+    return m_cacheIndex.value(archer_id, -1);
+}
+
 void API::patchCacheSerie(int archer_id, int serie, int round, const QJsonArray &shots)
 {
-    const QString kId = QStringLiteral("id"), kRound = QStringLiteral("round"),
-                  kSerie = QStringLiteral("serie"), kResult = QStringLiteral("result"),
-                  kS = QStringLiteral("s");
-    for (int i = 0; i < archersCache.size(); ++i) {
-        QJsonObject archer = archersCache.at(i).toObject();
-        if (archer.value(kId).toInt() != archer_id)
+    const QString kRound = QStringLiteral("round"), kSerie = QStringLiteral("serie"),
+                  kResult = QStringLiteral("result"), kS = QStringLiteral("s");
+    const int i = cachedArcherIndex(archer_id);
+    if (i < 0)
+        return;
+    // The whole archer object is too large to log at every series.
+    qDebug() << "cached archer" << archer_id;
+    qDebug() << "sserie:" << shots;
+    QJsonObject archer = archersCache.at(i).toObject();
+    QJsonArray newShots = archer.take(QStringLiteral("shots")).toArray();
+    QJsonArray series = archer.take(QStringLiteral("series")).toArray();
+    QJsonArray rr = archer.take(QStringLiteral("round_results")).toArray();
+
+    // Drop the series' old shots, adding up the rest of the round as we go.
+    int roundTotal = 0, serieTotal = 0;
+    for (qsizetype j = newShots.size() - 1; j >= 0; --j) {
+        const QJsonObject s = newShots.at(j).toObject();
+        if (s.value(kRound).toInt() != round)
             continue;
-        // The whole archer object is too large to log at every series.
-        qDebug() << "cached archer" << archer_id;
-        qDebug() << "sserie:" << shots;
-        QJsonArray oldShots = archer.value(QStringLiteral("shots")).toArray();
-        QJsonArray series = archer.value(QStringLiteral("series")).toArray();
-
-        QJsonArray newShots;
-        for (const QJsonValue &v : std::as_const(oldShots)) {
-            const QJsonObject s = v.toObject();
-            if (!(s.value(kRound).toInt() == round && s.value(kSerie).toInt() == serie))
-                newShots.append(v);
-        }
-        // A tablet sends only result and extra_ten; the cached copy needs its address too.
-        for (const QJsonValue &v : shots) {
-            QJsonObject s = v.toObject();
-            if (!s.contains(kRound))
-                s.insert(kRound, round);
-            if (!s.contains(kSerie))
-                s.insert(kSerie, serie);
-            newShots.append(s);
-        }
-
-        int roundTotal = 0, serieTotal = 0;
-        for (const QJsonValue &v : std::as_const(newShots)) {
-            const QJsonObject s = v.toObject();
-            if (s.value(kRound).toInt() != round)
-                continue;
+        if (s.value(kSerie).toInt() == serie)
+            newShots.removeAt(j);
+        else
+            roundTotal += s.value(kResult).toInt();
+    }
+    // A tablet sends only result and extra_ten; the cached copy needs its address too.
+    for (const QJsonValue &v : shots) {
+        QJsonObject s = v.toObject();
+        if (!s.contains(kRound))
+            s.insert(kRound, round);
+        if (!s.contains(kSerie))
+            s.insert(kSerie, serie);
+        if (s.value(kRound).toInt() == round) {
             roundTotal += s.value(kResult).toInt();
             if (s.value(kSerie).toInt() == serie)
                 serieTotal += s.value(kResult).toInt();
         }
-
-        QJsonArray rr = archer.value(QStringLiteral("round_results")).toArray();
-        for (int j = 0; j < rr.size(); ++j) {
-            QJsonObject r = rr.at(j).toObject();
-            if (r.value(kRound).toInt() == round) {
-                r.insert(kResult, roundTotal);
-                rr.replace(j, r);
-                break;
-            }
-        }
-        bool found = false;
-        for (int j = 0; j < series.size(); ++j) {
-            QJsonObject s = series.at(j).toObject();
-            if (s.value(kRound).toInt() == round && s.value(kSerie).toInt() == serie) {
-                s.insert(kS, serieTotal);
-                series.replace(j, s);
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            qDebug() << "adding";
-            series.append(QJsonObject{{kSerie, serie}, {kS, serieTotal}, {kRound, round}});
-        }
-        qDebug() << "rr" << roundTotal << "series" << serieTotal;
-        archer.insert(QStringLiteral("shots"), newShots);
-        archer.insert(QStringLiteral("series"), series);
-        archer.insert(QStringLiteral("round_results"), rr);
-        archersCache.replace(i, archer);
-        return;
+        newShots.append(s);
     }
+
+    for (qsizetype j = 0; j < rr.size(); ++j) {
+        QJsonObject r = rr.at(j).toObject();
+        if (r.value(kRound).toInt() == round) {
+            r.insert(kResult, roundTotal);
+            rr.replace(j, r);
+            break;
+        }
+    }
+    bool found = false;
+    for (qsizetype j = 0; j < series.size(); ++j) {
+        QJsonObject s = series.at(j).toObject();
+        if (s.value(kRound).toInt() == round && s.value(kSerie).toInt() == serie) {
+            s.insert(kS, serieTotal);
+            series.replace(j, s);
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        qDebug() << "adding";
+        series.append(QJsonObject{{kSerie, serie}, {kS, serieTotal}, {kRound, round}});
+    }
+    qDebug() << "rr" << roundTotal << "series" << serieTotal;
+    archer.insert(QStringLiteral("shots"), newShots);
+    archer.insert(QStringLiteral("series"), series);
+    archer.insert(QStringLiteral("round_results"), rr);
+    archersCache.replace(i, archer);
 }
 
 void API::patchCacheSerieSum(int archer_id, int serie, int round, int sum)
 {
     const QString kRound = QStringLiteral("round"), kSerie = QStringLiteral("serie");
-    for (int i = 0; i < archersCache.size(); ++i) {
+    const int i = cachedArcherIndex(archer_id);
+    if (i >= 0) {
         QJsonObject archer = archersCache.at(i).toObject();
-        if (archer.value(QStringLiteral("id")).toInt() != archer_id)
-            continue;
         qDebug() << "cached archer" << archer_id << "----";
         auto matches = [&](const QJsonValue &v) {
             const QJsonObject o = v.toObject();

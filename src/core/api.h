@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
@@ -105,7 +106,9 @@ private:
     // The straightforward reading (six statements per archer); kept to check readArchers.
     QJsonObject readArchersPerArcher(int comp_id);
     QJsonObject archerObject(int id, bool full);
+    int cachedArcherIndex(int archer_id);
     void patchCacheSerie(int archer_id, int serie, int round, const QJsonArray &shots);
     void patchCacheSerieSum(int archer_id, int serie, int round, int sum);
+    QHash<int, int> m_cacheIndex; // archer id -> position in archersCache (a hint)
     ApiResult writeSerie(int archer_id, int serie, int round, const QJsonArray *shots, int sum);
 };
