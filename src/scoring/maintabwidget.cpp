@@ -24,7 +24,7 @@ MainTabWidget::MainTabWidget(QWidget *parent, API *api, PrintReports *reports, Q
 {
     if (db)
         m_db = *db;
-    m_shifts = 1;
+    shifts = 1;
     currentCompetition = -1;
     if (m_api) {
         // An answer without "max" (an unreachable master) means no competition.
@@ -51,23 +51,23 @@ bool MainTabWidget::slaveMode() const
 
 void MainTabWidget::initUI()
 {
-    m_competitions = new CompetitionsList();
+    competitionsList = new CompetitionsList();
     m_personal = new QTabWidget(this);
     m_personal->setObjectName(QStringLiteral("personal_rounds"));
     m_teamTabs = new QTabWidget(this);
     m_teamTabs->setObjectName(QStringLiteral("team_rounds"));
 
-    addTab(m_competitions, QStringLiteral("Соревнования"));
+    addTab(competitionsList, QStringLiteral("Соревнования"));
     addTab(m_personal, QStringLiteral("Личное первенство"));
     if (!slaveMode())
         addTab(m_teamTabs, QStringLiteral("Командное первенство"));
     else
         m_teamTabs->hide();
 
-    m_results = new Results(nullptr);
-    m_archers = new Archers(this, m_api, 0);
-    m_personal->addTab(m_archers, QStringLiteral("Участники"));
-    m_personal->addTab(m_results, QStringLiteral("Результаты"));
+    results = new Results(nullptr);
+    archers = new Archers(this, m_api, 0);
+    m_personal->addTab(archers, QStringLiteral("Участники"));
+    m_personal->addTab(results, QStringLiteral("Результаты"));
 
     if (!slaveMode()) {
         // The archer and competition commands are not available yet: their buttons and
@@ -79,25 +79,25 @@ void MainTabWidget::initUI()
         m_addArcher->setEnabled(false);
         m_personal->tabBar()->setTabButton(0, QTabBar::RightSide, m_addArcher);
 
-        m_deleteCompetition = new QAction(QStringLiteral("Удалить"), m_competitions);
+        m_deleteCompetition = new QAction(QStringLiteral("Удалить"), competitionsList);
         m_deleteCompetition->setShortcut(QKeySequence::Delete);
-        m_publishCompetition = new QAction(QStringLiteral("Опубликовать"), m_competitions);
+        m_publishCompetition = new QAction(QStringLiteral("Опубликовать"), competitionsList);
         m_publishCompetition->setShortcut(Qt::Key_F12);
-        m_editCompetition = new QAction(QStringLiteral("Редактировать"), m_competitions);
+        m_editCompetition = new QAction(QStringLiteral("Редактировать"), competitionsList);
         m_editCompetition->setShortcut(Qt::Key_Space);
         for (QAction *a : {m_deleteCompetition, m_publishCompetition, m_editCompetition}) {
             a->setShortcutContext(Qt::WidgetShortcut);
             a->setEnabled(false);
-            m_competitions->addAction(a);
+            competitionsList->addAction(a);
         }
-        connect(m_archers, &Archers::dataChanged, this, &MainTabWidget::archersDataChanged);
+        connect(archers, &Archers::dataChanged, this, &MainTabWidget::archersDataChanged);
     }
-    connect(m_competitions, &QTableWidget::cellClicked, this, &MainTabWidget::selectCompetition);
+    connect(competitionsList, &QTableWidget::cellClicked, this, &MainTabWidget::selectCompetition);
 }
 
 void MainTabWidget::selectCompetition(int row, int column)
 {
-    QTableWidgetItem *it = m_competitions->item(row, 0);
+    QTableWidgetItem *it = competitionsList->item(row, 0);
     if (!it)
         return;
     const int id = it->text().toInt();
@@ -123,28 +123,28 @@ void MainTabWidget::recreateCompetition(int id)
 {
     qDebug() << Q_FUNC_INFO << id;
     currentCompetition = id;
-    disconnect(m_results, &QTableWidget::itemChanged, m_results, &Results::resultLevelChanged);
+    disconnect(results, &QTableWidget::itemChanged, results, &Results::resultLevelChanged);
 
-    const int row = m_competitions->currentRow();
-    m_competitions->updateData();
-    if (row >= 0 && row < m_competitions->rowCount())
-        m_competitions->selectRow(row);
+    const int row = competitionsList->currentRow();
+    competitionsList->updateData();
+    if (row >= 0 && row < competitionsList->rowCount())
+        competitionsList->selectRow(row);
 
     for (RoundTable *t : std::as_const(m_roundTables))
         delete t;
     m_roundTables.clear();
 
-    m_results->clear();
-    m_results->compId = id;
+    results->clear();
+    results->compId = id;
 
     m_competition = m_api ? m_api->competition(id) : QJsonObject();
-    m_shifts = m_competition.value(QLatin1String("shifts")).toVariant().toInt();
+    shifts = m_competition.value(QLatin1String("shifts")).toVariant().toInt();
     m_teams = m_competition.value(QLatin1String("teams")).toVariant().toInt();
     m_mixes = m_competition.value(QLatin1String("mixes")).toVariant().toInt();
     if (m_competition.isEmpty())
-        m_shifts = 1;
+        shifts = 1;
 
-    const QJsonArray archers =
+    const QJsonArray archerList =
         m_api ? m_api->archers(id, 0).value(QLatin1String("archers")).toArray() : QJsonArray();
 
     QList<int> seen;
@@ -159,7 +159,7 @@ void MainTabWidget::recreateCompetition(int id)
         auto *table = new RoundTable(this, n, r.value(QLatin1String("series")).toInt(),
                                      r.value(QLatin1String("shots")).toInt(), id, m_onlySum, QJsonValue(n),
                                      &m_competition);
-        table->setArchers(archers);
+        table->setArchers(archerList);
         connect(table, &RoundTable::dataChanged, this, &MainTabWidget::roundDataChanged, Qt::QueuedConnection);
         if (m_api) {
             connect(m_api, qOverload<int, int, int, QJsonArray>(&API::serieUpdated), table,
@@ -170,20 +170,20 @@ void MainTabWidget::recreateCompetition(int id)
         m_roundTables.append(table);
         m_personal->insertTab(k, table, QString::number(k) + QStringLiteral(" круг "));
     }
-    m_results->setRoundColumns(seen.size());
+    results->setRoundColumns(seen.size());
 
     // Bracket tables and team stages are built with the eliminations.
 
-    m_archers->setCompId(id);
-    m_archers->setArchers(archers);
+    archers->setCompId(id);
+    archers->setArchers(archerList);
     if (!slaveMode() && reportsCompIdHook)
         reportsCompIdHook(id);
     if (!slaveMode() && reportsRoundTablesHook)
         reportsRoundTablesHook(&m_roundTables);
 
-    m_archers->updateData();
+    archers->updateData();
     updateTablesData(true, true, true);
-    connect(m_results, &QTableWidget::itemChanged, m_results, &Results::resultLevelChanged, Qt::UniqueConnection);
+    connect(results, &QTableWidget::itemChanged, results, &Results::resultLevelChanged, Qt::UniqueConnection);
 }
 
 void MainTabWidget::updateTablesData(bool update_rounds, bool update_finals, bool update_teams)
@@ -194,22 +194,22 @@ void MainTabWidget::updateTablesData(bool update_rounds, bool update_finals, boo
     if (update_rounds) {
         for (RoundTable *t : std::as_const(m_roundTables))
             t->updateData();
-        m_results->updateData();
+        results->updateData();
         if (m_status)
-            m_status->setText(QStringLiteral("Спортсменов: ") + QString::number(m_archers->archerCount()));
+            m_status->setText(QStringLiteral("Спортсменов: ") + QString::number(archers->archerCount()));
     }
     if (update_finals && !slaveMode())
         updateFinals();
     if (update_teams && !slaveMode())
         updateTeams();
-    connect(m_results, &QTableWidget::itemChanged, m_results, &Results::resultLevelChanged, Qt::UniqueConnection);
+    connect(results, &QTableWidget::itemChanged, results, &Results::resultLevelChanged, Qt::UniqueConnection);
     qDebug() << Q_FUNC_INFO << "done";
 }
 
 void MainTabWidget::roundDataChanged()
 {
     updateTablesData(true, false, false);
-    m_results->updateData();
+    results->updateData();
 }
 
 void MainTabWidget::archersDataChanged()
@@ -229,7 +229,7 @@ void MainTabWidget::setOnlySum(bool onlysum)
 // The commands below arrive with the competition, archer and team editors.
 void MainTabWidget::deleteCompetition() { qDebug() << Q_FUNC_INFO << "not available yet"; }
 void MainTabWidget::publishCompetition() { qDebug() << Q_FUNC_INFO << "not available yet"; }
-void MainTabWidget::editCompetition() { editCompetition(m_competitions->currentRow(), m_competitions->currentColumn()); }
+void MainTabWidget::editCompetition() { editCompetition(competitionsList->currentRow(), competitionsList->currentColumn()); }
 void MainTabWidget::editCompetition(int row, int column) { qDebug() << Q_FUNC_INFO << row << column << "not available yet"; }
 void MainTabWidget::editArcher(QModelIndex index) { qDebug() << Q_FUNC_INFO << index << "not available yet"; }
 void MainTabWidget::addArcher() { qDebug() << Q_FUNC_INFO << "not available yet"; }

@@ -32,15 +32,17 @@ public:
     void recreateCompetition(int comp_id);
     void setOnlySum(bool onlysum);
 
-    CompetitionsList *competitionsList() const { return m_competitions; }
-    Archers *archersTable() const { return m_archers; }
-    Results *resultsTable() const { return m_results; }
     const QList<RoundTable *> &roundTables() const { return m_roundTables; }
     QTabWidget *personalRounds() const { return m_personal; }
     QTabWidget *teamRounds() const { return m_teamTabs; }
-    int shifts() const { return m_shifts; }
 
     int currentCompetition = -1;
+    // The current competition's number of shifts (1 before any competition is read).
+    int shifts = 1;
+    // The tables the tab view owns for the whole run.
+    CompetitionsList *competitionsList = nullptr;
+    Archers *archers = nullptr;
+    Results *results = nullptr;
     // Set by the main window outside slave mode; may stay null.
     ExcelReports *excelReports = nullptr;
     // Hooks through which the report preparer and the workbook writer learn the current
@@ -78,22 +80,18 @@ private:
     void updateFinals() {}
     void updateTeams() {}
 
-    CompetitionsList *m_competitions = nullptr;
     QTabWidget *m_personal = nullptr;
     QTabWidget *m_teamTabs = nullptr;
-    Results *m_results = nullptr;
     QAction *m_deleteCompetition = nullptr;
     QAction *m_publishCompetition = nullptr;
     QAction *m_editCompetition = nullptr;
     QList<RoundTable *> m_roundTables;
     PrintReports *m_reports;
     bool m_onlySum = false;
-    int m_shifts = 1;
     int m_teams = 0;
     int m_mixes = 0;
     QLabel *m_status;
     QPushButton *m_addArcher = nullptr;
-    Archers *m_archers = nullptr;
     QSqlDatabase m_db;
     API *m_api;
     QJsonObject m_competition;

@@ -179,7 +179,7 @@ void TestSeriesEntry::fullScoreSheet()
     QCOMPARE(r1->item(1, 3)->text(), QStringLiteral("29"));
     QCOMPARE(r1->item(1, 5)->text(), QStringLiteral("47"));
     QTRY_COMPARE(r2->item(2, 5)->text(), QStringLiteral("44"));
-    Results *results = s.tabs->resultsTable();
+    Results *results = s.tabs->results;
     // Initial order: butt and letter descending, so B (1B) stands first.
     QTRY_COMPARE(results->item(1, 2)->text().toInt(), s.b);
     QCOMPARE(results->item(1, 5)->text(), QStringLiteral("89"));

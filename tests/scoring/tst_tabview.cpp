@@ -22,7 +22,7 @@ private slots:
     void cleanup();
     void roundTabs_data();
     void roundTabs();
-    void competitionsList();
+    void competitionsListOrder();
     void selectCompetition();
     void tabletSeriesReachesTables();
     void onlySumSurvivesRebuild();
@@ -111,7 +111,7 @@ void TestTabView::roundTabs()
     for (RoundTable *t : tabs->roundTables())
         got << t->objectName();
     QCOMPARE(got, names);
-    QCOMPARE(tabs->resultsTable()->columnCount(), resultColumns);
+    QCOMPARE(tabs->results->columnCount(), resultColumns);
     if (names.isEmpty()) {
         QCOMPARE(status.text(), QString()); // nothing is refreshed without round tables
     } else {
@@ -120,12 +120,12 @@ void TestTabView::roundTabs()
     }
     if (roundNumbers.contains(3)) {
         // The second round column belongs to round 3.
-        QCOMPARE(tabs->resultsTable()->item(1, 4)->text(), QStringLiteral("27"));
+        QCOMPARE(tabs->results->item(1, 4)->text(), QStringLiteral("27"));
         QCOMPARE(tabs->roundTables().at(1)->item(1, 3)->text(), QStringLiteral("27"));
     }
 }
 
-void TestTabView::competitionsList()
+void TestTabView::competitionsListOrder()
 {
     fx->db.addCompetition(QStringLiteral("Весна"), QStringLiteral("01.02.2023"));
     fx->db.addCompetition(QStringLiteral("Зима"), QStringLiteral("15.01.2024"));
@@ -158,7 +158,7 @@ void TestTabView::selectCompetition()
     QCOMPARE(tabs->currentCompetition, newer);
     QCOMPARE(tabs->roundTables().size(), 2);
     QSignalSpy changed(tabs.get(), &MainTabWidget::competition_changed);
-    CompetitionsList *list = tabs->competitionsList();
+    CompetitionsList *list = tabs->competitionsList;
     // A click on the current competition rebuilds nothing.
     RoundTable *first = tabs->roundTables().first();
     emit list->cellClicked(1, 1);
@@ -171,9 +171,9 @@ void TestTabView::selectCompetition()
     QCOMPARE(tabs->currentCompetition, older);
     QCOMPARE(tabs->roundTables().size(), 1);
     QCOMPARE(tabs->roundTables().first()->seriesCount(), 6);
-    QCOMPARE(tabs->resultsTable()->columnCount(), 9);
+    QCOMPARE(tabs->results->columnCount(), 9);
     QCOMPARE(status.text(), QStringLiteral("Спортсменов: 1"));
-    QCOMPARE(tabs->archersTable()->archerCount(), 1);
+    QCOMPARE(tabs->archers->archerCount(), 1);
 }
 
 void TestTabView::tabletSeriesReachesTables()
@@ -211,7 +211,7 @@ void TestTabView::tabletSeriesReachesTables()
     RoundTable *r2 = tabs->roundTables().at(1);
     QCOMPARE(r2->item(rowIds(r2).indexOf(a[4]), 3)->text(), QStringLiteral("0"));
 
-    Results *results = tabs->resultsTable();
+    Results *results = tabs->results;
     auto resultRow = [&](int id) {
         for (int r = 0; r < results->rowCount(); ++r) {
             if (results->item(r, 2) && results->item(r, 2)->text().toInt() == id)
@@ -244,9 +244,9 @@ void TestTabView::slaveModeLayout()
     auto tabs = makeTabs();
     QCOMPARE(tabs->currentCompetition, -1);
     QCOMPARE(tabTitles(tabs.get()), (QStringList{"Соревнования", "Личное первенство"}));
-    QVERIFY(tabs->competitionsList()->actions().isEmpty());
+    QVERIFY(tabs->competitionsList->actions().isEmpty());
     QVERIFY(!tabs->personalRounds()->tabBar()->tabButton(0, QTabBar::RightSide));
-    QCOMPARE(tabs->resultsTable()->rowCount(), 0);
+    QCOMPARE(tabs->results->rowCount(), 0);
     QCOMPARE(tabs->roundTables().size(), 0);
 }
 
