@@ -518,6 +518,40 @@ private slots:
         QCOMPARE(rows(db, sql, {comp}), before);
     }
 
+    void roundDialogColumns()
+    {
+        TestDatabase db;
+        AppContext::instance()->divizions(true);
+        AddRound dialog;
+        dialog.show();
+        auto *add = child<QPushButton>(&dialog, "addCButton");
+        QVERIFY(add->isHidden());
+        QCOMPARE(dialog.distances[0]->currentText(), QStringLiteral("12 метров"));
+        // Leaving "Все" in the first column's division or gender shows the button; going
+        // back to "Все" in the box just changed hides it.
+        dialog.genders[0]->setCurrentIndex(2);
+        QVERIFY(!add->isHidden());
+        dialog.categories[0]->setCurrentIndex(1);
+        dialog.categories[0]->setCurrentIndex(0);
+        QVERIFY(add->isHidden());
+        for (int i = 0; i < 4; ++i)
+            dialog.addCategory();
+        QCOMPARE(dialog.categoryCount, 4);
+        QVERIFY(add->isHidden());
+        dialog.categories[3]->setCurrentIndex(dialog.categories[3]->findText(QStringLiteral("Блочный лук")));
+        dialog.distances[3]->setCurrentIndex(9);
+        dialog.targets[3]->setCurrentIndex(4);
+        dialog.shots->setText(QStringLiteral("48"));
+        const QList<CompetitionStore::RoundRow> columns = dialog.rows(3);
+        QCOMPARE(columns.size(), 4);
+        QCOMPARE(columns[0].gender, 2);
+        QCOMPARE(columns[3].category, 1);
+        QCOMPARE(columns[3].distance, 345);
+        QCOMPARE(columns[3].target, 4);
+        QCOMPARE(columns[3].shots, 48);
+        QCOMPARE(columns[3].n, 3);
+    }
+
     void roundDialogRefusesEmptyRounds_data()
     {
         QTest::addColumn<QString>("shots");
