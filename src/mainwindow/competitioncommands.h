@@ -26,6 +26,11 @@
 //                                        recreateCompetition, emit competition_changed } else { currentCompetition = -1;
 //                                        competitionsList->updateData(); emit competition_changed(-1); } }
 //
+// MainTabWidget lives in vantrel_scoring, which vantrel_mainwindow links, so its two slots
+// cannot include this header without a library cycle: MainWindow can hand the tab view the
+// two calls as callbacks (for example std::function members set right after constructing
+// it), and the slots call those.
+//
 // Questions to the user (warnings, the delete confirmation, the logo file picker) go
 // through competitionhooks.h.
 
