@@ -29,7 +29,9 @@ bool runJob(QKeychain::Job *job, int timeoutMs, QKeychain::Error *error, QString
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     job->start();
     if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // No user input and no sockets of this thread: the window and the HTTP server
+        // wait until the store has answered (the store's own traffic is not affected).
+        loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     QObject::disconnect(connection);
     return finished;
 }

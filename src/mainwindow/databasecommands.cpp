@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTimer>
 
 namespace DatabaseCommands {
 
@@ -42,8 +43,13 @@ bool openConfiguredDatabase(QWidget *parent, QSettings *settings, CredentialStor
         *error = result.error;
     if (!result.opened) {
         qWarning() << Q_FUNC_INFO << result.error;
-        QMessageBox::warning(parent, title(),
-                             QObject::tr("База данных не открыта.\n%1").arg(result.error));
+        // Shown once the event loop runs: start-up (and the schema upgrade that follows)
+        // must not wait in a nested loop, in which the HTTP server would already serve.
+        auto *box = new QMessageBox(QMessageBox::Warning, title(),
+                                    QObject::tr("База данных не открыта.\n%1").arg(result.error),
+                                    QMessageBox::Ok, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(0, box, [box] { box->open(); });
     }
     return result.opened;
 }

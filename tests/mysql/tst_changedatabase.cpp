@@ -230,7 +230,7 @@ private slots:
         QVERIFY(!store.hasPassword);
     }
 
-    void startupReportsAServerThatRefuses()
+    void startupReportsAServerThatCannotBeReached()
     {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QMYSQL")))
             QSKIP("QMYSQL driver not installed");
@@ -247,6 +247,9 @@ private slots:
         QVERIFY(!DatabaseCommands::openConfiguredDatabase(nullptr, m_settings.get(), &store, &isMysql, &error, 1));
         QVERIFY(isMysql);
         QVERIFY(!error.isEmpty());
+        // Not while opening (the upgrade follows at once), but as soon as the loop runs.
+        QVERIFY(shown.isEmpty());
+        QTRY_VERIFY(!shown.isEmpty());
         QVERIFY2(shown.contains(error), qPrintable(shown));
     }
 
