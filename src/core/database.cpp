@@ -1,0 +1,520 @@
+#include "database.h"
+
+#include "schema.h"
+#include "sqldialect.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+
+#include <vector>
+
+namespace Database {
+
+namespace {
+
+void failure(QString *error, const QString &text)
+{
+    qWarning().noquote() << text;
+    if (error)
+        *error = text;
+}
+
+// Writes nothing that stays: a reserved transaction with one change, rolled back.
+bool canWrite(QSqlDatabase &db, QString *reason)
+{
+    QSqlQuery q(db);
+    bool ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (ok) {
+        ok = q.exec(QStringLiteral("CREATE TABLE vantrel_write_probe (x integer)"));
+        const QSqlError error = q.lastError();
+        q.exec(QStringLiteral("ROLLBACK"));
+        if (!ok)
+            *reason = error.text();
+    } else {
+        *reason = q.lastError().text();
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// The upgrade
+
+class Upgrader;
+using Action = void (Upgrader::*)();
+
+// One row of the step table. A step probes its table or columns with one-row queries and,
+// for what is missing, creates the table or adds the columns, then runs its follow-up.
+struct Step
+{
+    enum Kind {
+        CreateTable, // probe `id`; create the table when it is missing
+        AddEach,     // probe each column in turn; add each one that is missing
+        AddGroup,    // probe the first column; when it is missing add all the columns
+        Always,      // no probe: run the follow-up every time
+    };
+
+    int number = 0;
+    Kind kind = Always;
+    QString table;
+    QStringList columns;
+    Action then = nullptr;       // after a creation or addition (every time for Always)
+    bool logsError = false;      // log the step query's last error afterwards
+    int next = 0;                // after a creation, go on at this step
+    bool endsWhenFound = false;  // the table exists: the steps end here
+
+    Step &followedBy(Action action) { then = action; return *this; }
+    Step &logError() { logsError = true; return *this; }
+    Step &goOnAt(int step) { next = step; return *this; }
+    Step &endIfFound() { endsWhenFound = true; return *this; }
+};
+
+Step create(int number, const char *table)
+{
+    Step s;
+    s.number = number;
+    s.kind = Step::CreateTable;
+    s.table = QString::fromLatin1(table);
+    return s;
+}
+
+Step addEach(int number, const char *table, const QStringList &columns)
+{
+    Step s = create(number, table);
+    s.kind = Step::AddEach;
+    s.columns = columns;
+    return s;
+}
+
+// Probes the first column, adds them all.
+Step addGroup(int number, const char *table, const QStringList &columns)
+{
+    Step s = addEach(number, table, columns);
+    s.kind = Step::AddGroup;
+    return s;
+}
+
+Step always(int number, Action action)
+{
+    Step s;
+    s.number = number;
+    s.then = action;
+    return s;
+}
+
+class Upgrader
+{
+public:
+    Upgrader(QSqlDatabase db, bool isMysql)
+        : m_db(db)
+        , m_dialect(SqlDialect::forMysql(isMysql))
+        , m_q(db)
+    {
+    }
+
+    bool run();
+
+    // Follow-ups of the steps: data carried over into new tables and columns
+    void carryRoundTotals();
+    void fillCompResults();
+    void carryOldSeriesShots();
+    void computeTeamCounts();
+    void seedDivisions();
+    void orderDivisions();
+    void deleteLongShootOffs();
+    void createTeamMembers();
+
+private:
+    static const std::vector<Step> &steps();
+    static int indexOf(int stepNumber);
+
+    int runStep(const Step &step); // index of the next step, -1 to end
+    bool completeSchema();
+    void createIndexes();
+
+    bool probe(const QString &table, const QString &column);
+    bool createTable(const QString &table);
+    bool addColumn(const QString &table, const QString &column);
+    void logLastError();
+
+    QSqlDatabase m_db;
+    SqlDialect m_dialect;
+    QSqlQuery m_q; // the step query: every statement runs here unless a follow-up needs more
+};
+
+// The steps in their order. A created table already holds the columns that the steps it
+// jumps over would add. The numbers only name the steps, for the jumps and the log.
+// clang-format off
+const std::vector<Step> &Upgrader::steps()
+{
+    static const std::vector<Step> table = {
+        create  ( 1, "archers").goOnAt(6),
+        addEach ( 2, "archers", {"comp_id", "city", "bdate", "people_id", "result_level", "shift", "misc"}),
+        addGroup( 3, "archers", {"comp", "final", "teams", "team_finals"}),
+        addGroup( 4, "archers", {"ext_id"}),
+        addGroup( 5, "archers", {"dropped", "dropped_comment"}),
+        create  ( 6, "series"),
+        create  ( 7, "competitions").goOnAt(14),
+        addGroup( 8, "competitions", {"hedit", "hpub"}),
+        addEach ( 9, "competitions", {"template_id", "cdate2"}),
+        addGroup(10, "competitions", {"logo1", "logo2"}),
+        addGroup(11, "competitions", {"shifts"}),
+        addGroup(12, "competitions", {"teams", "mixes"}),
+        addGroup(13, "competitions", {"schedule_template", "schedule_edited"}),
+        addGroup(14, "competitions", {"usex"}),
+        create  (15, "images"),
+        create  (16, "rounds").goOnAt(18),
+        addEach (17, "rounds", {"category", "n", "gender"}),
+        create  (18, "round_results").followedBy(&Upgrader::carryRoundTotals),
+        addGroup(19, "round_results", {"nines", "tens", "extra_tens"}),
+        create  (20, "comp_results").followedBy(&Upgrader::fillCompResults),
+        create  (21, "peoples").logError(),
+        addGroup(22, "archers", {"region", "dept", "school", "traner", "phone"}).logError(),
+        addGroup(23, "peoples", {"traner", "phone"}).logError(),
+        addGroup(24, "peoples", {"misc"}),
+        create  (25, "finals").logError(),
+        addGroup(26, "finals", {"set_result"}),
+        addGroup(27, "finals", {"fn", "winer"}),
+        addGroup(28, "finals", {"target"}),
+        create  (29, "final_targets"),
+        always  (30, &Upgrader::deleteLongShootOffs),
+        create  (31, "judges"),
+        addEach (32, "judges", {"print", "jorder"}),
+        addGroup(33, "finals", {"duel"}),
+        addGroup(34, "finals", {"duel2", "duel3"}),
+        create  (35, "final_shots").logError(),
+        create  (36, "shots").followedBy(&Upgrader::carryOldSeriesShots),
+        create  (37, "teams").followedBy(&Upgrader::createTeamMembers).logError(),
+        addEach (38, "teams", {"gender", "ttype"}),
+        addGroup(39, "teams", {"extras", "tens", "nines"}).followedBy(&Upgrader::computeTeamCounts),
+        create  (40, "team_rounds").logError(),
+        addGroup(41, "team_rounds", {"duel_result"}).logError(),
+        addGroup(42, "team_rounds", {"ttype"}).logError(),
+        create  (43, "divizions").followedBy(&Upgrader::seedDivisions),
+        addGroup(44, "divizions", {"od"}).followedBy(&Upgrader::orderDivisions),
+        addGroup(45, "divizions", {"one_gender"}),
+        create  (46, "comp_final_set"),
+        addGroup(47, "comp_final_set", {"team_final_type"}),
+        create  (48, "team_shots"),
+        addGroup(49, "team_rounds", {"set_result"}),
+        create  (50, "disciplines"),
+        addGroup(51, "disciplines", {"final"}),
+        create  (52, "comp_norm_set"),
+        create  (53, "final_add_order"),
+        create  (54, "schedule_templates").endIfFound(),
+        create  (55, "schedule_template_days"),
+        create  (56, "schedule_template_item"),
+    };
+    return table;
+}
+// clang-format on
+
+int Upgrader::indexOf(int stepNumber)
+{
+    const std::vector<Step> &all = steps();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].number == stepNumber)
+            return int(i);
+    }
+    return -1;
+}
+
+// The whole run is one transaction: a new file is written once instead of once per
+// statement, and a run that is cut off leaves the file as it was. A statement that fails
+// inside it does not undo the others.
+bool Upgrader::run()
+{
+    const bool inTransaction = m_db.transaction();
+    const std::vector<Step> &all = steps();
+    for (int i = 0; i >= 0 && i < int(all.size());)
+        i = runStep(all[size_t(i)]);
+    const bool complete = completeSchema();
+    createIndexes();
+    if (inTransaction && !m_db.commit()) {
+        qWarning() << "cannot commit the upgrade" << m_db.lastError();
+        m_db.rollback();
+        return false;
+    }
+    return complete;
+}
+
+int Upgrader::runStep(const Step &step)
+{
+    const int following = indexOf(step.number) + 1;
+    bool changed = false;
+    switch (step.kind) {
+    case Step::Always:
+        (this->*step.then)();
+        return following;
+    case Step::CreateTable:
+        if (probe(step.table, QStringLiteral("id")))
+            return step.endsWhenFound ? -1 : following;
+        createTable(step.table);
+        changed = true;
+        break;
+    case Step::AddEach:
+        for (const QString &column : step.columns) {
+            if (!probe(step.table, column)) {
+                addColumn(step.table, column);
+                changed = true;
+            }
+        }
+        break;
+    case Step::AddGroup:
+        if (!probe(step.table, step.columns.first())) {
+            for (const QString &column : step.columns)
+                addColumn(step.table, column);
+            changed = true;
+        }
+        break;
+    }
+    if (changed)
+        qDebug() << "upgrade step" << step.number << step.table << step.columns;
+    if (changed && step.then)
+        (this->*step.then)();
+    if (changed && step.logsError)
+        logLastError();
+    return changed && step.next ? indexOf(step.next) : following;
+}
+
+// Mends what the steps leave out: a table or column the steps skip (the schedule tables
+// after an existing `schedule_templates`, `team_members` after an existing `teams`, a
+// column added together with a probe column that already exists) is made here, from the
+// same definitions. Data carry-overs never run here.
+bool Upgrader::completeSchema()
+{
+    bool complete = true;
+    for (const Schema::Table &table : Schema::tables()) {
+        if (!probe(table.name, QStringLiteral("id"))) {
+            qDebug() << "completing the schema: creating" << table.name;
+            if (!createTable(table.name) && m_db.record(table.name).isEmpty()) {
+                qWarning() << "cannot create" << table.name << m_q.lastError();
+                complete = false;
+                continue;
+            }
+        }
+        for (const Schema::Column &column : table.columns) {
+            if (probe(table.name, column.name))
+                continue;
+            qDebug() << "completing the schema: adding" << table.name << column.name;
+            if (!addColumn(table.name, column.name)) {
+                qWarning() << "cannot add" << table.name << column.name << m_q.lastError();
+                complete = false;
+            }
+        }
+    }
+    return complete;
+}
+
+void Upgrader::createIndexes()
+{
+    for (const Schema::Index &index : Schema::indexes()) {
+        if (!m_q.exec(m_dialect.createIndex(index)))
+            qWarning() << "cannot create index" << index.name() << m_q.lastError();
+    }
+}
+
+bool Upgrader::probe(const QString &table, const QString &column)
+{
+    m_q.exec(m_dialect.probe(table, column));
+    const bool found = m_q.lastError().type() == QSqlError::NoError;
+    m_q.finish();
+    return found;
+}
+
+bool Upgrader::createTable(const QString &table)
+{
+    const Schema::Table *t = Schema::table(table);
+    Q_ASSERT(t);
+    return m_q.exec(m_dialect.createTable(*t));
+}
+
+bool Upgrader::addColumn(const QString &table, const QString &column)
+{
+    const Schema::Column *c = Schema::column(table, column);
+    Q_ASSERT(c);
+    return m_q.exec(m_dialect.addColumn(*c));
+}
+
+void Upgrader::logLastError()
+{
+    qDebug() << m_q.lastError();
+}
+
+// A new round_results table takes the round totals of the series; the counts stay empty.
+void Upgrader::carryRoundTotals()
+{
+    m_q.exec(QStringLiteral("SELECT archer_id, round, sum(s) FROM series GROUP BY archer_id, round"));
+    QSqlQuery insert(m_db);
+    insert.prepare(QStringLiteral("INSERT INTO round_results (archer_id, round, result) VALUES(?,?,?)"));
+    while (m_q.next()) {
+        insert.addBindValue(m_q.value(0).toInt());
+        insert.addBindValue(m_q.value(1).toInt());
+        insert.addBindValue(m_q.value(2).toInt());
+        insert.exec();
+    }
+    logLastError();
+}
+
+// A new comp_results table takes, per archer, the number of tens and of inner tens.
+void Upgrader::fillCompResults()
+{
+    m_q.exec(QStringLiteral("SELECT archer_id, count(*), sum(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END)"
+                            " FROM shots WHERE result = 10 GROUP BY archer_id"));
+    QSqlQuery insert(m_db);
+    insert.prepare(QStringLiteral("INSERT INTO comp_results (archer_id, tens, extratens) VALUES(?,?,?)"));
+    while (m_q.next()) {
+        insert.addBindValue(m_q.value(0).toInt());
+        insert.addBindValue(m_q.value(1).toInt());
+        insert.addBindValue(m_q.value(2).toInt());
+        insert.exec();
+    }
+    logLastError();
+}
+
+// A new shots table takes the shots of the series stored the old way: every series row
+// gives six shots, p1 to p6, zeros included.
+void Upgrader::carryOldSeriesShots()
+{
+    QSqlQuery series(m_db);
+    series.setForwardOnly(true);
+    series.exec(QStringLiteral("SELECT archer_id,round,serie, p1,p2,p3,p4,p5,p6,s FROM series"));
+    QSqlQuery insert(m_db);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO shots (comp_id, archer_id, serie, round, result) VALUES (?,?,?,?,?)"));
+    while (series.next()) {
+        for (int p = 3; p <= 8; ++p) {
+            insert.addBindValue(0);
+            insert.addBindValue(series.value(0));
+            insert.addBindValue(series.value(2));
+            insert.addBindValue(series.value(1));
+            insert.addBindValue(series.value(p));
+            insert.exec();
+        }
+    }
+}
+
+// New team count columns take the counts of inner tens, tens and nines over the members'
+// shots; a team without members keeps 0.
+void Upgrader::computeTeamCounts()
+{
+    struct Counts { int extras = 0; int tens = 0; int nines = 0; };
+    QSqlQuery members(m_db);
+    members.exec(QStringLiteral(
+        "SELECT tm.archer_id, tm.team_id,"
+        " (SELECT count(*) FROM shots s WHERE s.archer_id = tm.archer_id AND s.result = 10 AND s.extra_ten = 1),"
+        " (SELECT count(*) FROM shots s WHERE s.archer_id = tm.archer_id AND s.result = 10),"
+        " (SELECT count(*) FROM shots s WHERE s.archer_id = tm.archer_id AND s.result = 9)"
+        " FROM teams t LEFT JOIN team_members tm ON tm.team_id = t.id"));
+    QMap<int, Counts> sums;
+    while (members.next()) {
+        Counts &c = sums[members.value(1).toInt()];
+        c.extras += members.value(2).toInt();
+        c.tens += members.value(3).toInt();
+        c.nines += members.value(4).toInt();
+    }
+    QDebug log = qDebug();
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        log << it.key() << it->extras << it->tens << it->nines;
+    QSqlQuery update(m_db);
+    update.prepare(QStringLiteral("UPDATE teams SET extras = ?, tens = ?, nines = ? WHERE id = ?"));
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        update.addBindValue(it->extras);
+        update.addBindValue(it->tens);
+        update.addBindValue(it->nines);
+        update.addBindValue(it.key());
+        update.exec();
+    }
+}
+
+// A new divizions table gets the three built-in divisions, numbered 1 to 3, so the
+// division numbers the archers and the register held before grow by one.
+void Upgrader::seedDivisions()
+{
+    m_q.prepare(QStringLiteral("INSERT INTO divizions (id, name, shortname, editable) VALUES (?,?,?,?)"));
+    const struct { int id; QString name; QString shortName; } builtIn[] = {
+        {1, QStringLiteral("Блочный лук"), QStringLiteral("БЛ")},
+        {2, QStringLiteral("Классический лук"), QStringLiteral("КЛ")},
+        {3, QStringLiteral("Традиционный лук"), QStringLiteral("ТЛ")},
+    };
+    for (const auto &d : builtIn) {
+        m_q.addBindValue(d.id);
+        m_q.addBindValue(d.name);
+        m_q.addBindValue(d.shortName);
+        m_q.addBindValue(0);
+        m_q.exec();
+    }
+    m_q.exec(QStringLiteral("UPDATE archers SET category=category+1"));
+    m_q.exec(QStringLiteral("UPDATE peoples SET category=category+1"));
+}
+
+// A new display order: the recurve division first, then the compound one; the others 100.
+void Upgrader::orderDivisions()
+{
+    m_q.exec(QStringLiteral("UPDATE divizions set od=1 WHERE id=2"));
+    m_q.exec(QStringLiteral("UPDATE divizions set od=2 WHERE id=1"));
+}
+
+// Shoot-off arrows beyond the sixth end of an individual match are dropped at every start.
+void Upgrader::deleteLongShootOffs()
+{
+    m_q.exec(QStringLiteral("DELETE FROM final_shots where serie>6"));
+}
+
+void Upgrader::createTeamMembers()
+{
+    createTable(QStringLiteral("team_members"));
+}
+
+} // namespace
+
+QString chooseSqlitePath()
+{
+    const QString name = QString::fromLatin1(fileName);
+    QString path = QDir::homePath() + QLatin1Char('/') + name;
+    const QString installed = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, name);
+    if (installed.isEmpty() && QFile::exists(QDir::current().filePath(name)))
+        path = QDir::currentPath() + QLatin1Char('/') + name;
+    qDebug() << path;
+    return path;
+}
+
+bool openSqlite(const QString &path, QString *error)
+{
+    qDebug() << QDateTime::currentDateTime() << Q_FUNC_INFO << path;
+    const QString file = QDir::toNativeSeparators(path);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    if (!db.isValid()) {
+        failure(error, QStringLiteral("Не удалось открыть базу данных %1: драйвер QSQLITE недоступен").arg(file));
+        return false;
+    }
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        failure(error, QStringLiteral("Не удалось открыть базу данных %1: %2").arg(file, db.lastError().text()));
+        return false;
+    }
+    QString reason;
+    if (!canWrite(db, &reason)) {
+        failure(error, QStringLiteral("Нельзя записать в базу данных %1: %2").arg(file, reason));
+        return false;
+    }
+    return true;
+}
+
+bool upgrade(QSqlDatabase db, bool isMysql)
+{
+    qDebug() << Q_FUNC_INFO << db.databaseName() << isMysql;
+    if (!db.isOpen()) {
+        qWarning() << "the database is not open, nothing to upgrade:" << db.databaseName();
+        return false;
+    }
+    return Upgrader(db, isMysql).run();
+}
+
+} // namespace Database

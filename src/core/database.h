@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Opening the competition database and bringing it to the current schema (schema.h).
+namespace Database {
+
+// File name of the competition database.
+inline constexpr const char *fileName = "dornel.db";
+
+// Path the program opens at start: $HOME/dornel.db; ./dornel.db instead when a dornel.db
+// exists in the current directory and none is found in the applications location.
+QString chooseSqlitePath();
+
+// Adds the default connection with the driver QSQLITE on `path` and opens it. Returns false
+// and sets *error (names the file and the reason) when the file cannot be opened or cannot
+// be written; the reason is logged as a warning too. The connection stays registered in
+// every case (open and readable when only writing failed), so the program runs on with it.
+bool openSqlite(const QString &path, QString *error = nullptr);
+
+// Brings the database on `db` to the current schema: the upgrade steps with their data
+// carry-overs, then every table and column the steps left missing, then the lookup
+// indexes. Returns true when every table and column exists afterwards. isMysql changes
+// only the key column of `archers`.
+bool upgrade(QSqlDatabase db, bool isMysql = false);
+
+} // namespace Database

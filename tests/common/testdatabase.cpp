@@ -1,0 +1,272 @@
+#include "testdatabase.h"
+
+#include "core/database.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace {
+
+QString defaultConnection()
+{
+    return QLatin1String(QSqlDatabase::defaultConnection);
+}
+
+void fail(const QString &message)
+{
+    QTest::qFail(message.toUtf8().constData(), __FILE__, __LINE__);
+}
+
+QString valueText(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("x'%1'").arg(QString::fromLatin1(v.toByteArray().toHex()));
+    if (v.typeId() == QMetaType::QString)
+        return QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
+    return v.toString();
+}
+
+} // namespace
+
+TestDatabase::TestDatabase(Layout layout)
+{
+    if (!m_dir.isValid()) {
+        fail(QStringLiteral("cannot create a temporary directory: %1").arg(m_dir.errorString()));
+        return;
+    }
+    m_path = m_dir.filePath(QString::fromLatin1(Database::fileName));
+    QString error;
+    m_open = Database::openSqlite(m_path, &error);
+    if (!m_open) {
+        fail(error);
+        return;
+    }
+    // A test file need not survive a power cut; this keeps a test's many commits fast.
+    exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    if (layout == Upgraded && !Database::upgrade(db()))
+        fail(QStringLiteral("the upgrade left tables or columns missing in %1").arg(m_path));
+}
+
+TestDatabase::~TestDatabase()
+{
+    {
+        QSqlDatabase connection = QSqlDatabase::database(defaultConnection(), false);
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(defaultConnection());
+}
+
+bool TestDatabase::isOpen() const
+{
+    return m_open;
+}
+
+QString TestDatabase::path() const
+{
+    return m_path;
+}
+
+QSqlDatabase TestDatabase::db() const
+{
+    return QSqlDatabase::database(defaultConnection(), false);
+}
+
+QSqlQuery TestDatabase::exec(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q(db());
+    bool ok = q.prepare(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    ok = ok && q.exec();
+    if (!ok)
+        fail(QStringLiteral("%1: %2").arg(sql, q.lastError().text()));
+    return q;
+}
+
+QVariant TestDatabase::value(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = exec(sql, binds);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QStringList TestDatabase::rows(const QString &sql, const QVariantList &binds)
+{
+    QStringList result;
+    QSqlQuery q = exec(sql, binds);
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.record().count(); ++i)
+            fields.append(q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+        result.append(fields.join(QLatin1Char('|')));
+    }
+    return result;
+}
+
+int TestDatabase::insert(const QString &table, const QVariantMap &values)
+{
+    const QStringList columns = values.keys();
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    const QSqlQuery q = exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                             values.values());
+    return q.lastInsertId().toInt();
+}
+
+int TestDatabase::addCompetition(const QString &title, const QString &cdate, const QVariantMap &more)
+{
+    QVariantMap values{{QStringLiteral("title"), title}, {QStringLiteral("cdate"), cdate}};
+    values.insert(more);
+    return insert(QStringLiteral("competitions"), values);
+}
+
+int TestDatabase::addRound(int compId, int n, int distance, int series, int shots, int target,
+                           int category, int gender)
+{
+    return insert(QStringLiteral("rounds"), {{QStringLiteral("comp_id"), compId},
+                                             {QStringLiteral("n"), n},
+                                             {QStringLiteral("distance"), distance},
+                                             {QStringLiteral("series"), series},
+                                             {QStringLiteral("shots"), shots},
+                                             {QStringLiteral("target"), target},
+                                             {QStringLiteral("category"), category},
+                                             {QStringLiteral("gender"), gender}});
+}
+
+int TestDatabase::addArcher(int compId, const QString &lastname, const QString &firstname,
+                            int category, int gender, const QVariantMap &more)
+{
+    QVariantMap values{{QStringLiteral("comp_id"), compId},
+                       {QStringLiteral("lastname"), lastname},
+                       {QStringLiteral("firstname"), firstname},
+                       {QStringLiteral("category"), category},
+                       {QStringLiteral("gender"), gender}};
+    values.insert(more);
+    return insert(QStringLiteral("archers"), values);
+}
+
+int TestDatabase::addSeries(int archerId, int round, int serie, const QList<int> &shots)
+{
+    const QVariantList key{archerId, serie, round};
+    exec(QStringLiteral("DELETE FROM series WHERE archer_id = ? AND serie = ? AND round = ?"), key);
+    exec(QStringLiteral("DELETE FROM shots WHERE archer_id = ? AND serie = ? AND round = ?"), key);
+    int sum = 0;
+    for (const int shot : shots) {
+        const int result = shot == X ? 10 : shot;
+        exec(QStringLiteral("INSERT INTO shots (archer_id, serie, round, result, extra_ten) VALUES (?,?,?,?,?)"),
+             {archerId, serie, round, result, shot == X ? 1 : 0});
+        sum += result;
+    }
+    exec(QStringLiteral("INSERT INTO series (archer_id, serie, round, s) VALUES (?,?,?,?)"),
+         {archerId, serie, round, sum});
+
+    const QVariantList archerRound{archerId, round};
+    const QVariantList totals{
+        value(QStringLiteral("SELECT coalesce(sum(s), 0) FROM series WHERE archer_id = ? AND round = ?"), archerRound),
+        value(QStringLiteral("SELECT count(*) FROM shots WHERE archer_id = ? AND round = ? AND result = 9"), archerRound),
+        value(QStringLiteral("SELECT count(*) FROM shots WHERE archer_id = ? AND round = ? AND result = 10"), archerRound),
+        value(QStringLiteral("SELECT count(*) FROM shots WHERE archer_id = ? AND round = ? AND extra_ten = 1"), archerRound),
+    };
+    const QSqlQuery update = exec(QStringLiteral("UPDATE round_results SET result = ?, nines = ?, tens = ?, extra_tens = ?"
+                                                 " WHERE archer_id = ? AND round = ?"),
+                                  totals + archerRound);
+    if (update.numRowsAffected() == 0) {
+        exec(QStringLiteral("INSERT INTO round_results (result, nines, tens, extra_tens, archer_id, round)"
+                            " VALUES (?,?,?,?,?,?)"),
+             totals + archerRound);
+    }
+    return sum;
+}
+
+TestDatabase::Sample TestDatabase::fillSample()
+{
+    Sample s;
+    s.compId = addCompetition(QStringLiteral("Тестовый турнир"), QStringLiteral("01.06.2024"),
+                              {{QStringLiteral("cdate2"), QStringLiteral("02.06.2024")},
+                               {QStringLiteral("city"), QStringLiteral("Казань")}});
+    s.roundIds = {addRound(s.compId, 1, 18, 10, 30, 0), addRound(s.compId, 2, 18, 10, 30, 0)};
+
+    const struct { const char *last; const char *first; int category; int gender; } people[] = {
+        {"Иванов", "Иван", 2, 0},
+        {"Петров", "Пётр", 2, 0},
+        {"Сидорова", "Анна", 2, 1},
+        {"Кузнецов", "Олег", 1, 0},
+        {"Смирнова", "Мария", 1, 1},
+    };
+    for (const auto &p : people) {
+        s.archerIds.append(addArcher(s.compId, QString::fromUtf8(p.last), QString::fromUtf8(p.first),
+                                     p.category, p.gender));
+    }
+
+    const QList<int> &a = s.archerIds;
+    addSeries(a[0], 1, 1, {X, 10, 9});
+    addSeries(a[0], 1, 2, {10, 9, 9});
+    addSeries(a[0], 1, 3, {8, 7, 0});
+    addSeries(a[0], 2, 1, {X, X, 10});
+    addSeries(a[1], 1, 1, {9, 9, 8});
+    addSeries(a[1], 1, 2, {10, 8, 7});
+    addSeries(a[2], 1, 1, {X, 9, 9});
+    addSeries(a[2], 1, 2, {9, 8, 6});
+    addSeries(a[3], 1, 1, {10, 10, 10});
+    addSeries(a[3], 1, 2, {X, 10, 9});
+    return s;
+}
+
+QStringList TestDatabase::tables()
+{
+    QStringList names;
+    QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    while (q.next())
+        names.append(q.value(0).toString());
+    return names;
+}
+
+QStringList TestDatabase::indexes()
+{
+    QStringList names;
+    QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"));
+    while (q.next())
+        names.append(q.value(0).toString());
+    return names;
+}
+
+QString TestDatabase::dump()
+{
+    QString text;
+    for (const QString &table : tables()) {
+        text += QStringLiteral("[%1]\n").arg(table);
+        QSqlQuery q = exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+        while (q.next()) {
+            const QSqlRecord r = q.record();
+            QStringList fields;
+            for (int i = 0; i < r.count(); ++i)
+                fields.append(r.fieldName(i) + QLatin1Char('=') + valueText(r.value(i)));
+            text += fields.join(QLatin1Char('|')) + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+QString TestDatabase::schemaText()
+{
+    QString text;
+    QSqlQuery tablesQuery = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+    while (tablesQuery.next()) {
+        const QString table = tablesQuery.value(0).toString();
+        text += QStringLiteral("[%1]\n").arg(table);
+        // cid, name, type, notnull, dflt_value, pk
+        QSqlQuery q = exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        while (q.next()) {
+            const QVariant dflt = q.value(4);
+            text += QStringLiteral("%1 %2 %3%4\n")
+                        .arg(q.value(1).toString(), q.value(2).toString().toLower(),
+                             dflt.isNull() ? QStringLiteral("-") : dflt.toString(),
+                             q.value(5).toInt() ? QStringLiteral(" pk") : QString());
+        }
+    }
+    return text;
+}
