@@ -103,6 +103,27 @@ struct MysqlEnv
     if (!(env).present())                                                                      \
     QSKIP("no test MariaDB server (VANTREL_MYSQL_* unset; tools/test.sh starts one)")
 
+// Whether the tests can use the desktop's credential store. Inside tools/test.sh (which
+// sets VANTREL_KEYRING_DIR) the store must work, so a broken one fails the tests; elsewhere
+// the tests skip when there is no session bus or the store does not answer.
+inline bool credentialStoreForTests()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    if (!qEnvironmentVariableIsEmpty("VANTREL_KEYRING_DIR"))
+        return true;
+    static const bool reachable = [] {
+        CredentialStore probe(QStringLiteral("vantrel-test-probe"));
+        probe.setTimeout(3000);
+        // Reading may report "not found" without a store; writing tells.
+        const bool works = probe.writePassword(QStringLiteral("probe")) == CredentialStore::Status::Ok;
+        if (works)
+            probe.removePassword();
+        return works;
+    }();
+    return reachable;
+}
+
 #define SKIP_WITHOUT_SESSION_BUS()                                                             \
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))                                \
+    if (!credentialStoreForTests())                                                            \
     QSKIP("no D-Bus session with a credential store (tools/test.sh provides one)")

@@ -23,7 +23,7 @@ private slots:
     }
     void cleanup()
     {
-        if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        if (credentialStoreForTests())
             CredentialStore(m_service).removePassword();
     }
 
