@@ -370,9 +370,57 @@ QJsonObject API::archersOf(int comp_id)
     return readArchers(comp_id);
 }
 
+// The desk's form of the archers answer: the same statements as archersJson(), building
+// the JSON objects the tables work on. The rows of each table are distributed to their
+// archers in the order the database returned them.
 QJsonObject API::readArchers(int comp_id)
 {
-    return QJsonDocument::fromJson(archersJson(comp_id)).object();
+    QVector<QJsonObject> archers;
+    QHash<int, int> indexById;
+    {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        if (run(q,
+                QStringLiteral("SELECT ") + kArcherColumns
+                    + QStringLiteral(" FROM archers WHERE comp_id=? ORDER BY category,gender"),
+                {comp_id})) {
+            const QSqlRecord rec = q.record();
+            while (q.next()) {
+                indexById.insert(q.value(0).toInt(), archers.size());
+                archers.append(rowObject(q, rec));
+            }
+        }
+    }
+
+    if (!archers.isEmpty()) {
+        QVector<QJsonArray> rows(archers.size());
+        for (int t = 0; t < kFullArrays; ++t) {
+            const ArcherArray &a = kArcherArrays[t];
+            for (QJsonArray &r : rows)
+                r = QJsonArray();
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            if (run(q,
+                    QStringLiteral("SELECT archer_id, %1 FROM %2 WHERE archer_id IN "
+                                   "(SELECT id FROM archers WHERE comp_id=?) ORDER BY id")
+                        .arg(QLatin1String(a.columns), QLatin1String(a.table)),
+                    {comp_id})) {
+                const QSqlRecord rec = q.record();
+                while (q.next()) {
+                    const auto it = indexById.constFind(q.value(0).toInt());
+                    if (it != indexById.constEnd())
+                        rows[*it].append(rowObject(q, rec, 1));
+                }
+            }
+            for (int i = 0; i < archers.size(); ++i)
+                archers[i].insert(QLatin1String(a.member), rows[i]);
+        }
+    }
+
+    QJsonArray list;
+    for (const QJsonObject &o : std::as_const(archers))
+        list.append(o);
+    return {{QStringLiteral("archers"), list}};
 }
 
 // Reads the competition's archers and their six arrays with one statement per table and
