@@ -11,7 +11,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -19,6 +21,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 #include <charconv>
 
 namespace {
@@ -665,9 +669,51 @@ ApiResult API::storeSerieSum(int archer_id, int serie, int round, int sum)
     return ApiResult::success();
 }
 
+// Prepared statements of the series write, kept while the default connection's driver
+// lives: compiling them anew for every series costs as much as running them.
+struct API::Statements
+{
+    QPointer<QSqlDriver> driver;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> queries;
+};
+
+// The prepared statement for sql on db (prepared on first use), or null when it cannot be
+// prepared. The cache is dropped when the connection's driver is another one.
+QSqlQuery *API::statement(QSqlDatabase &db, const QString &sql)
+{
+    if (!m_statements)
+        m_statements.reset(new Statements);
+    if (m_statements->driver != db.driver()) {
+        m_statements->queries.clear();
+        m_statements->driver = db.driver();
+    }
+    auto it = m_statements->queries.find(sql);
+    if (it == m_statements->queries.end()) {
+        auto q = std::make_unique<QSqlQuery>(db);
+        if (!q->prepare(sql)) {
+            qDebug() << "SQL prepare failed:" << q->lastError().text() << sql;
+            m_lastStatementError = q->lastError().text();
+            return nullptr;
+        }
+        it = m_statements->queries.emplace(sql, std::move(q)).first;
+    }
+    return it->second.get();
+}
+
 // Replaces one series and recomputes the archer's round row, all in one transaction:
 // either every statement takes effect or none does. shots null stores the sum only.
 ApiResult API::writeSerie(int archer_id, int serie, int round, const QJsonArray *shots, int sum)
+{
+    const ApiResult first = writeSerieOnce(archer_id, serie, round, shots, sum);
+    if (first.ok() || !m_statements || m_statements->queries.empty())
+        return first;
+    // A statement kept from before the connection was closed and opened again no longer
+    // runs: try once more with freshly prepared ones (the failed attempt was rolled back).
+    m_statements->queries.clear();
+    return writeSerieOnce(archer_id, serie, round, shots, sum);
+}
+
+ApiResult API::writeSerieOnce(int archer_id, int serie, int round, const QJsonArray *shots, int sum)
 {
     // Not reopened here: a closed connection is a failure to report, not to paper over.
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
@@ -676,21 +722,35 @@ ApiResult API::writeSerie(int archer_id, int serie, int round, const QJsonArray 
     if (!db.transaction())
         return ApiResult::failure(ApiResult::Failed, db.lastError().text());
 
-    QSqlQuery q(db);
+    QSqlQuery *last = nullptr;
+    auto exec = [&](const QString &sql, const QVariantList &values) -> QSqlQuery * {
+        last = statement(db, sql);
+        if (!last)
+            return nullptr;
+        for (int i = 0; i < values.size(); ++i)
+            last->bindValue(i, values.at(i));
+        if (!last->exec()) {
+            qDebug() << "SQL failed:" << last->lastError().text() << sql;
+            return nullptr;
+        }
+        return last;
+    };
     auto fail = [&](const QString &what) {
-        const QString message = what + QStringLiteral(": ") + dbError(q);
-        q.finish();
+        const QString message =
+            what + QStringLiteral(": ") + (last ? last->lastError().text() : m_lastStatementError);
+        if (last)
+            last->finish();
         db.rollback();
         qWarning() << "series write rolled back:" << message;
         return ApiResult::failure(ApiResult::Failed, message);
     };
     const QVariantList key{archer_id, serie, round};
 
-    if (!run(q, QStringLiteral("DELETE FROM series WHERE archer_id = ? AND serie = ? AND round = ?"),
-             key))
+    if (!exec(QStringLiteral("DELETE FROM series WHERE archer_id = ? AND serie = ? AND round = ?"),
+              key))
         return fail(QStringLiteral("delete series"));
-    if (!run(q, QStringLiteral("DELETE FROM shots WHERE archer_id = ? AND serie = ? AND round = ?"),
-             key))
+    if (!exec(QStringLiteral("DELETE FROM shots WHERE archer_id = ? AND serie = ? AND round = ?"),
+              key))
         return fail(QStringLiteral("delete shots"));
 
     if (shots) {
@@ -708,55 +768,53 @@ ApiResult API::writeSerie(int archer_id, int serie, int round, const QJsonArray 
                        << shot.value(QStringLiteral("result")).toInt()
                        << shot.value(QStringLiteral("extra_ten")).toInt();
             }
-            if (!run(q, sql, values))
+            if (!exec(sql, values))
                 return fail(QStringLiteral("insert shots"));
         }
     }
 
-    if (!run(q, QStringLiteral("INSERT INTO series (archer_id, serie, round,s) VALUES(?,?,?,?)"),
-             {archer_id, serie, round, sum}))
+    if (!exec(QStringLiteral("INSERT INTO series (archer_id, serie, round,s) VALUES(?,?,?,?)"),
+              {archer_id, serie, round, sum}))
         return fail(QStringLiteral("insert series"));
 
     // Totals and counts over every series of the round as stored now, and whether the
     // round row exists (looked for rather than inferred from an UPDATE's count, which
     // engines report differently for a row whose values do not change). One statement.
-    if (!run(q,
-             QStringLiteral(
-                 "SELECT "
-                 "(SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series "
-                 "WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COALESCE(SUM(s),0) FROM series WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0) FROM shots "
-                 "WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0) FROM shots "
-                 "WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) FROM shots "
-                 "WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?)"),
-             {archer_id, round, archer_id, round, archer_id, round, archer_id, round, archer_id,
-              round, archer_id, round})
-        || !q.next())
+    QSqlQuery *q = exec(
+        QStringLiteral("SELECT "
+                       "(SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series "
+                       "WHERE archer_id = ? AND round = ?), "
+                       "(SELECT COALESCE(SUM(s),0) FROM series WHERE archer_id = ? AND round = ?), "
+                       "(SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0) FROM shots "
+                       "WHERE archer_id = ? AND round = ?), "
+                       "(SELECT COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0) FROM shots "
+                       "WHERE archer_id = ? AND round = ?), "
+                       "(SELECT COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) FROM shots "
+                       "WHERE archer_id = ? AND round = ?), "
+                       "(SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?)"),
+        {archer_id, round, archer_id, round, archer_id, round, archer_id, round, archer_id, round,
+         archer_id, round});
+    if (!q || !q->next())
         return fail(QStringLiteral("sum the round"));
-    const qlonglong positiveTotal = q.value(0).toLongLong();
-    const qlonglong total = q.value(1).toLongLong();
-    const qlonglong nines = q.value(2).toLongLong();
-    const qlonglong tens = q.value(3).toLongLong();
-    const qlonglong extraTens = q.value(4).toLongLong();
-    const bool exists = q.value(5).toLongLong() > 0;
+    const qlonglong positiveTotal = q->value(0).toLongLong();
+    const qlonglong total = q->value(1).toLongLong();
+    const qlonglong nines = q->value(2).toLongLong();
+    const qlonglong tens = q->value(3).toLongLong();
+    const qlonglong extraTens = q->value(4).toLongLong();
+    const bool exists = q->value(5).toLongLong() > 0;
+    q->finish(); // releases the read before the writes below
+
     if (exists) {
-        if (!run(q,
-                 QStringLiteral("UPDATE round_results SET result = ?, nines = ?, tens = ?, "
-                                "extra_tens = ? WHERE archer_id = ? AND round = ?"),
-                 {positiveTotal, nines, tens, extraTens, archer_id, round}))
+        if (!exec(QStringLiteral("UPDATE round_results SET result = ?, nines = ?, tens = ?, "
+                                 "extra_tens = ? WHERE archer_id = ? AND round = ?"),
+                  {positiveTotal, nines, tens, extraTens, archer_id, round}))
             return fail(QStringLiteral("update round result"));
     } else {
-        if (!run(q,
-                 QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, "
-                                "extra_tens) VALUES (?,?,?,?,?,?)"),
-                 {archer_id, round, total, nines, tens, extraTens}))
+        if (!exec(QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, "
+                                 "extra_tens) VALUES (?,?,?,?,?,?)"),
+                  {archer_id, round, total, nines, tens, extraTens}))
             return fail(QStringLiteral("insert round result"));
     }
-    q.finish();
     if (!db.commit()) {
         const QString message = db.lastError().text();
         db.rollback();

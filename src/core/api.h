@@ -7,7 +7,11 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QNetworkAccessManager;
+class QSqlDatabase;
+class QSqlQuery;
 class QNetworkReply;
 
 // Outcome of a data-service operation that can fail. The HTTP layer maps the kind to a
@@ -111,4 +115,9 @@ private:
     void patchCacheSerieSum(int archer_id, int serie, int round, int sum);
     QHash<int, int> m_cacheIndex; // archer id -> position in archersCache (a hint)
     ApiResult writeSerie(int archer_id, int serie, int round, const QJsonArray *shots, int sum);
+    ApiResult writeSerieOnce(int archer_id, int serie, int round, const QJsonArray *shots, int sum);
+    struct Statements;
+    std::unique_ptr<Statements> m_statements;
+    QString m_lastStatementError;
+    QSqlQuery *statement(QSqlDatabase &db, const QString &sql);
 };

@@ -75,6 +75,7 @@ private slots:
     void failedStatementChangesNothing_data();
     void failedStatementChangesNothing();
     void closedDatabaseReportsFailure();
+    void writesAfterTheConnectionChanges();
     void signalsCarryRoundBeforeSeries();
     void cachePatchStampsTabletShots();
     void cachePatchOfSumDropsShots();
@@ -204,6 +205,26 @@ void TestApiSeries::closedDatabaseReportsFailure()
     QCOMPARE(r.kind, ApiResult::Failed);
     QVERIFY(!api.serie_sum(archer, 1, 1, 10));
     QCOMPARE(updated.count(), 0);
+}
+
+void TestApiSeries::writesAfterTheConnectionChanges()
+{
+    API api;
+    QVERIFY(api.serie(archer, 1, 1, shotsOf("10")));
+    // Closed and opened again: statements prepared before no longer run.
+    QSqlDatabase::database().close();
+    QVERIFY(QSqlDatabase::database().open());
+    QVERIFY(api.serie(archer, 2, 1, shotsOf("9")));
+    QCOMPARE(rows("SELECT result, nines, tens FROM round_results"), QStringLiteral("19 1 1"));
+
+    // Another database file altogether (the desk changed databases).
+    db.reset();
+    db.reset(new ApiDb);
+    const int comp2 = db->addCompetition(QStringLiteral("New"), QStringLiteral("01.07.2024"));
+    db->addRound(comp2, 1, 10, 30);
+    const int newcomer = db->addArcher(comp2, QStringLiteral("Newcomer"));
+    QVERIFY(api.serie(newcomer, 1, 1, shotsOf("8,8")));
+    QCOMPARE(rows("SELECT archer_id, result FROM round_results"), QStringLiteral("%1 16").arg(newcomer));
 }
 
 void TestApiSeries::signalsCarryRoundBeforeSeries()
