@@ -45,11 +45,48 @@ public:
     Results *results = nullptr;
     // Set by the main window outside slave mode; may stay null.
     ExcelReports *excelReports = nullptr;
-    // Hooks through which the report preparer and the workbook writer learn the current
-    // competition (and the preparer the list of round tables); wired by their owner.
+
+    // ---- Hooks to the main-window side --------------------------------------------------
+    // The report preparer, the workbook writer, the archer form, the people register and the
+    // competition dialog live in libraries that link this one, so the tab view reaches them
+    // through these callbacks. The main window sets all of them right after constructing the
+    // tab view, outside slave mode (in slave mode it sets none). A hook left empty makes its
+    // command do nothing (it is logged), so a forgotten hook never writes anything.
+    //
+    //   reportsCompIdHook       [reports](int id) { reports->compId = id; }
+    //                           the report preparer follows the current competition.
+    //   reportsRoundTablesHook  [reports](const QList<RoundTable *> *l) { reports->roundTables = l; }
+    //                           the list object stays the same for the tab view's whole life.
+    //   excelCompIdHook         [excel](int id) { excel->compId = id; }
+    //   editArcherHook          [](QWidget *parent, int archerId) {
+    //                               return ArcherCommands::editArcher(parent, archerId); }
+    //                           runs the archer form for one archer and stores it when accepted;
+    //                           true when something was stored (the tab view then refreshes).
+    //   showPeoplesHook         [window]() { window->showPeoples(); }
+    //                           opens the people register exactly as the main window's own menu
+    //                           does: its addMan(int) to this tab view's addMan(int), its
+    //                           updateMan(int) to MainWindow::updateMan(int).
+    //   editCompetitionHook     [](QWidget *parent, int compId) {
+    //                               return CompetitionCommands::editCompetition(parent, compId); }
+    //                           true when the competition was stored (the tab view rebuilds).
+    //   deleteCompetitionHook   [](QWidget *parent, int compId) {
+    //                               const auto r = CompetitionCommands::deleteCompetition(parent, compId);
+    //                               return MainTabWidget::CompetitionDeletion{r.deleted, r.nextCurrent}; }
+    //                           asks, deletes every row of the competition and names the one to
+    //                           show next (-1: none is left).
+    struct CompetitionDeletion
+    {
+        bool deleted = false;
+        int nextCurrent = -1;
+    };
     std::function<void(int)> reportsCompIdHook;
     std::function<void(const QList<RoundTable *> *)> reportsRoundTablesHook;
     std::function<void(int)> excelCompIdHook;
+    std::function<bool(QWidget *parent, int archerId)> editArcherHook;
+    std::function<void()> showPeoplesHook;
+    std::function<bool(QWidget *parent, int compId)> editCompetitionHook;
+    std::function<CompetitionDeletion(QWidget *parent, int compId)> deleteCompetitionHook;
+    // ---------------------------------------------------------------------------------------
 
 signals:
     void competition_changed(int current_competition);
