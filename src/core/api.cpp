@@ -510,7 +510,17 @@ QByteArray API::archersJson(int comp_id)
         memberKeys.append(k + ':');
     }
 
-    QByteArray out = "{\"archers\":[";
+    qsizetype total = 16;
+    for (const Archer &a : std::as_const(archers)) {
+        total += 64 * members.size();
+        for (const QByteArray &c : a.columns)
+            total += c.size();
+        for (const QByteArray &r : a.arrays)
+            total += r.size();
+    }
+    QByteArray out;
+    out.reserve(total); // one allocation for the whole answer
+    out += "{\"archers\":[";
     for (int i = 0; i < archers.size(); ++i) {
         if (i)
             out += ',';
