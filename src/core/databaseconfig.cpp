@@ -1,13 +1,12 @@
 #include "databaseconfig.h"
 
+#include "database.h"
+
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QStandardPaths>
 
 namespace DatabaseConfig {
 
@@ -19,18 +18,12 @@ const QString kHost = QStringLiteral("host");
 const QString kUser = QStringLiteral("user");
 const QString kPassword = QStringLiteral("password");
 const QString kDatabase = QStringLiteral("database");
-const QString kFileName = QStringLiteral("dornel.db");
 
 } // namespace
 
 QString defaultSqliteFile()
 {
-    const QString home = QDir::homePath() + QLatin1Char('/') + kFileName;
-    const QString local = QDir::currentPath() + QLatin1Char('/') + kFileName;
-    if (QStandardPaths::locate(QStandardPaths::ApplicationsLocation, kFileName).isEmpty()
-        && QFile::exists(local))
-        return local;
-    return home;
+    return Database::chooseSqlitePath();
 }
 
 QString sqliteFile(const QSettings &settings)
@@ -124,12 +117,7 @@ OpenResult openConfiguredDatabase(QSettings *settings, CredentialStore *store,
     qDebug() << path;
 
     if (usesSqlite(*settings)) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-        db.setDatabaseName(path);
-        result.opened = db.open();
-        if (!result.opened)
-            result.error = QObject::tr("не удалось открыть файл базы данных %1: %2")
-                               .arg(path, db.lastError().text());
+        result.opened = Database::openSqlite(path, &result.error);
         if (settings->contains(kPassword))
             migrateLegacyPassword(settings, store);
         return result;
