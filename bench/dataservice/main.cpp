@@ -248,14 +248,15 @@ public:
 private:
     struct Client
     {
-        QTcpSocket *socket;
+        QTcpSocket *socket = nullptr;
         QByteArray buffer;
         bool busy = false;
     };
 
     void startClient()
     {
-        auto *c = new Client{new QTcpSocket(this)};
+        auto *c = new Client;
+        c->socket = new QTcpSocket(this);
         connect(c->socket, &QTcpSocket::connected, this, [this, c] { sendNext(c); });
         connect(c->socket, &QTcpSocket::readyRead, this, [this, c] {
             c->buffer += c->socket->readAll();
@@ -376,9 +377,10 @@ double bareArchersRead(int comp)
             for (int i = 0; i < n; ++i)
                 sink += r.value(i).toLongLong();
     }
-    static volatile qint64 keep;
-    keep = sink;
-    return t.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (sink == -1) // keeps the reads from being optimised away
+        out << "";
+    return ms;
 }
 
 double median(QVector<double> v)

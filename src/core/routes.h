@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <utility>
+
 class QHttpServer;
 
 // Registers the HTTP/JSON routes that tablets and slave instances use.
@@ -16,6 +18,11 @@ void registerRoutes(QHttpServer &server, API *api);
 // say what kind of answer it is; httpStatus() alone maps the kind to a status code.
 struct RouteAnswer
 {
+    RouteAnswer(ApiResult result = {}, QJsonObject body = {}, QByteArray json = {})
+        : result(std::move(result)), body(std::move(body)), json(std::move(json))
+    {
+    }
+
     ApiResult result;
     QJsonObject body; // answered when result is Ok
     QByteArray json;  // when not empty: the body, already serialised compactly
