@@ -5,14 +5,9 @@
 #include "testdatabase.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHttpServer>
 #include <QJsonDocument>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QStringList>
 #include <QTcpSocket>
 #include <QTest>
 

@@ -4,7 +4,6 @@
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QString>
-#include <QTemporaryDir>
 #include <QVariantList>
 
 #include <memory>
