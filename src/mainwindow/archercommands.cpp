@@ -116,37 +116,6 @@ void deletePerson(int id)
 
 // ---- archers
 
-bool addFromRegister(int compId, int manId)
-{
-    qDebug() << Q_FUNC_INFO << compId << manId;
-    if (manId <= 0)
-        return false;
-    QSqlQuery count = prepared(
-        QStringLiteral("SELECT COUNT(*) FROM archers WHERE comp_id = ? AND people_id = ?"),
-        {compId, manId});
-    if (!run(count) || !count.next() || count.value(0).toInt() > 0)
-        return false;
-
-    QSqlQuery person = prepared(
-        QStringLiteral("SELECT firstname, lastname, middlename, bdate, level, category, city, "
-                       "gender, school, dept, region, traner, phone FROM peoples WHERE id = ?"),
-        {manId});
-    if (!run(person) || !person.next())
-        return false;
-    QVariantList binds;
-    for (int i = 0; i < 13; ++i)
-        binds << person.value(i);
-    binds << compId << manId;
-    QSqlQuery insert = prepared(
-        QStringLiteral("INSERT INTO archers (firstname, lastname, middlename, bdate, level, "
-                       "category, city, gender, school, dept, region, traner, phone, comp_id, "
-                       "people_id) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        binds);
-    const bool ok = run(insert);
-    qDebug() << "addMan insert" << insert.lastError().text() << insert.numRowsAffected();
-    return ok;
-}
-
 RegisterUpdate updateFromRegister(int compId, int manId)
 {
     qDebug() << Q_FUNC_INFO << compId << manId;
@@ -243,86 +212,6 @@ bool editArcher(QWidget *parent, int archerId)
         return false;
     writeArcher(archerId, form.data(), form.updatePeople->isChecked());
     return true;
-}
-
-bool confirmDeleteArcher(QWidget *parent)
-{
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Удалить?"),
-                    QStringLiteral("Вы уверены, что хотите удалить участника?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, parent);
-    box.setObjectName(QStringLiteral("confirmDeleteArcher"));
-    box.setDefaultButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
-}
-
-bool deleteArcher(int archerId)
-{
-    qDebug() << Q_FUNC_INFO << archerId;
-    if (archerId <= 0)
-        return false;
-    static const char *const statements[] = {
-        "DELETE FROM series WHERE archer_id = ?",
-        "DELETE FROM shots WHERE archer_id = ?",
-        "DELETE FROM round_results WHERE archer_id = ?",
-        "DELETE FROM comp_results WHERE archer_id = ?",
-        "DELETE FROM finals WHERE archer_id = ?",
-        "UPDATE finals SET competitor = 0 WHERE competitor = ?",
-        "DELETE FROM final_shots WHERE archer_id = ?",
-        "UPDATE final_targets SET archer_id = 0 WHERE archer_id = ?",
-        "DELETE FROM team_members WHERE archer_id = ?",
-        "DELETE FROM final_add_order WHERE archer_id = ?",
-        "DELETE FROM archers WHERE id = ?",
-    };
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction())
-        qWarning() << "deleteArcher: no transaction" << db.lastError().text();
-    for (const char *sql : statements) {
-        if (!exec(QString::fromLatin1(sql), {archerId})) {
-            db.rollback();
-            return false;
-        }
-    }
-    return db.commit();
-}
-
-// ---- cells
-
-void setShift(int archerId, const QString &shift)
-{
-    exec(QStringLiteral("UPDATE archers SET shift = ? WHERE id = ?"), {shift, archerId});
-}
-
-QString setTarget(int archerId, const QString &target)
-{
-    const QString stored = TargetAllocation::normalizeTarget(target);
-    qDebug() << "target" << archerId << stored;
-    exec(QStringLiteral("UPDATE archers SET target = ? WHERE id = ?"), {stored, archerId});
-    return stored;
-}
-
-void setFinal(int archerId, bool shootsFinals)
-{
-    exec(QStringLiteral("UPDATE archers SET final = ? WHERE id = ?"), {shootsFinals ? 1 : 0, archerId});
-}
-
-void setDropped(int archerId, bool dropped, const QString &reason)
-{
-    const bool withReason = dropped && !reason.isEmpty();
-    exec(QStringLiteral("UPDATE archers SET dropped = ?, dropped_comment = ? WHERE id = ?"),
-         {withReason ? 1 : 0, withReason ? reason : QStringLiteral(""), archerId});
-}
-
-bool askDropped(QWidget *parent, int archerId)
-{
-    QInputDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("droppedReason"));
-    dialog.setWindowTitle(QStringLiteral("Причина"));
-    dialog.setLabelText(QStringLiteral("Причина"));
-    dialog.setTextValue(QString());
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    const QString reason = accepted ? dialog.textValue() : QString();
-    setDropped(archerId, accepted, reason);
-    return accepted && !reason.isEmpty();
 }
 
 } // namespace ArcherCommands

@@ -3,7 +3,7 @@
 #include "core/appcontext.h"
 #include "mainwindow/archercommands.h"
 #include "mainwindow/archerform.h"
-#include "mainwindow/delegates.h"
+#include "scoring/delegates.h"
 #include "mainwindow/search.h"
 
 #include <QAction>

@@ -2,14 +2,19 @@
 
 #include "core/api.h"
 #include "core/appcontext.h"
+#include "scoring/archerrows.h"
+#include "scoring/delegates.h"
 #include "scoring/resultsorder.h"
 #include "scoring/scorerules.h"
 #include "scoring/tableitems.h"
 
+#include <QCursor>
 #include <QDebug>
 #include <QHeaderView>
 #include <QJsonObject>
+#include <QMenu>
 #include <algorithm>
+#include <functional>
 
 namespace {
 const char *const columnKeys[] = {"id",   "lastname", "firstname", "middlename", "gender", "level", "category",
@@ -41,39 +46,65 @@ Archers::Archers(QWidget *parent, API *api, int compId)
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
     setAlternatingRowColors(true);
+    setItemDelegateForColumn(5, new LevelDelegate(this, 0));
+    setItemDelegateForColumn(6, new CategoryDelegate(this));
+    setItemDelegateForColumn(4, new GenderDelegate(this));
     setColumnHidden(0, true);
     setSortingEnabled(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setEditTriggers(QAbstractItemView::DoubleClicked);
     setStyleSheet(QStringLiteral("selection-background-color:  blue"));
-    if (m_api && m_api->slave.isEmpty())
+    if (m_api && m_api->slave.isEmpty()) {
         updateData();
+        connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &Archers::headerclicked);
+        connect(this, &QTableWidget::cellChanged, this, &Archers::cellChanged, Qt::UniqueConnection);
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(this, &QWidget::customContextMenuRequested, this, &Archers::contextMenu);
+    }
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, &Archers::headerContextMenu);
+}
+
+void Archers::sortItems(int column, Qt::SortOrder order)
+{
+    qDebug() << Q_FUNC_INFO << column << order;
+}
+
+int Archers::archerIdAt(int row) const
+{
+    const QTableWidgetItem *it = item(row, IdColumn);
+    return it ? it->text().toInt() : 0;
 }
 
 void Archers::updateData()
 {
-    qDebug() << Q_FUNC_INFO << m_compId;
+    // Filling the cells must not reach the write slot.
+    disconnect(this, &QTableWidget::cellChanged, this, &Archers::cellChanged);
+    qDebug() << Q_FUNC_INFO << m_compId << columnKeys[m_sortColumn];
     clearSpans();
     setRowCount(0);
     AppContext *app = AppContext::instance();
     const QList<DivizionRecord> divisions = app->divizions(false);
     const QMap<int, DivizionRecord> byId = app->divizionsById(false);
-    const QHash<QString, QString> names = app->divizionNames(false);
     if (m_api) {
         m_api->archers(m_compId, 0);
         m_archers = m_api->archersCache;
     }
 
-    ResultsOrder::ArcherOrder order;
+    QHash<int, int> od;
     for (const DivizionRecord &d : divisions)
-        order.divisionOd.insert(d.value(QStringLiteral("id")).toInt(), d.value(QStringLiteral("od")).toInt());
+        od.insert(d.value(QStringLiteral("id")).toInt(), d.value(QStringLiteral("od")).toInt());
     QList<QJsonObject> list;
+    list.reserve(m_archers.size());
     for (const QJsonValue &v : std::as_const(m_archers))
         list.append(v.toObject());
-    std::sort(list.begin(), list.end(),
-              [&order](const QJsonObject &a, const QJsonObject &b) { return ResultsOrder::archerLess(a, b, order); });
+    const QString key = QLatin1String(columnKeys[m_sortColumn]);
+    const bool desc = m_sortDirection == 1;
+    std::stable_sort(list.begin(), list.end(), [&](const QJsonObject &a, const QJsonObject &b) {
+        return ResultsOrder::archersListLess(a, b, key, desc, od);
+    });
 
+    const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     int row = 0;
     bool first = true;
     int prevCategory = 0;
@@ -94,21 +125,91 @@ void Archers::updateData()
         setRowCount(row + 1);
         for (int c = 0; c < ColumnCount; ++c) {
             const QJsonValue v = a.value(QLatin1String(columnKeys[c]));
-            QString text = v.isDouble() ? QString::number(v.toInt()) : v.toString();
-            if (c == 4)
-                text = gender == 1 ? QStringLiteral("Женский") : QStringLiteral("Мужской");
-            else if (c == 5)
-                text = sportLevelName(v.toInt());
-            else if (c == 6)
-                text = names.value(QString::number(category));
-            auto *it = new QTableWidgetItem(text);
-            if (c == 16 || c == 17) {
-                it->setText(QString());
-                it->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-                it->setCheckState(v.toInt() == 1 ? Qt::Checked : Qt::Unchecked);
+            auto *it = new QTableWidgetItem;
+            if (c == FinalColumn || c == DroppedColumn) {
+                it->setFlags(readOnly | Qt::ItemIsUserCheckable);
+                it->setCheckState(v.toVariant().toInt() == 1 ? Qt::Checked : Qt::Unchecked);
+            } else {
+                it->setText(v.isDouble() ? QString::number(v.toInt()) : v.toString());
+                // Only the shift and the target are stored when edited in place.
+                if (c != ShiftColumn && c != TargetColumn)
+                    it->setFlags(readOnly);
             }
             setItem(row, c, it);
         }
         ++row;
     }
+    connect(this, &QTableWidget::cellChanged, this, &Archers::cellChanged, Qt::UniqueConnection);
+}
+
+void Archers::headerclicked(int column)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    if (column == m_sortColumn)
+        m_sortDirection = m_sortDirection == 1 ? 0 : 1;
+    m_sortColumn = column;
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(column, m_sortDirection == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    updateData();
+}
+
+void Archers::setQuietly(const std::function<void()> &change)
+{
+    const bool was = blockSignals(true);
+    change();
+    blockSignals(was);
+}
+
+void Archers::cellChanged(int row, int column)
+{
+    QTableWidgetItem *it = item(row, column);
+    const int id = archerIdAt(row);
+    if (!it || id <= 0)
+        return;
+    switch (column) {
+    case ShiftColumn:
+        ArcherCommands::setShift(id, it->text());
+        emit dataChanged();
+        break;
+    case TargetColumn: {
+        const QString stored = ArcherCommands::setTarget(id, it->text());
+        if (stored != it->text())
+            setQuietly([&] { it->setText(stored); });
+        emit dataChanged();
+        break;
+    }
+    case FinalColumn:
+        ArcherCommands::setFinal(id, it->checkState() == Qt::Checked);
+        break;
+    case DroppedColumn:
+        if (it->checkState() == Qt::Checked) {
+            // Without a reason the archer is not withdrawn: the box shows what was stored.
+            if (!ArcherCommands::askDropped(this, id))
+                setQuietly([&] { it->setCheckState(Qt::Unchecked); });
+        } else {
+            // Clearing the box takes the withdrawal back.
+            ArcherCommands::setDropped(id, false, QString());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Archers::contextMenu(QPoint point)
+{
+    Q_UNUSED(point);
+    QMenu menu;
+    menu.addActions(actions());
+    menu.exec(QCursor::pos());
+}
+
+void Archers::headerContextMenu(QPoint point)
+{
+    Q_UNUSED(point);
+    qDebug() << "header context menu";
+    QMenu menu;
+    menu.addActions(actions());
+    menu.exec(QCursor::pos());
 }

@@ -1,4 +1,4 @@
-#include "mainwindow/delegates.h"
+#include "scoring/delegates.h"
 
 #include "core/appcontext.h"
 

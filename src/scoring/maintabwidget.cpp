@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/appcontext.h"
+#include "scoring/archerrows.h"
 #include "scoring/archers.h"
 #include "scoring/competitionslist.h"
 #include "scoring/results.h"
@@ -70,14 +71,18 @@ void MainTabWidget::initUI()
     m_personal->addTab(results, QStringLiteral("Результаты"));
 
     if (!slaveMode()) {
-        // The archer and competition commands are not available yet: their buttons and
-        // actions are shown disabled and lead nowhere.
         m_addArcher = new QPushButton(this);
         m_addArcher->setFlat(true);
         m_addArcher->setFixedSize(16, 16);
         m_addArcher->setIcon(QIcon(QStringLiteral(":/images/images/plus.png")));
-        m_addArcher->setEnabled(false);
         m_personal->tabBar()->setTabButton(0, QTabBar::RightSide, m_addArcher);
+        connect(m_addArcher, &QPushButton::pressed, this, &MainTabWidget::addArcher);
+
+        m_deleteArcher = new QAction(QStringLiteral("Удалить"), archers);
+        m_deleteArcher->setShortcut(QKeySequence::Delete);
+        m_deleteArcher->setShortcutContext(Qt::WidgetShortcut);
+        archers->addAction(m_deleteArcher);
+        connect(m_deleteArcher, &QAction::triggered, this, &MainTabWidget::deleteArcher);
 
         m_deleteCompetition = new QAction(QStringLiteral("Удалить"), competitionsList);
         m_deleteCompetition->setShortcut(QKeySequence::Delete);
@@ -87,9 +92,16 @@ void MainTabWidget::initUI()
         m_editCompetition->setShortcut(Qt::Key_Space);
         for (QAction *a : {m_deleteCompetition, m_publishCompetition, m_editCompetition}) {
             a->setShortcutContext(Qt::WidgetShortcut);
-            a->setEnabled(false);
             competitionsList->addAction(a);
         }
+        // Publishing comes with the web service; its action stays disabled until then.
+        m_publishCompetition->setEnabled(false);
+        connect(m_deleteCompetition, &QAction::triggered, this, &MainTabWidget::deleteCompetition);
+        connect(m_editCompetition, &QAction::triggered, this, qOverload<>(&MainTabWidget::editCompetition));
+
+        connect(competitionsList, &QTableWidget::cellDoubleClicked, this,
+                qOverload<int, int>(&MainTabWidget::editCompetition));
+        connect(archers, &QAbstractItemView::doubleClicked, this, &MainTabWidget::editArcher);
         connect(archers, &Archers::dataChanged, this, &MainTabWidget::archersDataChanged);
     }
     connect(competitionsList, &QTableWidget::cellClicked, this, &MainTabWidget::selectCompetition);
@@ -171,6 +183,9 @@ void MainTabWidget::recreateCompetition(int id)
         m_personal->insertTab(k, table, QString::number(k) + QStringLiteral(" круг "));
     }
     results->setRoundColumns(seen.size());
+    // Without round tables nothing refills the results: leave no rows of the previous view.
+    if (m_roundTables.isEmpty())
+        results->setRowCount(0);
 
     // Bracket tables and team stages are built with the eliminations.
 
@@ -226,15 +241,119 @@ void MainTabWidget::setOnlySum(bool onlysum)
     m_onlySum = onlysum;
 }
 
-// The commands below arrive with the competition, archer and team editors.
-void MainTabWidget::deleteCompetition() { qDebug() << Q_FUNC_INFO << "not available yet"; }
+void MainTabWidget::editCompetition()
+{
+    editCompetition(competitionsList->currentRow(), competitionsList->currentColumn());
+}
+
+void MainTabWidget::editCompetition(int row, int column)
+{
+    qDebug() << Q_FUNC_INFO << row << column;
+    const QTableWidgetItem *it = row >= 0 ? competitionsList->item(row, 0) : nullptr;
+    const int id = it ? it->text().toInt() : 0;
+    // No row under the cursor (an empty list): there is nothing to edit.
+    if (id < 1)
+        return;
+    if (!editCompetitionHook) {
+        qWarning() << Q_FUNC_INFO << "no competition dialog is wired";
+        return;
+    }
+    if (!editCompetitionHook(this, id))
+        return;
+    const bool changed = id != currentCompetition;
+    currentCompetition = id;
+    if (!slaveMode() && reportsCompIdHook)
+        reportsCompIdHook(id);
+    recreateCompetition(id);
+    competitionsList->updateData();
+    updateTablesData(true, false, false);
+    // Editing another row than the current one makes it current: the main window's copy
+    // of the id (and the workbook writer's) must follow, or its commands act on the old one.
+    if (changed)
+        emit competition_changed(id);
+}
+
+void MainTabWidget::deleteCompetition()
+{
+    qDebug() << Q_FUNC_INFO << currentCompetition;
+    if (currentCompetition < 1)
+        return;
+    if (!deleteCompetitionHook) {
+        qWarning() << Q_FUNC_INFO << "no competition deletion is wired";
+        return;
+    }
+    const CompetitionDeletion outcome = deleteCompetitionHook(this, currentCompetition);
+    if (!outcome.deleted)
+        return;
+    // With no competition left the view empties itself (current id -1), so that no table
+    // or command keeps working on the deleted one.
+    const int next = outcome.nextCurrent > 0 ? outcome.nextCurrent : -1;
+    currentCompetition = next;
+    if (reportsCompIdHook)
+        reportsCompIdHook(next);
+    recreateCompetition(next);
+    emit competition_changed(next);
+}
+
 void MainTabWidget::publishCompetition() { qDebug() << Q_FUNC_INFO << "not available yet"; }
-void MainTabWidget::editCompetition() { editCompetition(competitionsList->currentRow(), competitionsList->currentColumn()); }
-void MainTabWidget::editCompetition(int row, int column) { qDebug() << Q_FUNC_INFO << row << column << "not available yet"; }
-void MainTabWidget::editArcher(QModelIndex index) { qDebug() << Q_FUNC_INFO << index << "not available yet"; }
-void MainTabWidget::addArcher() { qDebug() << Q_FUNC_INFO << "not available yet"; }
-void MainTabWidget::addMan(int man_id) { qDebug() << Q_FUNC_INFO << man_id << "not available yet"; }
-void MainTabWidget::deleteArcher() { qDebug() << Q_FUNC_INFO << "not available yet"; }
+
+void MainTabWidget::editArcher(QModelIndex index)
+{
+    if (!index.isValid())
+        return;
+    const int id = archers->archerIdAt(index.row());
+    qDebug() << Q_FUNC_INFO << index.row() << index.column() << id;
+    if (id <= 0)
+        return; // a heading row
+    if (index.column() == Archers::ShiftColumn || index.column() == Archers::TargetColumn) {
+        archers->edit(index); // stored by the table itself when the editor closes
+        return;
+    }
+    if (!editArcherHook) {
+        qWarning() << Q_FUNC_INFO << "no archer form is wired";
+        return;
+    }
+    if (!editArcherHook(nullptr, id))
+        return;
+    archers->updateData();
+    updateTablesData(true, false, false);
+}
+
+void MainTabWidget::addArcher()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (showPeoplesHook)
+        showPeoplesHook();
+    else
+        qWarning() << Q_FUNC_INFO << "no people register is wired";
+}
+
+void MainTabWidget::addMan(int man_id)
+{
+    qDebug() << Q_FUNC_INFO << man_id << currentCompetition;
+    if (!ArcherCommands::addFromRegister(currentCompetition, man_id))
+        return; // already an archer here, no such person, or no competition
+    if (m_api)
+        m_api->archers(currentCompetition, 0);
+    archers->updateData();
+    updateTablesData(true, false, false);
+}
+
+void MainTabWidget::deleteArcher()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (ArcherCommands::confirmDeleteArcher(nullptr)) {
+        const int id = archers->archerIdAt(archers->currentRow());
+        if (id > 0)
+            ArcherCommands::deleteArcher(id);
+    }
+    if (m_api)
+        m_api->archers(currentCompetition, 0);
+    archers->updateData();
+    updateTablesData(true, false, false);
+}
+
+// The team commands arrive with the team editor.
 void MainTabWidget::editTeam(QTableWidgetItem *) { qDebug() << Q_FUNC_INFO << "not available yet"; }
 void MainTabWidget::deleteTeam() { qDebug() << Q_FUNC_INFO << "not available yet"; }
 void MainTabWidget::addTeam(int mix) { qDebug() << Q_FUNC_INFO << mix << "not available yet"; }

@@ -119,6 +119,7 @@ private:
 
     QTabWidget *m_personal = nullptr;
     QTabWidget *m_teamTabs = nullptr;
+    QAction *m_deleteArcher = nullptr;
     QAction *m_deleteCompetition = nullptr;
     QAction *m_publishCompetition = nullptr;
     QAction *m_editCompetition = nullptr;

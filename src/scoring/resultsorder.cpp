@@ -1,5 +1,7 @@
 #include "scoring/resultsorder.h"
 
+#include <QDate>
+
 #include "scoring/scorerules.h"
 
 #include <QJsonArray>
@@ -133,6 +135,37 @@ bool archerLess(const QJsonObject &a, const QJsonObject &b, const ArcherOrder &o
         break;
     }
     return x.value(QLatin1String("lastname")).toString() < y.value(QLatin1String("lastname")).toString();
+}
+
+bool archersListLess(const QJsonObject &a, const QJsonObject &b, const QString &key, bool descending,
+                     const QHash<int, int> &divisionOd)
+{
+    const int ca = a.value(QLatin1String("category")).toInt();
+    const int cb = b.value(QLatin1String("category")).toInt();
+    if (ca != cb) {
+        const int oa = divisionOd.value(ca, 0);
+        const int ob = divisionOd.value(cb, 0);
+        if (oa != ob)
+            return oa < ob;
+        return ca < cb;
+    }
+    const int ga = a.value(QLatin1String("gender")).toInt();
+    const int gb = b.value(QLatin1String("gender")).toInt();
+    if (ga != gb)
+        return ga < gb;
+    const QJsonObject &x = descending ? b : a;
+    const QJsonObject &y = descending ? a : b;
+    const QJsonValue vx = x.value(key);
+    const QJsonValue vy = y.value(key);
+    if (key == QLatin1String("bdate")) {
+        const QString f = QStringLiteral("dd.MM.yyyy");
+        return QDate::fromString(vx.toString(), f) < QDate::fromString(vy.toString(), f);
+    }
+    if (key == QLatin1String("target"))
+        return ScoreRules::targetTextLess(vx.toString(), vy.toString());
+    if (key == QLatin1String("level") || key == QLatin1String("shift"))
+        return vx.toVariant().toInt() < vy.toVariant().toInt();
+    return vx.toString() < vy.toString();
 }
 
 } // namespace ResultsOrder

@@ -1,6 +1,7 @@
 #include "scoring/scorerules.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace ScoreRules {
 
@@ -149,6 +150,45 @@ bool startsGroup(int prevCategory, int prevGender, int category, int gender, int
     if (category != prevCategory)
         return true;
     return gender != prevGender && oneGender == 0;
+}
+
+namespace {
+
+QChar latinLookalike(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x0410: case 0x0430: return QLatin1Char('a'); // А а
+    case 0x0412: case 0x0432: return QLatin1Char('b'); // В в
+    case 0x0421: case 0x0441: return QLatin1Char('c'); // С с
+    case 0x0415: case 0x0435: return QLatin1Char('e'); // Е е
+    default: return c;
+    }
+}
+
+} // namespace
+
+QString normalizeTarget(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c.isSpace())
+            continue;
+        c = latinLookalike(c);
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = c.toLower();
+        out.append(c);
+    }
+    static const QRegularExpression form(QStringLiteral("^(\\d+)([a-z])$"));
+    const QRegularExpressionMatch m = form.match(out);
+    if (m.hasMatch()) {
+        bool ok = false;
+        const qlonglong butt = m.captured(1).toLongLong(&ok);
+        if (ok)
+            return QString::number(butt) + m.captured(2);
+    }
+    // Never a null text: an empty target is stored as '' (not NULL), like the column default.
+    return out.isNull() ? QStringLiteral("") : out;
 }
 
 } // namespace ScoreRules

@@ -88,6 +88,14 @@ bool targetItemLess(const TargetKey &a, const TargetKey &b);
 // character; when either text is empty the texts compare as text.
 bool targetTextLess(const QString &a, const QString &b);
 
+// The stored form of a target text: decimal butt number without leading zeros followed
+// by one lower-case position letter ("12c"). Typed or imported texts are brought into that
+// form: surrounding and inner blanks are dropped, a Cyrillic letter that looks like a
+// Latin one (А, В, С, Е and their small forms) is read as that Latin letter, and Latin
+// letters become lower case. A text that is no "number + letter" keeps its characters
+// after that mapping (so nothing typed is lost); an empty text stays empty (never null).
+QString normalizeTarget(const QString &text);
+
 // Whether a group heading row goes in front of an archer: on a change of division, or
 // on a change of gender inside a division that does not merge the genders.
 bool startsGroup(int prevCategory, int prevGender, int category, int gender, int oneGender);

@@ -1,7 +1,7 @@
 #include "core/appcontext.h"
 #include "mainwindow/archercommands.h"
 #include "mainwindow/archerform.h"
-#include "mainwindow/delegates.h"
+#include "scoring/delegates.h"
 #include "mainwindow/peoples.h"
 
 #include "dialogdriver.h"

@@ -1,0 +1,39 @@
+#pragma once
+
+// Writing the rows of the current competition's archers that the tab view and the archers
+// table change themselves: taking a person of the register into the competition, deleting
+// an archer with everything that belongs to it, and the in-place cells of the archers table.
+// The register persons and the archer form are in mainwindow/archercommands.h, which
+// includes this header (same namespace).
+
+#include <QString>
+
+class QWidget;
+
+namespace ArcherCommands {
+
+// The person becomes an archer of the competition with a copy of the person's data,
+// unless an archer of the competition was already taken from that person, or there is
+// no such person, or no competition (compId < 1). Returns whether an archer was inserted.
+bool addFromRegister(int compId, int manId);
+
+// Asks "Вы уверены, что хотите удалить участника?" (OK / Cancel, Cancel the default).
+bool confirmDeleteArcher(QWidget *parent);
+// Deletes the archer and every row that belongs to it (series, shots, round and
+// competition results, bracket rows and shots, team membership, manual final order; its
+// bracket target slots and bracket opponent references are cleared), in one transaction.
+// Returns false (and changes nothing) when a statement failed.
+bool deleteArcher(int archerId);
+
+// ---- in-place cells of the archers table
+
+void setShift(int archerId, const QString &shift);
+// Stores the target in its stored form (ScoreRules::normalizeTarget) and returns it.
+QString setTarget(int archerId, const QString &target);
+void setFinal(int archerId, bool shootsFinals);
+// dropped with a non-empty reason stores 1 and the reason; otherwise 0 and "".
+void setDropped(int archerId, bool dropped, const QString &reason);
+// Asks for the reason of a withdrawal ("Причина") and stores it; returns the stored flag.
+bool askDropped(QWidget *parent, int archerId);
+
+} // namespace ArcherCommands
