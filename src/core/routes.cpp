@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace Routes {
@@ -182,6 +183,29 @@ bool oversized(const QHttpServerRequest &req)
     return req.body().size() > Routes::kMaxBodySize;
 }
 
+// A route without captures: answers whatever the handler gives.
+void routePlain(QHttpServer &server, const QString &path,
+                const std::function<QHttpServerResponse()> &handler)
+{
+    server.route(path, [handler](const QHttpServerRequest &req) {
+        if (oversized(req))
+            return tooLarge();
+        return handler();
+    });
+}
+
+// A route with one id capture. An id that does not fit an int is a path that matches no route.
+void routeById(QHttpServer &server, const QString &path, const std::function<RouteAnswer(int)> &handler)
+{
+    server.route(path, [handler](const QString &a, const QHttpServerRequest &req) {
+        int id;
+        if (!Routes::parseId(a, &id))
+            return notFound(req);
+        if (oversized(req))
+            return tooLarge();
+        return respond(handler(id));
+    });
+}
 
 } // namespace
 
@@ -191,71 +215,24 @@ void registerRoutes(QHttpServer &server, API *api)
     // so that a number beyond the int range is refused instead of wrapped.
     server.router()->addConverter(QMetaType::fromType<QString>(), QLatin1String("[+-]?\\d+"));
 
-    server.route(QStringLiteral("/"), [](const QHttpServerRequest &req) {
-        if (oversized(req))
-            return tooLarge();
-        return QHttpServerResponse(QStringLiteral("Hello world"));
-    });
-    server.route(QStringLiteral("/test"), [api](const QHttpServerRequest &req) {
-        if (oversized(req))
-            return tooLarge();
-        return respond({ApiResult::success(), api->test()});
-    });
-    server.route(QStringLiteral("/competitions"), [api](const QHttpServerRequest &req) {
-        if (oversized(req))
-            return tooLarge();
-        return respond(Routes::competitions(api));
-    });
-    server.route(QStringLiteral("/divizions"), [api](const QHttpServerRequest &req) {
-        if (oversized(req))
-            return tooLarge();
-        return respond({ApiResult::success(), api->divizions()});
-    });
-    server.route(QStringLiteral("/competition/<arg>"),
-                 [api](const QString &a, const QHttpServerRequest &req) {
-                     int id;
-                     if (!Routes::parseId(a, &id))
-                         return notFound(req);
-                     if (oversized(req))
-                         return tooLarge();
-                     return respond(Routes::competition(api, id));
-                 });
-    server.route(QStringLiteral("/archers/<arg>"),
-                 [api](const QString &a, const QHttpServerRequest &req) {
-                     int id;
-                     if (!Routes::parseId(a, &id))
-                         return notFound(req);
-                     if (oversized(req))
-                         return tooLarge();
-                     return respond(Routes::archers(api, id));
-                 });
-    server.route(QStringLiteral("/archer/<arg>"),
-                 [api](const QString &a, const QHttpServerRequest &req) {
-                     int id;
-                     if (!Routes::parseId(a, &id))
-                         return notFound(req);
-                     if (oversized(req))
-                         return tooLarge();
-                     return respond({ApiResult::success(), api->archer(id)});
-                 });
-    server.route(QStringLiteral("/teams/<arg>"),
-                 [api](const QString &a, const QHttpServerRequest &req) {
-                     int id;
-                     if (!Routes::parseId(a, &id))
-                         return notFound(req);
-                     if (oversized(req))
-                         return tooLarge();
-                     return respond({ApiResult::success(), api->teams(id)});
-                 });
-    server.route(QStringLiteral("/series/<arg>"),
-                 [api](const QString &a, const QHttpServerRequest &req) {
-                     int id;
-                     if (!Routes::parseId(a, &id))
-                         return notFound(req);
-                     if (oversized(req))
-                         return tooLarge();
-                     return respond({ApiResult::success(), api->series(id)});
-                 });
+    routePlain(server, QStringLiteral("/"),
+               [] { return QHttpServerResponse(QStringLiteral("Hello world")); });
+    routePlain(server, QStringLiteral("/test"),
+               [api] { return respond({ApiResult::success(), api->test()}); });
+    routePlain(server, QStringLiteral("/competitions"),
+               [api] { return respond(Routes::competitions(api)); });
+    routePlain(server, QStringLiteral("/divizions"),
+               [api] { return respond({ApiResult::success(), api->divizions()}); });
+    routeById(server, QStringLiteral("/competition/<arg>"),
+              [api](int id) { return Routes::competition(api, id); });
+    routeById(server, QStringLiteral("/archers/<arg>"),
+              [api](int id) { return Routes::archers(api, id); });
+    routeById(server, QStringLiteral("/archer/<arg>"),
+              [api](int id) { return RouteAnswer{ApiResult::success(), api->archer(id)}; });
+    routeById(server, QStringLiteral("/teams/<arg>"),
+              [api](int id) { return RouteAnswer{ApiResult::success(), api->teams(id)}; });
+    routeById(server, QStringLiteral("/series/<arg>"),
+              [api](int id) { return RouteAnswer{ApiResult::success(), api->series(id)}; });
     server.route(QStringLiteral("/serie_sum/<arg>/<arg>/<arg>/<arg>"),
                  [api](const QString &a, const QString &s, const QString &r, const QString &v,
                        const QHttpServerRequest &req) {
