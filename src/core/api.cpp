@@ -616,24 +616,33 @@ bool API::serie_sum(int archer_id, int serie, int round, int sum)
     return storeSerieSum(archer_id, serie, round, sum).ok();
 }
 
+// Sends a series write to the master and waits for its answer; anything but a 2xx answer
+// is a failure, so the slave never claims a series that the master did not store.
+ApiResult API::postToMaster(const QString &path, const QJsonObject &body)
+{
+    QNetworkReply *reply = request(path, body, true);
+    const bool ok = replySucceeded(reply);
+    const QString message = reply ? reply->errorString() : QStringLiteral("no master");
+    if (reply) {
+        qDebug() << "a" << reply->readAll();
+        reply->deleteLater();
+    }
+    if (!ok) {
+        qWarning() << "series not stored by the master:" << path << message;
+        return ApiResult::failure(ApiResult::Failed, message);
+    }
+    return ApiResult::success();
+}
+
 ApiResult API::storeSerie(int archer_id, int serie, int round, const QJsonArray &shots)
 {
     qDebug() << Q_FUNC_INFO << archer_id << serie << round;
     qDebug() << shots;
     if (!slave.isEmpty()) {
         const QString path = QStringLiteral("/serie/%1/%2/%3").arg(archer_id).arg(serie).arg(round);
-        QNetworkReply *reply =
-            request(path, QJsonObject{{QStringLiteral("serie"), shots}}, true);
-        const bool ok = replySucceeded(reply);
-        const QString message = reply ? reply->errorString() : QStringLiteral("no master");
-        if (reply) {
-            qDebug() << "a" << reply->readAll();
-            reply->deleteLater();
-        }
-        if (!ok) {
-            qWarning() << "series not stored by the master:" << message;
-            return ApiResult::failure(ApiResult::Failed, message);
-        }
+        const ApiResult r = postToMaster(path, QJsonObject{{QStringLiteral("serie"), shots}});
+        if (!r.ok())
+            return r;
     } else {
         int sum = 0;
         for (const QJsonValue &shot : shots)
@@ -657,17 +666,9 @@ ApiResult API::storeSerieSum(int archer_id, int serie, int round, int sum)
                                  .arg(serie)
                                  .arg(round)
                                  .arg(sum);
-        QNetworkReply *reply = request(path, QJsonObject(), true);
-        const bool ok = replySucceeded(reply);
-        const QString message = reply ? reply->errorString() : QStringLiteral("no master");
-        if (reply) {
-            qDebug() << "a" << reply->readAll();
-            reply->deleteLater();
-        }
-        if (!ok) {
-            qWarning() << "series sum not stored by the master:" << message;
-            return ApiResult::failure(ApiResult::Failed, message);
-        }
+        const ApiResult r = postToMaster(path, QJsonObject());
+        if (!r.ok())
+            return r;
     } else {
         const ApiResult r = writeSerie(archer_id, serie, round, nullptr, sum);
         if (!r.ok())

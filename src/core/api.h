@@ -106,6 +106,7 @@ private:
     friend class ApiReference;
     QJsonObject slaveRead(const QString &path);
     bool waitForReply(QNetworkReply *reply);
+    ApiResult postToMaster(const QString &path, const QJsonObject &body);
     QJsonObject readArchers(int comp_id);
     // The straightforward reading (six statements per archer); kept to check readArchers.
     QJsonObject readArchersPerArcher(int comp_id);
