@@ -6,9 +6,12 @@
 #include "testdatabase.h"
 
 #include <QApplication>
+#include <QMap>
+#include <QTimer>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 // A fresh database with the data service registered in the application context, as the
@@ -83,4 +86,67 @@ inline void pressInField(Qt::Key key)
     ShotEdit *f = focusedField();
     QVERIFY2(f, "no shot field has the focus");
     QTest::keyClick(f, key);
+}
+
+// Answers the next modal dialog with the given object name as soon as it is shown (polled
+// from the event loop); `act` fills it and accepts or rejects it. A dialog that never shows
+// ends the poll after ~5 s, so the test fails on its own checks instead of hanging.
+inline void whenShown(const QString &objectName, std::function<void(QWidget *)> act, int attemptsLeft = 500)
+{
+    QTimer::singleShot(10, [=] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == objectName && w->isVisible() && w == QApplication::activeModalWidget()) {
+                act(w);
+                return;
+            }
+        }
+        if (attemptsLeft > 0)
+            whenShown(objectName, act, attemptsLeft - 1);
+    });
+}
+
+// What an operation changed, from two TestDatabase::dump() texts: "table.column=new value"
+// for every changed field of a row that exists in both, "+table" / "-table" for a row
+// inserted or deleted. Sorted, so a test compares it with a plain list.
+inline QStringList dumpChanges(const QString &before, const QString &after)
+{
+    using Rows = QMap<QString, QMap<QString, QString>>; // "table#id" -> column -> value
+    auto parse = [](const QString &dump) {
+        Rows rows;
+        QString table;
+        for (const QString &line : dump.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1Char('['))) {
+                table = line.mid(1, line.size() - 2);
+                continue;
+            }
+            QMap<QString, QString> fields;
+            for (const QString &f : line.split(QLatin1Char('|'))) {
+                const int eq = f.indexOf(QLatin1Char('='));
+                fields.insert(f.left(eq), f.mid(eq + 1));
+            }
+            rows.insert(table + QLatin1Char('#') + fields.value(QStringLiteral("id")), fields);
+        }
+        return rows;
+    };
+    const Rows a = parse(before);
+    const Rows b = parse(after);
+    QStringList out;
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        const QString table = it.key().section(QLatin1Char('#'), 0, 0);
+        if (!b.contains(it.key())) {
+            out << QLatin1Char('-') + table;
+            continue;
+        }
+        const QMap<QString, QString> &now = b[it.key()];
+        for (auto f = now.cbegin(); f != now.cend(); ++f) {
+            if (it.value().value(f.key()) != f.value())
+                out << table + QLatin1Char('.') + f.key() + QLatin1Char('=') + f.value();
+        }
+    }
+    for (auto it = b.cbegin(); it != b.cend(); ++it) {
+        if (!a.contains(it.key()))
+            out << QLatin1Char('+') + it.key().section(QLatin1Char('#'), 0, 0);
+    }
+    out.sort();
+    return out;
 }

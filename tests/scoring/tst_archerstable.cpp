@@ -1,0 +1,223 @@
+// The archers table of the tab view: the in-place cells write exactly their own column of
+// the archer's row, the rows are grouped and ordered as the header asks, and refreshing
+// any table writes nothing.
+#include "scoring/archers.h"
+#include "scoring/maintabwidget.h"
+#include "scoring/roundtable.h"
+#include "scoringfixture.h"
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestArchersTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void cellEdits_data();
+    void cellEdits();
+    void ordering_data();
+    void ordering();
+    void refreshWritesNothing();
+
+private:
+    std::unique_ptr<MainTabWidget> makeTabs();
+    static int rowOf(QTableWidget *t, int archerId);
+    static QList<int> rowIds(QTableWidget *t);
+
+    std::unique_ptr<ScoringFixture> fx;
+    QLabel status;
+};
+
+void TestArchersTable::init()
+{
+    fx = std::make_unique<ScoringFixture>();
+}
+
+void TestArchersTable::cleanup()
+{
+    fx.reset();
+}
+
+std::unique_ptr<MainTabWidget> TestArchersTable::makeTabs()
+{
+    QSqlDatabase handle = QSqlDatabase::database();
+    return std::make_unique<MainTabWidget>(nullptr, fx->api.get(), nullptr, &status, &handle);
+}
+
+int TestArchersTable::rowOf(QTableWidget *t, int archerId)
+{
+    for (int r = 0; r < t->rowCount(); ++r) {
+        if (t->item(r, 0) && t->item(r, 0)->text().toInt() == archerId)
+            return r;
+    }
+    return -1;
+}
+
+QList<int> TestArchersTable::rowIds(QTableWidget *t)
+{
+    QList<int> out;
+    for (int r = 0; r < t->rowCount(); ++r)
+        out << (t->item(r, 0) ? t->item(r, 0)->text().toInt() : 0);
+    return out;
+}
+
+void TestArchersTable::cellEdits_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");         // typed text, or "check" / "uncheck"
+    QTest::addColumn<QString>("reason");       // answer of the reason dialog; "<cancel>" cancels it
+    QTest::addColumn<QStringList>("changes");  // dumpChanges() of the whole database
+    QTest::addColumn<QString>("shown");        // cell text, or the check state as "checked"/"unchecked"
+    QTest::addColumn<int>("dataChanged");
+
+    // clang-format off
+    QTest::newRow("shift") << 7 << "2" << "" << QStringList{"archers.shift=2"} << "2" << 1;
+    QTest::newRow("target typed with a Cyrillic letter") << 8 << " 4В" << ""
+        << QStringList{"archers.target='4b'"} << "4b" << 1;
+    QTest::newRow("finals flag cleared") << 16 << "uncheck" << "" << QStringList{"archers.final=0"} << "unchecked" << 0;
+    QTest::newRow("withdrawn with a reason") << 17 << "check" << "травма"
+        << QStringList{"archers.dropped=1", "archers.dropped_comment='травма'"} << "checked" << 0;
+    QTest::newRow("withdrawal without a reason") << 17 << "check" << "" << QStringList{} << "unchecked" << 0;
+    QTest::newRow("withdrawal dialog cancelled") << 17 << "check" << "<cancel>" << QStringList{} << "unchecked" << 0;
+    QTest::newRow("name is not stored") << 1 << "Другой" << "" << QStringList{} << "Другой" << 0;
+    // clang-format on
+}
+
+void TestArchersTable::cellEdits()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, changes);
+    QFETCH(QString, shown);
+    QFETCH(int, dataChanged);
+
+    const int comp = fx->db.addCompetition(QStringLiteral("Кубок"));
+    fx->db.addRound(comp, 1, 18, 10, 30, 0);
+    const int archer = fx->db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0,
+                                        {{"target", "3a"}, {"final", 1}});
+    const int other = fx->db.addArcher(comp, QStringLiteral("Петров"), QStringLiteral("Пётр"), 2, 0, {{"target", "3b"}});
+    auto tabs = makeTabs();
+    Archers *table = tabs->archers;
+    QSignalSpy spy(table, &Archers::dataChanged);
+    const int row = rowOf(table, archer);
+    QVERIFY(row > 0);
+    // Only the cells that are stored open an editor.
+    QCOMPARE(bool(table->item(row, 7)->flags() & Qt::ItemIsEditable), true);
+    QCOMPARE(bool(table->item(row, 8)->flags() & Qt::ItemIsEditable), true);
+    QCOMPARE(bool(table->item(row, 1)->flags() & Qt::ItemIsEditable), false);
+
+    if (column == 17) {
+        whenShown(QStringLiteral("droppedReason"), [reason](QWidget *w) {
+            auto *d = static_cast<QInputDialog *>(w);
+            QCOMPARE(d->windowTitle(), QStringLiteral("Причина"));
+            if (reason == QLatin1String("<cancel>"))
+                return d->reject();
+            d->setTextValue(reason);
+            d->accept();
+        });
+    }
+    const QString before = fx->db.dump();
+    QTableWidgetItem *cell = table->item(row, column);
+    if (text == QLatin1String("check") || text == QLatin1String("uncheck"))
+        cell->setCheckState(text == QLatin1String("check") ? Qt::Checked : Qt::Unchecked);
+    else
+        cell->setText(text);
+
+    QCOMPARE(dumpChanges(before, fx->db.dump()), changes);
+    QCOMPARE(spy.count(), dataChanged);
+    if (shown == QLatin1String("checked") || shown == QLatin1String("unchecked"))
+        QCOMPARE(cell->checkState(), shown == QLatin1String("checked") ? Qt::Checked : Qt::Unchecked);
+    else
+        QCOMPARE(cell->text(), shown);
+    // A stored target reaches the round table through the tab view's refresh.
+    if (column == 8) {
+        RoundTable *round = tabs->roundTables().first();
+        QCOMPARE(round->item(rowOf(round, archer), 2)->text(), QStringLiteral("4b"));
+        QCOMPARE(round->item(rowOf(round, other), 2)->text(), QStringLiteral("3b"));
+    }
+}
+
+void TestArchersTable::ordering_data()
+{
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<QStringList>("order"); // last names, "-" for a heading row
+
+    // Recurve (display order 1) before compound (2); compound merges the genders.
+    const QStringList heads{"-"};
+    // clang-format off
+    QTest::newRow("last name by default") << QList<int>{}
+        << QStringList{"-", "Алексеев", "Борисов", "Васильев", "-", "Жукова", "-", "Зайцев", "Ильина"};
+    QTest::newRow("target: butt number, then letter") << QList<int>{8}
+        << QStringList{"-", "Борисов", "Васильев", "Алексеев", "-", "Жукова", "-", "Зайцев", "Ильина"};
+    QTest::newRow("target twice: reversed inside each group") << QList<int>{8, 8}
+        << QStringList{"-", "Алексеев", "Васильев", "Борисов", "-", "Жукова", "-", "Зайцев", "Ильина"};
+    QTest::newRow("birth date as a date") << QList<int>{10}
+        << QStringList{"-", "Борисов", "Алексеев", "Васильев", "-", "Жукова", "-", "Зайцев", "Ильина"};
+    QTest::newRow("level as a number") << QList<int>{5}
+        << QStringList{"-", "Васильев", "Борисов", "Алексеев", "-", "Жукова", "-", "Зайцев", "Ильина"};
+    // clang-format on
+}
+
+void TestArchersTable::ordering()
+{
+    QFETCH(QList<int>, clicks);
+    QFETCH(QStringList, order);
+    fx->db.exec(QStringLiteral("UPDATE divizions SET od = 2, one_gender = 1 WHERE id = 1"));
+    fx->db.exec(QStringLiteral("UPDATE divizions SET od = 1 WHERE id = 2"));
+    AppContext::instance()->divizions(true);
+    AppContext::instance()->divizionsById(true);
+    const int comp = fx->db.addCompetition(QStringLiteral("Кубок"));
+    auto add = [&](const char *name, int category, int gender, const char *target, const char *bdate, int level) {
+        fx->db.addArcher(comp, QString::fromUtf8(name), QStringLiteral("И"), category, gender,
+                         {{"target", target}, {"bdate", bdate}, {"level", level}});
+    };
+    add("Ильина", 1, 1, "1a", "01.01.2000", 0);
+    add("Васильев", 2, 0, "10a", "03.03.2003", 2);
+    add("Алексеев", 2, 0, "10b", "01.01.2002", 10);
+    add("Жукова", 2, 1, "5a", "01.01.2000", 0);
+    add("Зайцев", 1, 0, "2a", "01.01.2000", 0);
+    add("Борисов", 2, 0, "9a", "05.03.2001", 9);
+
+    Archers table(nullptr, fx->api.get(), comp);
+    for (int c : clicks)
+        table.headerclicked(c);
+    QStringList got;
+    for (int r = 0; r < table.rowCount(); ++r)
+        got << (table.item(r, 0) ? table.item(r, 1)->text() : QStringLiteral("-"));
+    QCOMPARE(got, order);
+    QCOMPARE(table.columnSpan(0, 1), 18);
+    // Coded cells hold their codes; the delegates draw the names.
+    const int row = order.indexOf(QStringLiteral("Алексеев"));
+    QCOMPARE(table.item(row, 4)->text(), QStringLiteral("0"));
+    QCOMPARE(table.item(row, 5)->text(), QStringLiteral("10"));
+    QCOMPARE(table.item(row, 6)->text(), QStringLiteral("2"));
+}
+
+void TestArchersTable::refreshWritesNothing()
+{
+    const TestDatabase::Sample sample = fx->db.fillSample();
+    fx->db.exec(QStringLiteral("UPDATE archers SET dropped = 1, dropped_comment = 'травма' WHERE id = ?"),
+                {sample.archerIds.at(1)});
+    const QString before = fx->db.dump();
+    auto tabs = makeTabs();
+    Archers *table = tabs->archers;
+    QSignalSpy spy(table, &Archers::dataChanged);
+    table->headerclicked(8);
+    table->updateData();
+    tabs->updateTablesData(true, true, true);
+    tabs->archersDataChanged();
+    tabs->recreateCompetition(sample.compId);
+    QCoreApplication::processEvents();
+    QCOMPARE(fx->db.dump(), before);
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(table->item(rowOf(table, sample.archerIds.at(1)), 17)->checkState(), Qt::Checked);
+    QCOMPARE(rowIds(table).count(0), 4); // recurve men, recurve women, compound men, compound women
+}
+
+QTEST_MAIN(TestArchersTable)
+#include "tst_archerstable.moc"
