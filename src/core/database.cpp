@@ -142,6 +142,7 @@ private:
     bool createTable(const QString &table);
     bool addColumn(const QString &table, const QString &column);
     void logLastError();
+    void copyIntegerRows(const QString &select, const QString &insertSql);
 
     QSqlDatabase m_db;
     SqlDialect m_dialect;
@@ -347,35 +348,35 @@ void Upgrader::logLastError()
     qDebug() << m_q.lastError();
 }
 
-// A new round_results table takes the round totals of the series; the counts stay empty.
-void Upgrader::carryRoundTotals()
+// Runs select on Q and inserts every row it gives through insert, each value read as an
+// integer; then logs the error of the selection.
+void Upgrader::copyIntegerRows(const QString &select, const QString &insertSql)
 {
-    m_q.exec(QStringLiteral("SELECT archer_id, round, sum(s) FROM series GROUP BY archer_id, round"));
+    m_q.exec(select);
     QSqlQuery insert(m_db);
-    insert.prepare(QStringLiteral("INSERT INTO round_results (archer_id, round, result) VALUES(?,?,?)"));
+    insert.prepare(insertSql);
+    const int columns = m_q.record().count();
     while (m_q.next()) {
-        insert.addBindValue(m_q.value(0).toInt());
-        insert.addBindValue(m_q.value(1).toInt());
-        insert.addBindValue(m_q.value(2).toInt());
+        for (int i = 0; i < columns; ++i)
+            insert.addBindValue(m_q.value(i).toInt());
         insert.exec();
     }
     logLastError();
 }
 
+// A new round_results table takes the round totals of the series; the counts stay empty.
+void Upgrader::carryRoundTotals()
+{
+    copyIntegerRows(QStringLiteral("SELECT archer_id, round, sum(s) FROM series GROUP BY archer_id, round"),
+                    QStringLiteral("INSERT INTO round_results (archer_id, round, result) VALUES(?,?,?)"));
+}
+
 // A new comp_results table takes, per archer, the number of tens and of inner tens.
 void Upgrader::fillCompResults()
 {
-    m_q.exec(QStringLiteral("SELECT archer_id, count(*), sum(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END)"
-                            " FROM shots WHERE result = 10 GROUP BY archer_id"));
-    QSqlQuery insert(m_db);
-    insert.prepare(QStringLiteral("INSERT INTO comp_results (archer_id, tens, extratens) VALUES(?,?,?)"));
-    while (m_q.next()) {
-        insert.addBindValue(m_q.value(0).toInt());
-        insert.addBindValue(m_q.value(1).toInt());
-        insert.addBindValue(m_q.value(2).toInt());
-        insert.exec();
-    }
-    logLastError();
+    copyIntegerRows(QStringLiteral("SELECT archer_id, count(*), sum(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END)"
+                                   " FROM shots WHERE result = 10 GROUP BY archer_id"),
+                    QStringLiteral("INSERT INTO comp_results (archer_id, tens, extratens) VALUES(?,?,?)"));
 }
 
 // A new shots table takes the shots of the series stored the old way: every series row
