@@ -1,5 +1,6 @@
 #include "databaseconfig.h"
 
+#include "appcontext.h"
 #include "database.h"
 
 #include <QDateTime>
@@ -34,7 +35,9 @@ QString sqliteFile(const QSettings &settings)
 
 bool usesSqlite(const QSettings &settings)
 {
-    return settings.value(kDbType, QStringLiteral("sqlite")).toString() == QLatin1String("sqlite");
+    // A damaged entry (an unreadable value, a list) reads as if the key were absent.
+    return settingText(const_cast<QSettings *>(&settings), kDbType, QStringLiteral("sqlite"))
+        == QLatin1String("sqlite");
 }
 
 Migration migrateLegacyPassword(QSettings *settings, CredentialStore *store, QString *error)

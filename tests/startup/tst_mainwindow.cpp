@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
@@ -12,8 +13,30 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
-// The main window shell offscreen, in a home directory of its own.
+// Answers the server password question of the start-up (asked when the credential store
+// cannot be reached) while it lives, so that the start-up goes on to the connection.
+class PasswordAnswerer : public QObject
+{
+public:
+    PasswordAnswerer()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [] {
+            if (auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                d->setTextValue(QStringLiteral("secret"));
+                d->accept();
+            }
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// The main window offscreen, in a home directory of its own.
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -26,6 +49,8 @@ private slots:
     void unopenableDatabaseIsReported();
     void settingsFile_data();
     void settingsFile();
+    void configuredSqliteFileIsUsed();
+    void unreachableServerIsReported();
     void slaveModeOpensNoDatabase();
     void closeStoresGeometry();
 
@@ -146,12 +171,48 @@ void TestMainWindow::settingsFile()
     conf.write(content);
     conf.close();
 
+    PasswordAnswerer answerer;
     API api;
     MainWindow w(&api);
     QCOMPARE(w.db.isOpen(), sqlite);
     QCOMPARE(QFile::exists(dbPath()), sqlite);
     QCOMPARE(w.settings->value(QStringLiteral("header_color")).toString(), headerColor);
     QVERIFY(w.windowState() & Qt::WindowMaximized); // no geometry restored from junk
+}
+
+void TestMainWindow::configuredSqliteFileIsUsed()
+{
+    const QString chosen = m_home.filePath(QStringLiteral("elsewhere.db"));
+    AppContext::instance()->settings->setValue(QStringLiteral("sqlitefile"), chosen);
+    API api;
+    MainWindow w(&api);
+    QVERIFY(w.db.isOpen());
+    QCOMPARE(w.db.databaseName(), chosen);
+    QVERIFY(QFile::exists(chosen));
+    QVERIFY(!QFile::exists(dbPath()));
+    QSqlQuery tables(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'"), w.db);
+    QVERIFY(tables.next());
+    QCOMPARE(tables.value(0).toInt(), 25);
+    QFile::remove(chosen);
+}
+
+void TestMainWindow::unreachableServerIsReported()
+{
+    // Nothing listens on the server port of the loopback address here.
+    QSettings *s = AppContext::instance()->settings;
+    s->setValue(QStringLiteral("dbtype"), QStringLiteral("mysql"));
+    s->setValue(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+    s->setValue(QStringLiteral("user"), QStringLiteral("secretary"));
+    s->setValue(QStringLiteral("database"), QStringLiteral("cup"));
+    PasswordAnswerer answerer;
+    API api;
+    MainWindow w(&api); // returns: the report does not block the start-up
+    QVERIFY(!w.db.isOpen());
+    QVERIFY(!QFile::exists(dbPath()));
+    QTRY_VERIFY(shownMessageBox());
+    const QString text = shownMessageBox()->text();
+    QVERIFY2(text.contains(QStringLiteral("127.0.0.1")) && text.contains(QStringLiteral("secretary")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("secret\n")) && !text.endsWith(QStringLiteral("secret")), qPrintable(text));
 }
 
 void TestMainWindow::slaveModeOpensNoDatabase()
