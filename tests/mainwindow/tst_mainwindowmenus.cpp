@@ -1,0 +1,463 @@
+// The main window offscreen in a home directory of its own: the menu structure, the
+// state on first start, and a few commands driven through their menu entries.
+#include "core/api.h"
+#include "core/appcontext.h"
+#include "mainwindow/mainwindow.h"
+#include "scoring/archers.h"
+#include "scoring/competitionslist.h"
+#include "scoring/maintabwidget.h"
+#include "scoring/roundtable.h"
+
+#include "../scoring/scoringfixture.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+
+class TestMainWindowMenus : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void menuBar();
+    void menuEntries_data();
+    void menuEntries();
+    void actions_data();
+    void actions();
+    void firstStart();
+    void storedCountry_data();
+    void storedCountry();
+    void countryChoiceIsStored();
+    void onlySumReachesRoundTables();
+    void searchCyclesThroughMatches();
+    void otherOpensCompetitionDialog();
+    void templateEntryCreatesCompetition();
+    void slaveWindow();
+
+private:
+    QString dbPath() const { return QDir::home().filePath(QStringLiteral("dornel.db")); }
+    // Puts the sample competition into the home directory's database file before a window
+    // is built on it; returns the sample's ids.
+    TestDatabase::Sample seedSample();
+    std::unique_ptr<MainWindow> openWindow();
+    static QAction *action(MainWindow &w, const char *name) { return w.findChild<QAction *>(QLatin1String(name)); }
+    // A menu's entries in order: object names, "-" for a separator, "menu:" + name for a submenu.
+    static QStringList entries(QMenu *menu);
+
+    std::unique_ptr<API> m_api;
+};
+
+void TestMainWindowMenus::initTestCase()
+{
+    // tools/run-test.sh gives the run a private HOME and working directory.
+    QVERIFY(QDir::homePath() != QStringLiteral("/root"));
+}
+
+void TestMainWindowMenus::init()
+{
+    QFile::remove(dbPath());
+    AppContext::instance()->settings->clear();
+    AppContext::instance()->settings->sync();
+    m_api = std::make_unique<API>();
+}
+
+void TestMainWindowMenus::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        delete w;
+    AppContext::instance()->api = nullptr;
+    m_api.reset();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+TestDatabase::Sample TestMainWindowMenus::seedSample()
+{
+    TestDatabase::Sample sample;
+    {
+        TestDatabase db;
+        sample = db.fillSample();
+        QFile::remove(dbPath());
+        if (!QFile::copy(db.path(), dbPath()))
+            qFatal("cannot copy the sample database");
+    }
+    return sample;
+}
+
+std::unique_ptr<MainWindow> TestMainWindowMenus::openWindow()
+{
+    auto w = std::make_unique<MainWindow>(m_api.get());
+    QApplication::setActiveWindow(w.get());
+    if (!QTest::qWaitForWindowActive(w.get()))
+        qWarning("main window not active");
+    return w;
+}
+
+QStringList TestMainWindowMenus::entries(QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            out << QStringLiteral("-");
+        else if (a->menu())
+            out << QStringLiteral("menu:") + a->menu()->objectName();
+        else
+            out << a->objectName();
+    }
+    return out;
+}
+
+void TestMainWindowMenus::menuBar()
+{
+    auto w = openWindow();
+    QStringList titles;
+    QStringList names;
+    for (QAction *a : w->menuBar()->actions()) {
+        names << a->menu()->objectName();
+        titles << a->text();
+    }
+    QCOMPARE(names, QStringList({"menu", "menu_3", "menu_2", "menu_4", "menu_6", "menu_7", "menu_5"}));
+    QCOMPARE(titles, QStringList({"Соревнования", "Настройки", "Отчеты", "Карточки", "Финалы", "Команды", "Помощь"}));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Vantrel"));
+    QVERIFY(!w->windowIcon().isNull());
+    QCOMPARE(w->centralWidget()->objectName(), QStringLiteral("centralWidget"));
+    QVERIFY(w->findChild<QToolBar *>(QStringLiteral("mainToolBar")));
+    QCOMPARE(w->statusBar()->objectName(), QStringLiteral("statusBar"));
+    QVERIFY(w->statusLabel && w->statusLabel->parentWidget() == w->statusBar());
+}
+
+void TestMainWindowMenus::menuEntries_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("expected");
+    // clang-format off
+    QTest::newRow("competitions") << "menu" << "Соревнования" << QStringList{
+        "menu:createCFromTemplate_2", "actionSetTargets", "actionFillTabs", "setNormatives", "actionPeoples",
+        "actionDisciplines", "-", "actionExportPeoples", "actionImportPeoples", "actionImportCSVIanseo",
+        "actionExportCompetition", "actionImportCompetition", "-", "actionExit"};
+    QTest::newRow("settings") << "menu_3" << "Настройки" << QStringList{
+        "actionDivizions", "onlysum", "menu:country", "actionNormatives", "-", "actionDatabase",
+        "actionTemplatesOptions", "actionScheduleTemplates"};
+    QTest::newRow("country") << "country" << "Страна" << QStringList{"russia", "kazakhstan"};
+    QTest::newRow("reports") << "menu_2" << "Отчеты" << QStringList{
+        "actionPrintArchers", "actionPrintResults", "actionFinalsReport", "actionProtocols", "actionPrintTeams",
+        "actionPrintJudges", "actionPrintRegions", "-", "menu:menuExcel", "actionSchedule"};
+    QTest::newRow("excel") << "menuExcel" << "&Excel" << QStringList{"actionExcelResults", "actionExcelTeamResults"};
+    QTest::newRow("cards") << "menu_4" << "Карточки" << QStringList{"actionPrintCards", "actionArcherCard"};
+    QTest::newRow("finals") << "menu_6" << "Финалы" << QStringList{
+        "actionFinals", "actionFinals_2", "actionFinalCards", "actionFinalsTargets"};
+    QTest::newRow("teams") << "menu_7" << "Команды" << QStringList{
+        "actionAddTeam", "actionBuildTeamGrid", "actionTeamsGrid", "actionTeamCards", "actionTeamResults"};
+    QTest::newRow("help") << "menu_5" << "Помощь" << QStringList{"aboutAction", "actionCheckUpdate"};
+    // clang-format on
+}
+
+void TestMainWindowMenus::menuEntries()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, title);
+    QFETCH(QStringList, expected);
+    auto w = openWindow();
+    QMenu *m = w->findChild<QMenu *>(menu);
+    QVERIFY(m);
+    QCOMPARE(m->title(), title);
+    QCOMPARE(entries(m), expected);
+}
+
+void TestMainWindowMenus::actions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<bool>("checkable");
+    QTest::addColumn<bool>("icon");
+    QTest::addColumn<bool>("enabled"); // the command exists in this build
+    // clang-format off
+    const struct { const char *name, *text, *shortcut; bool checkable, icon, enabled; } rows[] = {
+        {"actionOtherComp", "Другое", "", false, false, true},
+        {"actionSetTargets", "Распределение по щитам", "", false, false, true},
+        {"actionFillTabs", "Ввод с планшетов", "", false, true, false},
+        {"setNormatives", "Проставить нормативы", "", false, false, false},
+        {"actionPeoples", "Спортсмены", "", false, true, true},
+        {"actionDisciplines", "Дисциплины", "", false, false, true},
+        {"actionExportPeoples", "Экспорт спортсменов", "", false, false, false},
+        {"actionImportPeoples", "Импорт спортсменов", "", false, false, false},
+        {"actionImportCSVIanseo", "Импорт спортсменов из CSV Ianseo", "", false, false, false},
+        {"actionExportCompetition", "Экспортировать текущее соревнование", "", false, false, false},
+        {"actionImportCompetition", "Импорировать соревнование", "", false, false, false},
+        {"actionExit", "В&ыход", "Ctrl+Q", false, false, true},
+        {"actionDivizions", "Дивизионы", "", false, false, true},
+        {"onlysum", "Вводить только сумму серии", "", true, false, true},
+        {"russia", "Россия", "", true, false, true},
+        {"kazakhstan", "Казахстан", "", true, false, true},
+        {"actionNormatives", "Нормативы", "", false, false, false},
+        {"actionDatabase", "База данных", "", false, false, true},
+        {"actionTemplatesOptions", "Шаблоны", "", false, false, false},
+        {"actionScheduleTemplates", "Шаблоны расписаний", "", false, false, true},
+        {"actionPrintArchers", "Список участников", "", false, false, false},
+        {"actionPrintResults", "Результаты", "", false, false, false},
+        {"actionFinalsReport", "Финалы", "", false, false, false},
+        {"actionProtocols", "Протоколы", "", false, false, false},
+        {"actionPrintTeams", "Команды", "", false, false, false},
+        {"actionPrintJudges", "Список судей", "", false, false, false},
+        {"actionPrintRegions", "Список регионов", "", false, false, false},
+        {"actionExcelResults", "Результаты", "", false, false, false},
+        {"actionExcelTeamResults", "Результаты команд", "", false, false, false},
+        {"actionSchedule", "Расписание", "", false, false, false},
+        {"actionPrintCards", "Квалификация", "", false, false, false},
+        {"actionArcherCard", "Карточка участника", "", false, false, false},
+        {"actionFinals", "Заполнить сетку", "", false, false, false},
+        {"actionFinals_2", "Финальная сетка", "", false, false, false},
+        {"actionFinalCards", "Финальные карточки", "", false, false, false},
+        {"actionFinalsTargets", "Распределить по щитам", "", false, false, false},
+        {"actionAddTeam", "Добавить команду", "", false, false, false},
+        {"actionBuildTeamGrid", "Перестроить сетку", "", false, false, false},
+        {"actionTeamsGrid", "Сетка", "", false, false, false},
+        {"actionTeamCards", "Командные карточки", "", false, false, false},
+        {"actionTeamResults", "Результаты", "", false, false, false},
+        {"aboutAction", "О программе", "", false, false, true},
+        {"actionCheckUpdate", "Проверить обновление", "", false, false, false},
+    };
+    // clang-format on
+    for (const auto &r : rows)
+        QTest::newRow(r.name) << QString::fromLatin1(r.name) << QString::fromUtf8(r.text)
+                              << QString::fromLatin1(r.shortcut) << r.checkable << r.icon << r.enabled;
+}
+
+void TestMainWindowMenus::actions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, shortcut);
+    QFETCH(bool, checkable);
+    QFETCH(bool, icon);
+    QFETCH(bool, enabled);
+    auto w = openWindow();
+    QAction *a = w->findChild<QAction *>(name);
+    QVERIFY(a);
+    QCOMPARE(a->text(), text);
+    QCOMPARE(a->shortcut().toString(), shortcut);
+    QCOMPARE(a->isCheckable(), checkable);
+    QCOMPARE(!a->icon().isNull(), icon);
+    QCOMPARE(a->isEnabled(), enabled);
+    if (name == QLatin1String("actionExit"))
+        QCOMPARE(a->toolTip(), QStringLiteral("Выход"));
+}
+
+void TestMainWindowMenus::firstStart()
+{
+    QVERIFY(!QFile::exists(QDir::home().filePath(QStringLiteral(".vantrel.conf"))) ||
+            AppContext::instance()->settings->allKeys().isEmpty());
+    auto w = openWindow();
+    QVERIFY(w->windowState() & Qt::WindowMaximized);
+    QCOMPARE(w->settings->value(QStringLiteral("header_color")).toString(), QStringLiteral("#8FFFFF"));
+    QVERIFY(action(*w, "russia")->isChecked());
+    QVERIFY(!action(*w, "kazakhstan")->isChecked());
+    QVERIFY(!action(*w, "onlysum")->isChecked());
+    QCOMPARE(w->targetFaces, QStringList({"6-10", "1-10", "9-10", "5-10", "5,8,10,11"}));
+    QVERIFY(w->findChild<QLineEdit *>(QStringLiteral("search"))->isHidden());
+
+    QToolBar *bar = w->findChild<QToolBar *>(QStringLiteral("mainToolBar"));
+    QCOMPARE(bar->actions(), QList<QAction *>({action(*w, "actionPeoples"), action(*w, "actionFillTabs")}));
+
+    QMenu *templates = w->findChild<QMenu *>(QStringLiteral("createCFromTemplate_2"));
+    QCOMPARE(templates->title(), QStringLiteral("Создать соревнование"));
+    QStringList texts;
+    for (QAction *a : templates->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    if (texts.value(0) == QLatin1String("-"))
+        texts.removeFirst(); // the form's own separator, folded away by the menu
+    QCOMPARE(texts, QStringList({"12+12", "18+18", "50+30", "70+70", "90+90", "30+50+70", "90+70+50+30", "М1",
+                                 "(50+50)/(70+70)", "50+50", "3D", "-", "Другое"}));
+    QCOMPARE(templates->actions().last(), action(*w, "actionOtherComp"));
+}
+
+void TestMainWindowMenus::storedCountry_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("secondTemplate");
+    QTest::newRow("kazakhstan") << "KZ" << "kazakhstan" << "М4 (18+18)";
+    QTest::newRow("russia") << "RU" << "russia" << "18+18";
+    QTest::newRow("unknown code keeps russia") << "UA" << "russia" << "";
+}
+
+void TestMainWindowMenus::storedCountry()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, checked);
+    QFETCH(QString, secondTemplate);
+    AppContext::instance()->settings->setValue(QStringLiteral("country"), stored);
+    auto w = openWindow();
+    QCOMPARE(w->countryGroup->checkedAction()->objectName(), checked);
+    QList<QAction *> entries;
+    for (QAction *a : w->findChild<QMenu *>(QStringLiteral("createCFromTemplate_2"))->actions()) {
+        if (!a->isSeparator() && a->objectName() != QLatin1String("actionOtherComp"))
+            entries << a;
+    }
+    QCOMPARE(entries.value(1) ? entries.value(1)->text() : QString(), secondTemplate);
+}
+
+void TestMainWindowMenus::countryChoiceIsStored()
+{
+    auto w = openWindow();
+    QMenu *templates = w->findChild<QMenu *>(QStringLiteral("createCFromTemplate_2"));
+    const int entriesBefore = templates->actions().size();
+    action(*w, "kazakhstan")->trigger();
+    QVERIFY(action(*w, "kazakhstan")->isChecked());
+    QVERIFY(!action(*w, "russia")->isChecked());
+    QCOMPARE(AppContext::instance()->settings->value(QStringLiteral("country")).toString(), QStringLiteral("KZ"));
+    // The submenu keeps the templates it was built with until the next start.
+    QCOMPARE(templates->actions().size(), entriesBefore);
+    action(*w, "russia")->trigger();
+    QCOMPARE(w->settings->value(QStringLiteral("country")).toString(), QStringLiteral("RU"));
+}
+
+void TestMainWindowMenus::onlySumReachesRoundTables()
+{
+    seedSample();
+    auto w = openWindow();
+    const QList<RoundTable *> &tables = w->tabWidget->roundTables();
+    QCOMPARE(tables.size(), 2);
+    QAction *onlysum = action(*w, "onlysum");
+    onlysum->trigger();
+    QVERIFY(onlysum->isChecked());
+    for (RoundTable *t : tables)
+        QVERIFY(t->onlySum());
+    onlysum->trigger();
+    for (RoundTable *t : w->tabWidget->roundTables())
+        QVERIFY(!t->onlySum());
+}
+
+void TestMainWindowMenus::searchCyclesThroughMatches()
+{
+    seedSample();
+    auto w = openWindow();
+    MainTabWidget *tabs = w->tabWidget;
+    tabs->setCurrentWidget(tabs->personalRounds());
+    tabs->personalRounds()->setCurrentWidget(tabs->archers);
+    QLineEdit *field = w->findChild<QLineEdit *>(QStringLiteral("search"));
+
+    const auto ctrlF = [&] { QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier); };
+    ctrlF();
+    QVERIFY(field->isVisible());
+    QTRY_VERIFY(field->hasFocus());
+    QCOMPARE(w->searchIndex, 0);
+
+    // "ОВ" is in the names of all five archers of the sample (any case).
+    field->insert(QStringLiteral("ОВ")); // keyClicks takes Latin-1 only
+    QCOMPARE(field->styleSheet(), QStringLiteral("color:green"));
+    QSet<int> rows;
+    rows << tabs->archers->currentRow();
+    for (int press = 1; press < 5; ++press) {
+        ctrlF();
+        QCOMPARE(w->searchIndex, press);
+        QCOMPARE(field->styleSheet(), QStringLiteral("color:green"));
+        const int row = tabs->archers->currentRow();
+        QVERIFY2(tabs->archers->item(row, 1)->text().contains(QStringLiteral("ов"), Qt::CaseInsensitive),
+                 qPrintable(tabs->archers->item(row, 1)->text()));
+        rows << row;
+    }
+    QCOMPARE(rows.size(), 5);
+    ctrlF(); // past the last match
+    QCOMPARE(w->searchIndex, 5);
+    QCOMPARE(field->styleSheet(), QStringLiteral("color:red"));
+
+    // A new text starts again at the first match.
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(w->searchIndex, 0);
+    QCOMPARE(field->styleSheet(), QStringLiteral("color:green"));
+}
+
+void TestMainWindowMenus::otherOpensCompetitionDialog()
+{
+    auto w = openWindow();
+    QCOMPARE(w->currentCompetition, -1);
+    bool shown = false;
+    whenShown(QStringLiteral("CreateCompetition"), [&](QWidget *dialog) {
+        shown = true;
+        dialog->findChild<QLineEdit *>(QStringLiteral("title"))->setText(QStringLiteral("Первенство школы"));
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    action(*w, "actionOtherComp")->trigger();
+    QVERIFY(shown);
+
+    QSqlQuery q(QStringLiteral("SELECT id FROM competitions WHERE title = 'Первенство школы'"));
+    QVERIFY(q.next());
+    const int id = q.value(0).toInt();
+    QCOMPARE(w->currentCompetition, id);
+    QCOMPARE(w->tabWidget->currentCompetition, id);
+    QCOMPARE(w->tabWidget->competitionsList->rowCount(), 1);
+
+    // Cancelled, nothing is stored and the current competition stays.
+    whenShown(QStringLiteral("CreateCompetition"), [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+    action(*w, "actionOtherComp")->trigger();
+    QCOMPARE(w->currentCompetition, id);
+    QSqlQuery count(QStringLiteral("SELECT count(*) FROM competitions"));
+    QVERIFY(count.next());
+    QCOMPARE(count.value(0).toInt(), 1);
+}
+
+void TestMainWindowMenus::templateEntryCreatesCompetition()
+{
+    auto w = openWindow();
+    QAction *entry = nullptr;
+    for (QAction *a : w->findChild<QMenu *>(QStringLiteral("createCFromTemplate_2"))->actions()) {
+        if (a->text() == QLatin1String("3D"))
+            entry = a;
+    }
+    QVERIFY(entry);
+    whenShown(QStringLiteral("CreateCompetition"), [](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("city"))->setText(QStringLiteral("Казань"));
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    entry->trigger();
+    QSqlQuery q(QStringLiteral("SELECT id, template_id, city FROM competitions"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toInt(), 12);
+    QCOMPARE(q.value(2).toString(), QStringLiteral("Казань"));
+    QCOMPARE(w->currentCompetition, q.value(0).toInt());
+    QCOMPARE(w->tabWidget->roundTables().size(), 2);
+}
+
+void TestMainWindowMenus::slaveWindow()
+{
+    // A master address where nothing answers: the window still comes up as a viewer.
+    m_api->setSlave(QStringLiteral("127.0.0.1:1"));
+    auto w = openWindow();
+    QVERIFY(w->slaveMode());
+    QVERIFY(w->menuBar()->isHidden());
+    QVERIFY(w->findChild<QToolBar *>(QStringLiteral("mainToolBar"))->actions().isEmpty());
+    QVERIFY(!QFile::exists(dbPath()));
+    QVERIFY(w->tabWidget);
+    QVERIFY(w->statusLabel);
+    QVERIFY(w->divizions.isEmpty());
+    QCOMPARE(w->findChild<QMenu *>(QStringLiteral("createCFromTemplate_2"))->actions().size(), 1); // the form's separator
+
+    QLineEdit *field = w->findChild<QLineEdit *>(QStringLiteral("search"));
+    QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+    QTest::qWait(20);
+    QVERIFY(field->isHidden());
+}
+
+QTEST_MAIN(TestMainWindowMenus)
+#include "tst_mainwindowmenus.moc"
