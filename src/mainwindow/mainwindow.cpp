@@ -113,6 +113,7 @@ MainWindow::MainWindow(API *api, QWidget *parent)
     currentCompetition = tabWidget->currentCompetition;
 
     if (!m_slave) {
+        installTabViewHooks();
         tabWidget->excelReports = excelReports;
         connectActions();
     }
@@ -151,6 +152,23 @@ void MainWindow::disableUnavailableActions()
     };
     for (QAction *action : unavailable)
         action->setEnabled(false);
+}
+
+// The tab view's commands that need the dialogs of this library. The report preparer's and
+// the workbook writer's hooks stay empty until those exist.
+void MainWindow::installTabViewHooks()
+{
+    tabWidget->editArcherHook = [](QWidget *parent, int archerId) {
+        return ArcherCommands::editArcher(parent, archerId);
+    };
+    tabWidget->showPeoplesHook = [this] { showPeoples(); };
+    tabWidget->editCompetitionHook = [](QWidget *parent, int compId) {
+        return CompetitionCommands::editCompetition(parent, compId);
+    };
+    tabWidget->deleteCompetitionHook = [](QWidget *parent, int compId) {
+        const CompetitionCommands::DeleteOutcome r = CompetitionCommands::deleteCompetition(parent, compId);
+        return MainTabWidget::CompetitionDeletion{r.deleted, r.nextCurrent};
+    };
 }
 
 // The connections of normal mode; in slave mode none of them exists.

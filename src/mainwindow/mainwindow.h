@@ -87,6 +87,7 @@ private:
     void parseCTemplates();
     void disableUnavailableActions();
     void connectActions();
+    void installTabViewHooks();
     // Makes a newly stored competition the current one and rebuilds the tab view for it.
     void showNewCompetition(int id);
 

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -51,6 +52,8 @@ private slots:
     void searchCyclesThroughMatches();
     void otherOpensCompetitionDialog();
     void templateEntryCreatesCompetition();
+    void tabViewReachesDialogs();
+    void registerUpdate();
     void slaveWindow();
 
 private:
@@ -439,6 +442,74 @@ void TestMainWindowMenus::templateEntryCreatesCompetition()
     QCOMPARE(w->tabWidget->roundTables().size(), 2);
 }
 
+void TestMainWindowMenus::tabViewReachesDialogs()
+{
+    seedSample();
+    auto w = openWindow();
+    MainTabWidget *tabs = w->tabWidget;
+    QVERIFY(tabs->editArcherHook && tabs->showPeoplesHook && tabs->editCompetitionHook && tabs->deleteCompetitionHook);
+
+    // "Редактировать" on the competitions list opens the competition dialog.
+    bool shown = false;
+    whenShown(QStringLiteral("CreateCompetition"), [&](QWidget *dialog) {
+        shown = true;
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    tabs->editCompetition(0, 1);
+    QVERIFY(shown);
+
+    // The tab view's people register is the main window's: one more register window.
+    const auto registers = [] {
+        int n = 0;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            n += top->inherits("Peoples") && top->isVisible();
+        return n;
+    };
+    tabs->showPeoplesHook();
+    QCOMPARE(registers(), 1);
+    action(*w, "actionPeoples")->trigger();
+    QCOMPARE(registers(), 2);
+}
+
+void TestMainWindowMenus::registerUpdate()
+{
+    const TestDatabase::Sample sample = seedSample();
+    auto w = openWindow();
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO peoples (firstname, lastname, category, gender, city, traner) "
+                                  "VALUES ('Иван', 'Иванов-Петров', 2, 0, 'Тула', 'Новый тренер')")));
+    const int inCompetition = q.lastInsertId().toInt();
+    QVERIFY(q.prepare(QStringLiteral("UPDATE archers SET people_id = ?, traner = 'Прежний тренер' WHERE id = ?")));
+    q.addBindValue(inCompetition);
+    q.addBindValue(sample.archerIds.at(0));
+    QVERIFY(q.exec());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO peoples (firstname, lastname, category, gender) "
+                                  "VALUES ('Нина', 'Новикова', 2, 1)")));
+    const int newcomer = q.lastInsertId().toInt();
+
+    QSignalSpy updated(w.get(), &MainWindow::dataUpdated);
+    w->updateMan(inCompetition);
+    QCOMPARE(updated.size(), 1);
+    QCOMPARE(updated.at(0), QVariantList({true, false}));
+    QVERIFY(q.exec(QStringLiteral("SELECT lastname, city, traner FROM archers WHERE id = %1").arg(sample.archerIds.at(0))));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Иванов-Петров"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("Тула"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("Прежний тренер"));
+
+    // A person not yet in the competition is added to it, once.
+    const int before = w->tabWidget->archers->archerCount();
+    w->updateMan(newcomer);
+    w->updateMan(newcomer);
+    QCOMPARE(updated.size(), 2);
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM archers WHERE people_id = %1 AND comp_id = %2")
+                       .arg(newcomer)
+                       .arg(w->currentCompetition)));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QCOMPARE(w->tabWidget->archers->archerCount(), before + 1);
+}
+
 void TestMainWindowMenus::slaveWindow()
 {
     // A master address where nothing answers: the window still comes up as a viewer.
@@ -451,6 +522,7 @@ void TestMainWindowMenus::slaveWindow()
     QVERIFY(w->tabWidget);
     QVERIFY(w->statusLabel);
     QVERIFY(w->divizions.isEmpty());
+    QVERIFY(!w->tabWidget->editCompetitionHook && !w->tabWidget->showPeoplesHook);
     QCOMPARE(w->findChild<QMenu *>(QStringLiteral("createCFromTemplate_2"))->actions().size(), 1); // the form's separator
 
     QLineEdit *field = w->findChild<QLineEdit *>(QStringLiteral("search"));
