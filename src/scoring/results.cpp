@@ -1,5 +1,7 @@
 #include "scoring/results.h"
 
+#include <algorithm>
+
 #include "core/api.h"
 #include "core/appcontext.h"
 #include "scoring/scorerules.h"
@@ -97,8 +99,12 @@ QList<int> Results::roundNumbers() const
 
 void Results::scheduleRefresh()
 {
-    if (!m_refreshTimer.isActive())
-        m_refreshTimer.start();
+    if (m_refreshTimer.isActive())
+        return;
+    // A lone series is shown at the next pass of the event loop; during a burst from many
+    // tablets the full re-reads are spaced, so they cannot take a large share of the loop.
+    const qint64 since = m_lastRefresh.isValid() ? m_lastRefresh.elapsed() : kMinRefreshGapMs;
+    m_refreshTimer.start(int(std::max<qint64>(0, kMinRefreshGapMs - since)));
 }
 
 void Results::updateResults(int archer_id, int round)
@@ -126,6 +132,7 @@ void Results::updateData()
         return;
     }
     m_refreshTimer.stop();
+    m_lastRefresh.start();
     refreshNow();
 }
 

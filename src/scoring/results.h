@@ -4,6 +4,7 @@
 
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QElapsedTimer>
 #include <QTimer>
 
 class AppContext;
@@ -52,7 +53,10 @@ private:
     int m_sortColumn = 1;
     int m_sortDirection = 0; // 0 descending, 1 ascending
     AppContext *m_app;
+    // Shortest time between two re-reads caused by stored series.
+    static constexpr qint64 kMinRefreshGapMs = 50;
     QTimer m_refreshTimer;
+    QElapsedTimer m_lastRefresh;
     QAbstractItemDelegate *m_levelDelegate = nullptr;
     bool m_refreshPending = false;
     int m_refreshCount = 0;

@@ -351,7 +351,8 @@ void RoundTable::serieUpdated(int archer_id, int round, int serie, QJsonArray ss
     }
     if (!have)
         series.append(QJsonObject{{"round", round}, {"s", sum}, {"serie", serie}});
-    qDebug() << "series:" << series;
+    // The archer's whole series list would be formatted here even with logging filtered out.
+    qDebug() << "series of the archer:" << series.size();
     archer.insert(QStringLiteral("shots"), shots);
     archer.insert(QStringLiteral("series"), series);
 

@@ -182,7 +182,8 @@ void TestSeriesEntry::fullScoreSheet()
     Results *results = s.tabs->results;
     // Initial order: butt and letter descending, so B (1B) stands first.
     QTRY_COMPARE(results->item(1, 2)->text().toInt(), s.b);
-    QCOMPARE(results->item(1, 5)->text(), QStringLiteral("89"));
+    // Re-reads after stored series are spaced a little: wait for the last one.
+    QTRY_COMPARE(results->item(1, 5)->text(), QStringLiteral("89"));
     QCOMPARE(results->item(2, 5)->text(), QStringLiteral("72"));
 }
 
