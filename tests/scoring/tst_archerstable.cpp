@@ -73,17 +73,21 @@ void TestArchersTable::cellEdits_data()
     QTest::addColumn<QStringList>("changes");  // dumpChanges() of the whole database
     QTest::addColumn<QString>("shown");        // cell text, or the check state as "checked"/"unchecked"
     QTest::addColumn<int>("dataChanged");
+    QTest::addColumn<QVariantMap>("stored"); // the archer's columns before the edit
 
     // clang-format off
-    QTest::newRow("shift") << 7 << "2" << "" << QStringList{"archers.shift=2"} << "2" << 1;
+    QTest::newRow("shift") << 7 << "2" << "" << QStringList{"archers.shift=2"} << "2" << 1 << QVariantMap{};
     QTest::newRow("target typed with a Cyrillic letter") << 8 << " 4В" << ""
-        << QStringList{"archers.target='4b'"} << "4b" << 1;
-    QTest::newRow("finals flag cleared") << 16 << "uncheck" << "" << QStringList{"archers.final=0"} << "unchecked" << 0;
+        << QStringList{"archers.target='4b'"} << "4b" << 1 << QVariantMap{};
+    QTest::newRow("finals flag cleared") << 16 << "uncheck" << "" << QStringList{"archers.final=0"} << "unchecked" << 0 << QVariantMap{};
     QTest::newRow("withdrawn with a reason") << 17 << "check" << "травма"
-        << QStringList{"archers.dropped=1", "archers.dropped_comment='травма'"} << "checked" << 0;
-    QTest::newRow("withdrawal without a reason") << 17 << "check" << "" << QStringList{} << "unchecked" << 0;
-    QTest::newRow("withdrawal dialog cancelled") << 17 << "check" << "<cancel>" << QStringList{} << "unchecked" << 0;
-    QTest::newRow("name is not stored") << 1 << "Другой" << "" << QStringList{} << "Другой" << 0;
+        << QStringList{"archers.dropped=1", "archers.dropped_comment='травма'"} << "checked" << 0 << QVariantMap{};
+    QTest::newRow("withdrawal without a reason") << 17 << "check" << "" << QStringList{} << "unchecked" << 0 << QVariantMap{};
+    QTest::newRow("withdrawal dialog cancelled") << 17 << "check" << "<cancel>" << QStringList{} << "unchecked" << 0 << QVariantMap{};
+    QTest::newRow("withdrawal taken back") << 17 << "uncheck" << ""
+        << QStringList{"archers.dropped=0", "archers.dropped_comment=''"} << "unchecked" << 0
+        << QVariantMap{{"dropped", 1}, {"dropped_comment", "травма"}};
+    QTest::newRow("name is not stored") << 1 << "Другой" << "" << QStringList{} << "Другой" << 0 << QVariantMap{};
     // clang-format on
 }
 
@@ -95,11 +99,13 @@ void TestArchersTable::cellEdits()
     QFETCH(QStringList, changes);
     QFETCH(QString, shown);
     QFETCH(int, dataChanged);
+    QFETCH(QVariantMap, stored);
 
     const int comp = fx->db.addCompetition(QStringLiteral("Кубок"));
     fx->db.addRound(comp, 1, 18, 10, 30, 0);
-    const int archer = fx->db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0,
-                                        {{"target", "3a"}, {"final", 1}});
+    stored.insert(QStringLiteral("target"), QStringLiteral("3a"));
+    stored.insert(QStringLiteral("final"), 1);
+    const int archer = fx->db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0, stored);
     const int other = fx->db.addArcher(comp, QStringLiteral("Петров"), QStringLiteral("Пётр"), 2, 0, {{"target", "3b"}});
     auto tabs = makeTabs();
     Archers *table = tabs->archers;
