@@ -10,6 +10,8 @@
 
 #include <QCursor>
 #include <QDebug>
+#include <QFontMetrics>
+#include <QStyleOptionViewItem>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QMenu>
@@ -21,6 +23,32 @@ const char *const columnKeys[] = {"id",   "lastname", "firstname", "middlename",
                                   "shift", "target",  "city",      "bdate",      "region", "dept",  "school",
                                   "traner", "phone",  "final",     "dropped",    "misc"};
 constexpr int ColumnCount = 19;
+} // namespace
+
+namespace {
+// Widens columns to their header and longest entry, so that names, divisions and cities are
+// readable in full; never narrows a column. The group heading rows, which span the table
+// from column 1, do not count.
+void widenToContents(QTableWidget *table)
+{
+    QStyleOptionViewItem option;
+    option.font = table->font();
+    option.fontMetrics = QFontMetrics(table->font());
+    for (int c = 1; c < table->columnCount(); ++c) {
+        if (table->isColumnHidden(c))
+            continue;
+        QAbstractItemDelegate *delegate = table->itemDelegateForColumn(c);
+        if (!delegate)
+            delegate = table->itemDelegate();
+        int width = table->horizontalHeader()->sectionSizeHint(c);
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->item(r, c) && table->columnSpan(r, c) == 1)
+                width = qMax(width, delegate->sizeHint(option, table->model()->index(r, c)).width() + 6);
+        }
+        if (width > table->columnWidth(c))
+            table->setColumnWidth(c, width);
+    }
+}
 } // namespace
 
 Archers::Archers(QWidget *parent, API *api, int compId)
@@ -139,6 +167,7 @@ void Archers::updateData()
         }
         ++row;
     }
+    widenToContents(this);
     connect(this, &QTableWidget::cellChanged, this, &Archers::cellChanged, Qt::UniqueConnection);
 }
 

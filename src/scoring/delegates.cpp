@@ -52,6 +52,13 @@ void CategoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     drawText(painter, option, textFor(index.data(Qt::EditRole)));
 }
 
+QSize CategoryDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QItemDelegate::sizeHint(option, index);
+    size.setWidth(option.fontMetrics.horizontalAdvance(textFor(index.data(Qt::EditRole))) + 8);
+    return size;
+}
+
 QWidget *CategoryDelegate::createEditor(QWidget *, const QStyleOptionViewItem &,
                                         const QModelIndex &) const
 {
