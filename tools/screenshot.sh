@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Starts the real program under a virtual X server, with a throwaway HOME that holds a
+# small competition, opens the competition's first round, types a series and saves a
+# screenshot of the whole screen. Prints the path of the PNG.
+#
+#   tools/screenshot.sh [output.png]
+#
+# BUILD_DIR selects the build directory (default build-screenshot); it is configured and
+# built when needed. Needs xvfb-run, xdotool and ImageMagick's import (tools/install-deps.sh).
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ "${1:-}" = "--inside-x" ]; then
+  # Second stage, run by xvfb-run with DISPLAY set: drive the program and take the picture.
+  exe=$2; out=$3; port=$4
+  "$exe" --port "$port" >"$HOME/vantrel.log" 2>&1 &
+  pid=$!
+  stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+  trap stop EXIT
+  win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vantrel$' | head -n1)
+  sleep 1.5
+  # A bare X server has no window manager to maximize the window: give it the screen.
+  xdotool windowmove --sync "$win" 0 0
+  xdotool windowsize --sync "$win" 1600 900
+  sleep 0.5
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+  # Positions on a maximized window of a 1600x900 screen.
+  click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.5; }
+  click 190 "${TAB_Y:-70}"          # "Личное первенство"
+  click 143 "${ROUND_TAB_Y:-98}"    # "1 круг"
+  # The first archer row of the round's first series: double-click opens the series editor.
+  xdotool mousemove --sync "${CELL_X:-420}" "${CELL_Y:-157}" click --repeat 2 --delay 80 1
+  sleep 0.7
+  for shot in 9 10 8; do
+    xdotool type --delay 60 "$shot"
+    xdotool key space
+  done
+  xdotool key Return
+  sleep 1
+  # Return opened the next archer's series; leave it untouched.
+  xdotool key Escape
+  sleep 0.5
+  # SHOW_TAB_X: click one more tab of the individual championship before the picture
+  # (e.g. 50 "Участники", 295 "Результаты").
+  if [ -n "${SHOW_TAB_X:-}" ]; then click "$SHOW_TAB_X" "${ROUND_TAB_Y:-98}"; sleep 0.5; fi
+  import -window root "$out"
+  exit 0
+fi
+
+build=${BUILD_DIR:-$repo/build-screenshot}
+out=${1:-$(mktemp -d "${TMPDIR:-/tmp}/vantrel-shot.XXXXXX")/shot.png}
+out=$(realpath -m "$out")
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$repo" -B "$build" -G Ninja >/dev/null
+fi
+cmake --build "$build" --target vantrel mainwin_sampledb >/dev/null
+
+home=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-home.XXXXXX")
+trap 'rm -rf "$home"' EXIT
+"$build/tests/mainwindow/mainwin_sampledb" "$home/dornel.db" >/dev/null 2>&1
+port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+HOME="$home" XDG_RUNTIME_DIR="$home" xvfb-run -a -s "-screen 0 1600x900x24" \
+  bash "$repo/tools/screenshot.sh" --inside-x "$build/vantrel" "$out" "$port"
+echo "$out"
