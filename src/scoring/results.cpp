@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDebug>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -226,6 +227,15 @@ void Results::refreshNow()
         setItem(row, R + 7, level);
         ++row;
     }
+    // A long name widens the participant column instead of being cut; it never narrows.
+    const QFontMetrics metrics(font());
+    int nameWidth = columnWidth(0);
+    for (int r = 0; r < rowCount(); ++r) {
+        const QTableWidgetItem *it = item(r, 0);
+        if (it && columnSpan(r, 0) == 1)
+            nameWidth = qMax(nameWidth, metrics.horizontalAdvance(it->text()) + 12);
+    }
+    setColumnWidth(0, nameWidth);
     connect(this, &QTableWidget::itemChanged, this, &Results::resultLevelChanged, Qt::UniqueConnection);
 }
 
