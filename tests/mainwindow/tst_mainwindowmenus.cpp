@@ -50,6 +50,8 @@ private slots:
     void countryChoiceIsStored();
     void onlySumReachesRoundTables();
     void searchCyclesThroughMatches();
+    void commandsOpenTheirDialogs_data();
+    void commandsOpenTheirDialogs();
     void otherOpensCompetitionDialog();
     void templateEntryCreatesCompetition();
     void tabViewReachesDialogs();
@@ -389,6 +391,36 @@ void TestMainWindowMenus::searchCyclesThroughMatches()
     QTest::keyClick(field, Qt::Key_Backspace);
     QCOMPARE(w->searchIndex, 0);
     QCOMPARE(field->styleSheet(), QStringLiteral("color:green"));
+}
+
+void TestMainWindowMenus::commandsOpenTheirDialogs_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("dialog"); // object name of the modal dialog the entry opens
+    QTest::newRow("target allocation") << "actionSetTargets" << "SetTargets";
+    QTest::newRow("disciplines") << "actionDisciplines" << "Disciplines";
+    QTest::newRow("divisions") << "actionDivizions" << "EditDivizions";
+    QTest::newRow("database") << "actionDatabase" << "ChangeDatabase";
+    QTest::newRow("schedule templates") << "actionScheduleTemplates" << "ScheduleTemplates";
+    QTest::newRow("about") << "aboutAction" << "About";
+}
+
+void TestMainWindowMenus::commandsOpenTheirDialogs()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, dialog);
+    seedSample();
+    auto w = openWindow();
+    const QString before = AppContext::instance()->settings->value(QStringLiteral("dbtype")).toString();
+    bool shown = false;
+    whenShown(dialog, [&](QWidget *d) {
+        shown = true;
+        qobject_cast<QDialog *>(d)->reject();
+    });
+    w->findChild<QAction *>(action)->trigger();
+    QVERIFY2(shown, qPrintable(dialog));
+    // Cancelled, the database choice stays as it was.
+    QCOMPARE(AppContext::instance()->settings->value(QStringLiteral("dbtype")).toString(), before);
 }
 
 void TestMainWindowMenus::otherOpensCompetitionDialog()
