@@ -329,10 +329,11 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     must(Database::openSqlite(dir.filePath(QStringLiteral("desk.db"))), "open");
     must(Database::upgrade(QSqlDatabase::database()), "upgrade");
-    const bool wal = app.arguments().contains(QStringLiteral("--wal"));
+    const bool walFull = app.arguments().contains(QStringLiteral("--wal-full"));
+    const bool wal = walFull || app.arguments().contains(QStringLiteral("--wal"));
     if (wal) {
         QSqlQuery(QStringLiteral("PRAGMA journal_mode=WAL"));
-        QSqlQuery(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        QSqlQuery(walFull ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
     QVector<int> archers;
     QSqlDatabase::database().transaction();

@@ -486,6 +486,19 @@ QString chooseSqlitePath()
     return path;
 }
 
+// Series arrive from many tablets at once. With the rollback journal every commit waits for
+// several disk flushes, and a burst of requests served in one pass of the event loop stalls
+// the desk for far too long; the write-ahead log needs one flush per commit. Full sync stays
+// on, so a series that a tablet was told is stored survives a power cut.
+static void useWriteAheadLog(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next()
+        || q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        qWarning() << "the database stays in its journal mode:" << q.lastError().text();
+    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
 bool openSqlite(const QString &path, QString *error)
 {
     qDebug() << QDateTime::currentDateTime() << Q_FUNC_INFO << path;
@@ -505,6 +518,7 @@ bool openSqlite(const QString &path, QString *error)
         failure(error, QStringLiteral("Нельзя записать в базу данных %1: %2").arg(file, reason));
         return false;
     }
+    useWriteAheadLog(db);
     return true;
 }
 

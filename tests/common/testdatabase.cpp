@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTest>
@@ -67,6 +68,15 @@ bool TestDatabase::isOpen() const
 QString TestDatabase::path() const
 {
     return m_path;
+}
+
+bool TestDatabase::saveCopy(const QString &target)
+{
+    QFile::remove(target);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("VACUUM INTO ?"));
+    q.addBindValue(target);
+    return q.exec();
 }
 
 QSqlDatabase TestDatabase::db() const

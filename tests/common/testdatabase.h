@@ -38,6 +38,9 @@ public:
     bool isOpen() const;
     QString path() const;
     QSqlDatabase db() const;
+    // Writes a complete copy of the database to target (replacing it). The file at path()
+    // alone may lack the latest commits while they sit in the write-ahead log.
+    bool saveCopy(const QString &target);
 
     // Runs one statement with "?" placeholders bound in order; the query is returned
     // positioned before its first row.

@@ -111,6 +111,12 @@ private slots:
         QVERIFY(Database::upgrade(db));
         // The write check leaves nothing behind.
         QCOMPARE(db.tables().contains(QStringLiteral("vantrel_write_probe")), false);
+        // Many tablets write at once: one flush per commit, and every commit still flushed.
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 2); // FULL
     }
 
     void fileInAMissingDirectoryIsReported()

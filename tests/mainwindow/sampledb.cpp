@@ -48,8 +48,7 @@ int main(int argc, char *argv[])
         db.exec(QStringLiteral("UPDATE archers SET target = ? WHERE id = ?"), {sampleTargets.value(i), s.archerIds.at(i)});
 
     const QString target = args.at(1);
-    QFile::remove(target);
-    if (!QFile::copy(db.path(), target)) {
+    if (!db.saveCopy(target)) {
         QTextStream(stderr) << "cannot write " << target << "\n";
         return 1;
     }

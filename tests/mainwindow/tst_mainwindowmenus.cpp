@@ -100,8 +100,7 @@ TestDatabase::Sample TestMainWindowMenus::seedSample()
     {
         TestDatabase db;
         sample = db.fillSample();
-        QFile::remove(dbPath());
-        if (!QFile::copy(db.path(), dbPath()))
+        if (!db.saveCopy(dbPath()))
             qFatal("cannot copy the sample database");
     }
     return sample;
