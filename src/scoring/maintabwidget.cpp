@@ -173,6 +173,14 @@ void MainTabWidget::recreateCompetition(int id)
                                      &m_competition);
         table->setArchers(archerList);
         connect(table, &RoundTable::dataChanged, this, &MainTabWidget::roundDataChanged, Qt::QueuedConnection);
+        connect(table, &RoundTable::serieNotStored, this, [this, k](int, int serie) {
+            // The operator must see at once that the sheet was not taken, also in slave
+            // mode where the master may be unreachable.
+            if (m_status) {
+                m_status->setStyleSheet(QStringLiteral("color:red"));
+                m_status->setText(QStringLiteral("Серия %1 круга %2 не сохранена").arg(serie).arg(k));
+            }
+        });
         if (m_api) {
             connect(m_api, qOverload<int, int, int, QJsonArray>(&API::serieUpdated), table,
                     qOverload<int, int, int, QJsonArray>(&RoundTable::serieUpdated), Qt::QueuedConnection);
@@ -210,8 +218,10 @@ void MainTabWidget::updateTablesData(bool update_rounds, bool update_finals, boo
         for (RoundTable *t : std::as_const(m_roundTables))
             t->updateData();
         results->updateData();
-        if (m_status)
+        if (m_status) {
+            m_status->setStyleSheet(QString());
             m_status->setText(QStringLiteral("Спортсменов: ") + QString::number(archers->archerCount()));
+        }
     }
     if (update_finals && !slaveMode())
         updateFinals();

@@ -50,6 +50,8 @@ public:
 
 signals:
     void dataChanged();
+    // A typed series that the data service could not store (database or master refused it).
+    void serieNotStored(int archerId, int serie);
 
 public slots:
     void headerclicked(int column);

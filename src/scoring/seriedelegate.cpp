@@ -173,6 +173,7 @@ void SerieDelegate::setModelData(QWidget *w, QAbstractItemModel *, const QModelI
     } else {
         qWarning() << "series not stored" << editor->archerId << editor->serie << editor->round;
         table->moveDown = table->moveUp = table->moveRight = table->moveLeft = false;
+        emit table->serieNotStored(editor->archerId, editor->serie);
     }
     qDebug() << "sum:" << sum;
 }

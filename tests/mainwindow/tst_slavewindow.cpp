@@ -14,8 +14,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 
@@ -42,11 +44,11 @@ void TestSlaveWindow::showsMasterAndSendsSeries()
     master.addRound(comp, 1, 2, 6); // two series of three shots
     const int archer = master.addArcher(comp, QStringLiteral("Алексеев"));
     API masterApi;
-    ApiServer server(&masterApi);
-    QVERIFY(server.port() > 0);
+    auto server = std::make_unique<ApiServer>(&masterApi);
+    QVERIFY(server->port() > 0);
 
     API slaveApi;
-    slaveApi.setSlave(server.address());
+    slaveApi.setSlave(server->address());
     MainWindow w(&slaveApi);
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -88,6 +90,21 @@ void TestSlaveWindow::showsMasterAndSendsSeries()
     QCOMPARE(master.db().value(QStringLiteral("SELECT result FROM round_results WHERE archer_id = ? AND round = 1"),
                                {archer}).toInt(),
              27);
+
+    // With the master gone, the next series is refused and the slave says so.
+    server.reset();
+    round->setCurrentCell(row, 4);
+    round->edit(round->model()->index(row, 4));
+    QVERIFY(QTest::qWaitFor([] { return currentEditor() && currentEditor()->isVisible(); }));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not stored")));
+    for (int i = 0; i < shots.size(); ++i) {
+        typeIntoField(shots.at(i));
+        pressInField(i + 1 < shots.size() ? Qt::Key_Space : Qt::Key_Return);
+    }
+    QTRY_COMPARE(w.statusLabel->text(), QStringLiteral("Серия 2 круга 1 не сохранена"));
+    QCOMPARE(master.db().value(QStringLiteral("SELECT count(*) FROM series WHERE archer_id = ? AND serie = 2"),
+                               {archer}).toInt(),
+             0);
 }
 
 QTEST_MAIN(TestSlaveWindow)
