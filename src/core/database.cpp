@@ -136,6 +136,7 @@ private:
 
     int runStep(const Step &step); // index of the next step, -1 to end
     bool completeSchema();
+    void numberServerKeys();
     void createIndexes();
 
     bool probe(const QString &table, const QString &column);
@@ -236,6 +237,7 @@ bool Upgrader::run()
     for (int i = 0; i >= 0 && i < int(all.size());)
         i = runStep(all[size_t(i)]);
     const bool complete = completeSchema();
+    numberServerKeys();
     createIndexes();
     if (inTransaction && !m_db.commit()) {
         qWarning() << "cannot commit the upgrade" << m_db.lastError();
@@ -311,6 +313,30 @@ bool Upgrader::completeSchema()
         }
     }
     return complete;
+}
+
+// A server database of an earlier version numbers only the keys of `archers` by itself;
+// inserts into its other tables fail. Their keys are made to number themselves here.
+void Upgrader::numberServerKeys()
+{
+    const QString list = m_dialect.keysNotNumbered();
+    if (list.isEmpty())
+        return;
+    QStringList tables;
+    QSqlQuery q(m_db);
+    if (!q.exec(list))
+        qWarning() << "cannot list the keys to number" << q.lastError();
+    while (q.next())
+        tables.append(q.value(0).toString());
+    for (const QString &table : std::as_const(tables)) {
+        if (!Schema::table(table))
+            continue;
+        qDebug() << "numbering the keys of" << table;
+        for (const QString &statement : m_dialect.numberKeys(table)) {
+            if (!m_q.exec(statement))
+                qWarning() << "cannot number the keys of" << table << m_q.lastError();
+        }
+    }
 }
 
 void Upgrader::createIndexes()

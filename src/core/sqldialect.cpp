@@ -2,6 +2,7 @@
 
 #include "schema.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 SqlDialect::SqlDialect(Engine engine)
@@ -9,12 +10,27 @@ SqlDialect::SqlDialect(Engine engine)
 {
 }
 
+QString SqlDialect::definition(const QString &sqliteDefinition) const
+{
+    if (m_engine != Mysql)
+        return sqliteDefinition;
+    static const QRegularExpression key(QStringLiteral("^\\s*integer\\s+primary\\s+key\\s*$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (key.match(sqliteDefinition).hasMatch())
+        return QStringLiteral("integer NOT NULL AUTO_INCREMENT");
+    static const QRegularExpression type(
+        QStringLiteral("^\\s*(varchar\\s*(?:\\(\\s*\\d+\\s*\\))?|datetime|date|blob)(?=\\s|$)(.*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = type.match(sqliteDefinition);
+    if (!m.hasMatch())
+        return sqliteDefinition;
+    const bool blob = m.captured(1).compare(QLatin1String("blob"), Qt::CaseInsensitive) == 0;
+    return (blob ? QStringLiteral("longblob") : QStringLiteral("text")) + m.captured(2);
+}
+
 QString SqlDialect::createdDefinition(const Schema::Column &column) const
 {
-    if (m_engine == Mysql && column.table == QLatin1String("archers")
-        && column.name == QLatin1String("id"))
-        return QStringLiteral("integer NOT NULL AUTO_INCREMENT");
-    return column.createdAs;
+    return definition(column.createdAs);
 }
 
 QString SqlDialect::createTable(const Schema::Table &table) const
@@ -22,15 +38,18 @@ QString SqlDialect::createTable(const Schema::Table &table) const
     QStringList parts;
     for (const Schema::Column &c : table.createdColumns())
         parts.append(c.name + QLatin1Char(' ') + createdDefinition(c));
-    if (m_engine == Mysql && table.name == QLatin1String("archers"))
+    if (m_engine == Mysql) {
         parts.append(QStringLiteral("PRIMARY KEY (id)"));
+        return QStringLiteral("CREATE TABLE %1 (%2) DEFAULT CHARSET=utf8mb4")
+            .arg(table.name, parts.join(QStringLiteral(", ")));
+    }
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, parts.join(QStringLiteral(", ")));
 }
 
 QString SqlDialect::addColumn(const Schema::Column &column) const
 {
-    const QString definition = column.addedAs.isEmpty() ? column.createdAs : column.addedAs;
-    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(column.table, column.name, definition);
+    const QString declared = definition(column.addedAs.isEmpty() ? column.createdAs : column.addedAs);
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(column.table, column.name, declared);
 }
 
 QString SqlDialect::probe(const QString &table, const QString &column) const
@@ -41,4 +60,39 @@ QString SqlDialect::probe(const QString &table, const QString &column) const
 QString SqlDialect::createIndex(const Schema::Index &index) const
 {
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(index.name(), index.table, index.column);
+}
+
+QString SqlDialect::dateFromText(const QString &column) const
+{
+    if (m_engine == Mysql)
+        return QStringLiteral("CONCAT(SUBSTRING(%1, 7, 4), '-', SUBSTRING(%1, 4, 2), '-', SUBSTRING(%1, 1, 2))")
+            .arg(column);
+    return QStringLiteral("(substr(%1, 7, 4) || '-' || substr(%1, 4, 2) || '-' || substr(%1, 1, 2))").arg(column);
+}
+
+QString SqlDialect::leadingNumber(const QString &column) const
+{
+    // SQLite's CAST reads the leading digits by itself; a server's CAST warns about the rest
+    // (an error inside a write in strict mode), so only the digits are handed to it.
+    if (m_engine == Mysql)
+        return QStringLiteral("CAST(CONCAT('0', COALESCE(REGEXP_SUBSTR(%1, '^[0-9]+'), '')) AS SIGNED)").arg(column);
+    return QStringLiteral("CAST(%1 AS INTEGER)").arg(column);
+}
+
+QString SqlDialect::keysNotNumbered() const
+{
+    if (m_engine != Mysql)
+        return QString();
+    return QStringLiteral("SELECT table_name FROM information_schema.columns WHERE table_schema = DATABASE()"
+                          " AND column_name = 'id' AND extra NOT LIKE '%auto_increment%'");
+}
+
+QStringList SqlDialect::numberKeys(const QString &table) const
+{
+    if (m_engine != Mysql)
+        return {};
+    return {QStringLiteral("SET @vantrel_sql_mode = @@SESSION.sql_mode"),
+            QStringLiteral("SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_AUTO_VALUE_ON_ZERO')"),
+            QStringLiteral("ALTER TABLE %1 MODIFY id integer NOT NULL AUTO_INCREMENT").arg(table),
+            QStringLiteral("SET SESSION sql_mode = @vantrel_sql_mode")};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Schema {
 struct Column;
@@ -10,10 +11,21 @@ struct Index;
 
 // The SQL text of the schema operations, for one database engine.
 //
-// SQLite and a database server (MariaDB, through QMYSQL) differ only here. Today the one
-// difference is the key column of `archers`, which on a server is declared
-// "integer NOT NULL AUTO_INCREMENT" and made the primary key; every other definition is
-// taken from the schema as written.
+// SQLite and a database server (MariaDB or MySQL, through QMYSQL) differ only here. The
+// schema is written for SQLite; on a server in its default strict mode its definitions
+// would not keep the same values, so there:
+// - every table's `id` is "integer NOT NULL AUTO_INCREMENT" and the primary key (SQLite
+//   numbers an "integer primary key" by itself; a server does not);
+// - "varchar", "varchar(n)", "date" and "datetime" columns are "text": SQLite stores any
+//   text whole (also beyond n, also "dd.MM.yyyy" in a date column), a strict server
+//   refuses longer text, a varchar without a length and such dates;
+// - "blob" is "longblob" (a server's blob holds 64 KB, a logo image may be larger);
+// - tables are utf8mb4, so Cyrillic text is kept whatever the server's default character
+//   set. The server's default collation of utf8mb4 applies: it compares text without
+//   regard to letter case (SQLite compares code points). A binary collation would make
+//   the driver hand text back as bytes.
+// Statements that other code writes and that differ between the engines are built by
+// the expression helpers below.
 class SqlDialect
 {
 public:
@@ -32,6 +44,22 @@ public:
     // The one-row query that fails when the table or the column is missing.
     QString probe(const QString &table, const QString &column) const;
     QString createIndex(const Schema::Index &index) const;
+
+    // A query listing the tables whose `id` the engine does not number by itself (on a
+    // server: tables that an earlier version created; none on SQLite), and the statements
+    // that make a table's `id` number itself, keeping every id it holds (also 0).
+    QString keysNotNumbered() const;
+    QStringList numberKeys(const QString &table) const;
+
+    // The column definition as this engine declares it (see above).
+    QString definition(const QString &sqliteDefinition) const;
+
+    // SQL expression: the "dd.MM.yyyy" text of `column` as "yyyy-MM-dd", which orders and
+    // compares as a date.
+    QString dateFromText(const QString &column) const;
+    // SQL expression: the number at the start of the text of `column` ("12b" gives 12),
+    // 0 when it does not start with a digit.
+    QString leadingNumber(const QString &column) const;
 
 private:
     QString createdDefinition(const Schema::Column &column) const;

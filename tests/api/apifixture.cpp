@@ -120,3 +120,11 @@ QByteArray compact(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
+
+QString failTrigger(const QString &event, const QString &message)
+{
+    if (TestDatabase::isMysql())
+        return QStringLiteral("CREATE TRIGGER fail %1 FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '%2'")
+            .arg(event, message);
+    return QStringLiteral("CREATE TRIGGER fail %1 BEGIN SELECT RAISE(ABORT, '%2'); END").arg(event, message);
+}

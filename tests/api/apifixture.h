@@ -64,3 +64,7 @@ HttpAnswer httpRequest(quint16 port, const QByteArray &method, const QByteArray 
                        const QByteArray &body = {});
 
 QByteArray compact(const QJsonObject &o);
+
+// The statement that creates the trigger "fail", which refuses every statement of `event`
+// (such as "BEFORE INSERT ON series") with `message`, in the syntax of the test's engine.
+QString failTrigger(const QString &event, const QString &message);

@@ -1,5 +1,6 @@
 // The data service's reads on a small fixture, held against golden JSON files.
 #include "apifixture.h"
+#include "testdatabase.h"
 
 #include "core/api.h"
 
@@ -32,6 +33,11 @@ class TestApiReads : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        SKIP_UNLESS_BACKEND_AVAILABLE();
+    }
+
     void init();
     void cleanup() { db.reset(); }
 

@@ -1,5 +1,6 @@
 // The HTTP routes on 127.0.0.1: matching, methods, exact bytes, and the refused writes.
 #include "apifixture.h"
+#include "testdatabase.h"
 
 #include "core/api.h"
 #include "core/routes.h"
@@ -26,6 +27,11 @@ class TestApiRoutes : public QObject
     QByteArray id(int v) { return QByteArray::number(v); }
 
 private slots:
+    void initTestCase()
+    {
+        SKIP_UNLESS_BACKEND_AVAILABLE();
+    }
+
     void init();
     void cleanup();
 
@@ -263,7 +269,7 @@ void TestApiRoutes::emptySerieClears()
 
 void TestApiRoutes::storageFailureAnswers500()
 {
-    db->exec(QStringLiteral("CREATE TRIGGER fail BEFORE INSERT ON series BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
+    db->exec(failTrigger(QStringLiteral("BEFORE INSERT ON series"), QStringLiteral("disk says no")));
     const QString before = db->dump();
     const HttpAnswer a = post("/serie/" + id(archer) + "/1/1", R"({"serie":[{"result":10,"extra_ten":0}]})");
     QCOMPARE(a.status, 500);

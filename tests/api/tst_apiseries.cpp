@@ -1,5 +1,6 @@
 // Recording series: sums and counts, idempotence, all-or-nothing writes, signals, cache patch.
 #include "apifixture.h"
+#include "testdatabase.h"
 
 #include "core/api.h"
 
@@ -65,6 +66,11 @@ class TestApiSeries : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        SKIP_UNLESS_BACKEND_AVAILABLE();
+    }
+
     void init();
     void cleanup() { db.reset(); }
 
@@ -180,7 +186,7 @@ void TestApiSeries::failedStatementChangesNothing()
     QVERIFY(api.serie(archer, 1, 1, shotsOf("10x,9,10")));
     api.archers(comp, 0);
     const QJsonArray cacheBefore = api.archersCache;
-    db->exec("CREATE TRIGGER fail " + trigger + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db->exec(failTrigger(trigger, QStringLiteral("refused")));
     const QString before = db->dump();
 
     QSignalSpy updated(&api, &API::updateResults);

@@ -1,11 +1,15 @@
 #include "testdatabase.h"
 
 #include "core/database.h"
+#include "core/schema.h"
+#include "core/serverdatabase.h"
 
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTest>
+#include <QUuid>
 
 namespace {
 
@@ -30,10 +34,61 @@ QString valueText(const QVariant &v)
     return v.toString();
 }
 
+QString env(const char *name)
+{
+    return QProcessEnvironment::systemEnvironment().value(QLatin1String(name));
+}
+
 } // namespace
+
+TestDatabase::Backend TestDatabase::backend()
+{
+    return env("VANTREL_TEST_BACKEND") == QLatin1String("mysql") ? Mysql : Sqlite;
+}
+
+bool TestDatabase::backendAvailable()
+{
+    return backend() == Sqlite || (!env("VANTREL_MYSQL_HOST").isEmpty() && env("VANTREL_MYSQL_PORT").toInt() > 0);
+}
+
+// A database of this fixture only, on the test server, as the default connection.
+bool TestDatabase::openServerDatabase(QString *error)
+{
+    const QString name = QStringLiteral("vantrel_t%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("testdatabase-admin"));
+        admin.setHostName(env("VANTREL_MYSQL_HOST"));
+        admin.setPort(env("VANTREL_MYSQL_PORT").toInt());
+        admin.setUserName(env("VANTREL_MYSQL_USER"));
+        admin.setPassword(env("VANTREL_MYSQL_PASSWORD"));
+        QSqlQuery create(admin);
+        if (!admin.open() || !create.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(name)))
+            *error = QStringLiteral("cannot create the test database %1: %2 %3")
+                         .arg(name, admin.lastError().text(), create.lastError().text());
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("testdatabase-admin"));
+    if (!error->isEmpty())
+        return false;
+    m_path = name;
+    return ServerDatabase::openServer(env("VANTREL_MYSQL_HOST"), env("VANTREL_MYSQL_USER"),
+                                      env("VANTREL_MYSQL_PASSWORD"), name, error,
+                                      env("VANTREL_MYSQL_PORT").toInt());
+}
 
 TestDatabase::TestDatabase(Layout layout)
 {
+    if (isMysql()) {
+        QString error;
+        m_open = openServerDatabase(&error);
+        if (!m_open) {
+            fail(error);
+            return;
+        }
+        if (layout == Upgraded && !Database::upgrade(db(), true))
+            fail(QStringLiteral("the upgrade left tables or columns missing in %1").arg(m_path));
+        return;
+    }
     if (!m_dir.isValid()) {
         fail(QStringLiteral("cannot create a temporary directory: %1").arg(m_dir.errorString()));
         return;
@@ -55,6 +110,8 @@ TestDatabase::~TestDatabase()
 {
     {
         QSqlDatabase connection = QSqlDatabase::database(defaultConnection(), false);
+        if (isMysql() && m_open)
+            QSqlQuery(connection).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_path));
         connection.close();
     }
     QSqlDatabase::removeDatabase(defaultConnection());
@@ -229,6 +286,13 @@ TestDatabase::Sample TestDatabase::fillSample()
 QStringList TestDatabase::tables()
 {
     QStringList names;
+    if (isMysql()) {
+        QSqlQuery q = exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE()"));
+        while (q.next())
+            names.append(q.value(0).toString());
+        names.sort();
+        return names;
+    }
     QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
     while (q.next())
         names.append(q.value(0).toString());
@@ -238,6 +302,14 @@ QStringList TestDatabase::tables()
 QStringList TestDatabase::indexes()
 {
     QStringList names;
+    if (isMysql()) {
+        QSqlQuery q = exec(QStringLiteral("SELECT DISTINCT index_name FROM information_schema.statistics"
+                                          " WHERE table_schema = DATABASE() AND index_name <> 'PRIMARY'"));
+        while (q.next())
+            names.append(q.value(0).toString());
+        names.sort();
+        return names;
+    }
     QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"));
     while (q.next())
         names.append(q.value(0).toString());
@@ -249,7 +321,7 @@ QString TestDatabase::dump()
     QString text;
     for (const QString &table : tables()) {
         text += QStringLiteral("[%1]\n").arg(table);
-        QSqlQuery q = exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+        QSqlQuery q = exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, isMysql() ? QStringLiteral("id") : QStringLiteral("rowid")));
         while (q.next()) {
             const QSqlRecord r = q.record();
             QStringList fields;
@@ -264,6 +336,32 @@ QString TestDatabase::dump()
 QString TestDatabase::schemaText()
 {
     QString text;
+    if (isMysql()) {
+        // The schema's tables in their order, then any other table by name.
+        QStringList order = Schema::tableNames();
+        const QStringList present = tables();
+        for (const QString &name : present) {
+            if (!order.contains(name))
+                order.append(name);
+        }
+        for (const QString &table : order) {
+            if (!present.contains(table))
+                continue;
+            text += QStringLiteral("[%1]\n").arg(table);
+            QSqlQuery q = exec(QStringLiteral("SELECT column_name, column_type, column_default, column_key, extra"
+                                              " FROM information_schema.columns WHERE table_schema = DATABASE()"
+                                              " AND table_name = ? ORDER BY ordinal_position"), {table});
+            while (q.next()) {
+                const QVariant dflt = q.value(2);
+                text += QStringLiteral("%1 %2 %3%4%5\n")
+                            .arg(q.value(0).toString(), q.value(1).toString(),
+                                 dflt.isNull() ? QStringLiteral("-") : dflt.toString(),
+                                 q.value(3).toString() == QLatin1String("PRI") ? QStringLiteral(" pk") : QString(),
+                                 q.value(4).toString().isEmpty() ? QString() : QLatin1Char(' ') + q.value(4).toString());
+            }
+        }
+        return text;
+    }
     QSqlQuery tablesQuery = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
     while (tablesQuery.next()) {
         const QString table = tablesQuery.value(0).toString();
@@ -279,4 +377,26 @@ QString TestDatabase::schemaText()
         }
     }
     return text;
+}
+
+QStringList TestDatabase::indexedColumns(const QString &table)
+{
+    QStringList result;
+    if (isMysql()) {
+        QSqlQuery q = exec(QStringLiteral("SELECT index_name, GROUP_CONCAT(column_name ORDER BY seq_in_index SEPARATOR ',')"
+                                          " FROM information_schema.statistics WHERE table_schema = DATABASE()"
+                                          " AND table_name = ? AND index_name <> 'PRIMARY' GROUP BY index_name"), {table});
+        while (q.next())
+            result.append(table + QLatin1Char('.') + q.value(1).toString());
+        return result;
+    }
+    QSqlQuery list = exec(QStringLiteral("PRAGMA index_list(%1)").arg(table));
+    while (list.next()) {
+        QSqlQuery info = exec(QStringLiteral("PRAGMA index_info(%1)").arg(list.value(1).toString()));
+        QStringList columns;
+        while (info.next())
+            columns.append(info.value(2).toString());
+        result.append(table + QLatin1Char('.') + columns.join(QLatin1Char(',')));
+    }
+    return result;
 }

@@ -12,6 +12,11 @@
 // Database::openSqlite and Database::upgrade. The destructor closes and removes the default
 // connection, so the next test can make a new one.
 //
+// The same tests run on a database server too: CTest's "<test>_mysql" variant sets
+// VANTREL_TEST_BACKEND=mysql, and every fixture is then a new database of its own on the
+// test MariaDB server (VANTREL_MYSQL_*, started by tools/test.sh), dropped again by the
+// destructor. A test class starts with SKIP_UNLESS_BACKEND_AVAILABLE() in initTestCase.
+//
 //     TestDatabase db;
 //     const int comp = db.addCompetition("Кубок города", "12.05.2024");
 //     db.addRound(comp, 1, 18, 10, 30, 0);
@@ -25,6 +30,12 @@ public:
     // Shot value for an inner ten: stored as result 10 with extra_ten 1.
     static constexpr int X = 11;
 
+    enum Backend { Sqlite, Mysql };
+    // The engine of this run (VANTREL_TEST_BACKEND), and whether it can be reached.
+    static Backend backend();
+    static bool isMysql() { return backend() == Mysql; }
+    static bool backendAvailable();
+
     enum Layout {
         Upgraded, // the current schema (the normal case)
         Blank,    // an empty file: for tests that build an older layout themselves
@@ -36,6 +47,7 @@ public:
     TestDatabase &operator=(const TestDatabase &) = delete;
 
     bool isOpen() const;
+    // The file, or on a server the database name.
     QString path() const;
     QSqlDatabase db() const;
     // Writes a complete copy of the database to target (replacing it). The file at path()
@@ -90,9 +102,17 @@ public:
     // Names of the tables and of the indexes in the file, sorted.
     QStringList tables();
     QStringList indexes();
+    // The indexed columns of a table, one "table.column[,column]" per index.
+    QStringList indexedColumns(const QString &table);
 
 private:
+    bool openServerDatabase(QString *error);
+
     QTemporaryDir m_dir;
     QString m_path;
     bool m_open = false;
 };
+
+#define SKIP_UNLESS_BACKEND_AVAILABLE()                                                        \
+    if (!TestDatabase::backendAvailable())                                                     \
+    QSKIP("no test MariaDB server (VANTREL_MYSQL_* unset; tools/test.sh starts one)")

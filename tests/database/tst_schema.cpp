@@ -28,21 +28,6 @@ QString readGolden(const QString &name)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-// The indexed columns of a table, as "table.column".
-QStringList indexedColumns(TestDatabase &db, const QString &table)
-{
-    QStringList result;
-    QSqlQuery list = db.exec(QStringLiteral("PRAGMA index_list(%1)").arg(table));
-    while (list.next()) {
-        QSqlQuery info = db.exec(QStringLiteral("PRAGMA index_info(%1)").arg(list.value(1).toString()));
-        QStringList columns;
-        while (info.next())
-            columns.append(info.value(2).toString());
-        result.append(table + QLatin1Char('.') + columns.join(QLatin1Char(',')));
-    }
-    return result;
-}
-
 } // namespace
 
 class TestSchema : public QObject
@@ -50,10 +35,18 @@ class TestSchema : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        SKIP_UNLESS_BACKEND_AVAILABLE();
+    }
+
     void newFileMatchesGoldenDescription()
     {
-        const QString golden = readGolden(QStringLiteral("new-schema.txt"));
-        QVERIFY2(!golden.isEmpty(), "data/new-schema.txt is missing");
+        // A server declares its own types (see SqlDialect): it has a description of its own.
+        const QString name = TestDatabase::isMysql() ? QStringLiteral("new-schema-mysql.txt")
+                                                     : QStringLiteral("new-schema.txt");
+        const QString golden = readGolden(name);
+        QVERIFY2(!golden.isEmpty(), qPrintable(QStringLiteral("data/%1 is missing").arg(name)));
         TestDatabase db;
         const QString actual = db.schemaText();
         if (actual != golden) {
@@ -103,8 +96,9 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO rounds (comp_id) VALUES (?)"), {comp});
         QCOMPARE(db.value(QStringLiteral("SELECT print IS NULL AND jorder IS NULL FROM judges")).toInt(), 1);
         QCOMPARE(db.value(QStringLiteral("SELECT category FROM rounds")).toInt(), 0);
-        QCOMPARE(db.value(QStringLiteral("SELECT distance || '/' || n || '/' || gender FROM rounds")).toString(),
-                 QStringLiteral("18/1/0"));
+        QCOMPARE(db.value(QStringLiteral("SELECT distance FROM rounds")).toInt(), 18);
+        QCOMPARE(db.value(QStringLiteral("SELECT n FROM rounds")).toInt(), 1);
+        QCOMPARE(db.value(QStringLiteral("SELECT gender FROM rounds")).toInt(), 0);
         QCOMPARE(db.value(QStringLiteral("SELECT hedit IS NULL AND hpub IS NULL AND usex = 1 FROM competitions")).toInt(), 1);
     }
 
@@ -116,7 +110,8 @@ private slots:
         QCOMPARE(db.addArcher(comp, QStringLiteral("А"), QStringLiteral("Б"), 2, 0), 1);
         QCOMPARE(db.addArcher(comp, QStringLiteral("В"), QStringLiteral("Г"), 2, 0), 2);
         db.exec(QStringLiteral("DELETE FROM archers WHERE id = 2"));
-        QCOMPARE(db.addArcher(comp, QStringLiteral("Д"), QStringLiteral("Е"), 2, 0), 2);
+        // SQLite gives the id of a deleted last row again; a server's counter does not.
+        QCOMPARE(db.addArcher(comp, QStringLiteral("Д"), QStringLiteral("Е"), 2, 0), TestDatabase::isMysql() ? 3 : 2);
     }
 
     void lookupColumnsAreIndexed_data()
@@ -143,26 +138,52 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, column);
         TestDatabase db;
-        QVERIFY2(indexedColumns(db, table).contains(table + QLatin1Char('.') + column),
-                 qPrintable(indexedColumns(db, table).join(QLatin1Char(' '))));
+        QVERIFY2(db.indexedColumns(table).contains(table + QLatin1Char('.') + column),
+                 qPrintable(db.indexedColumns(table).join(QLatin1Char(' '))));
     }
 
-    void serverDialectChangesOnlyTheArchersKey()
+    void serverDialectDefinitions_data()
     {
-        const SqlDialect sqlite(SqlDialect::Sqlite);
+        QTest::addColumn<QString>("sqlite");
+        QTest::addColumn<QString>("server");
+        // clang-format off
+        QTest::newRow("key")                 << "integer primary key"        << "integer NOT NULL AUTO_INCREMENT";
+        QTest::newRow("varchar(n) default")  << "varchar(128) default ''"    << "text default ''";
+        QTest::newRow("upper-case varchar")  << "VARCHAR(128)"               << "text";
+        QTest::newRow("varchar, no length")  << "varchar"                    << "text";
+        QTest::newRow("varchar default NULL")<< "varchar(4) default NULL"    << "text default NULL";
+        QTest::newRow("date")                << "date"                       << "text";
+        QTest::newRow("datetime")            << "datetime"                   << "text";
+        QTest::newRow("blob")                << "blob"                       << "longblob";
+        QTest::newRow("int default")         << "int default 0"              << "int default 0";
+        QTest::newRow("tinyint")             << "tinyint default 1"          << "tinyint default 1";
+        QTest::newRow("integer")             << "integer"                    << "integer";
+        // clang-format on
+    }
+    void serverDialectDefinitions()
+    {
+        QFETCH(QString, sqlite);
+        QFETCH(QString, server);
+        QCOMPARE(SqlDialect(SqlDialect::Mysql).definition(sqlite), server);
+        QCOMPARE(SqlDialect(SqlDialect::Sqlite).definition(sqlite), sqlite);
+    }
+
+    // On a server every table numbers its own keys and keeps Unicode text.
+    void serverTablesNumberTheirKeys()
+    {
         const SqlDialect server(SqlDialect::Mysql);
-        const QString archers = server.createTable(*Schema::table(QStringLiteral("archers")));
-        QVERIFY2(archers.startsWith(QStringLiteral("CREATE TABLE archers (id integer NOT NULL AUTO_INCREMENT, lastname varchar(128),")),
-                 qPrintable(archers));
-        QVERIFY2(archers.endsWith(QStringLiteral(", PRIMARY KEY (id))")), qPrintable(archers));
+        const SqlDialect sqlite(SqlDialect::Sqlite);
+        for (const Schema::Table &table : Schema::tables()) {
+            const QString create = server.createTable(table);
+            QVERIFY2(create.startsWith(QStringLiteral("CREATE TABLE %1 (id integer NOT NULL AUTO_INCREMENT, ").arg(table.name)),
+                     qPrintable(create));
+            QVERIFY2(create.endsWith(QStringLiteral(", PRIMARY KEY (id)) DEFAULT CHARSET=utf8mb4")),
+                     qPrintable(create));
+            QVERIFY2(!create.contains(QStringLiteral("varchar"), Qt::CaseInsensitive), qPrintable(create));
+            QVERIFY(sqlite.createTable(table).startsWith(QStringLiteral("CREATE TABLE %1 (id integer primary key, ").arg(table.name)));
+        }
         QVERIFY(sqlite.createTable(*Schema::table(QStringLiteral("archers")))
                     .startsWith(QStringLiteral("CREATE TABLE archers (id integer primary key, lastname varchar(128),")));
-        for (const Schema::Table &table : Schema::tables()) {
-            if (table.name != QLatin1String("archers"))
-                QCOMPARE(server.createTable(table), sqlite.createTable(table));
-            for (const Schema::Column &column : table.columns)
-                QCOMPARE(server.addColumn(column), sqlite.addColumn(column));
-        }
     }
 
     void everyIndexIsOnAColumnOfTheSchema()

@@ -6,11 +6,27 @@
 #include <QSqlQuery>
 #include <QTest>
 
+// The fixture's file exists, or on a server its database (asked on the open connection).
+static bool stored(const QString &path)
+{
+    if (!TestDatabase::isMysql())
+        return QFile::exists(path);
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT count(*) FROM information_schema.schemata WHERE schema_name = ?"));
+    q.addBindValue(path);
+    return q.exec() && q.next() && q.value(0).toInt() == 1;
+}
+
 class TestTestDatabase : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        SKIP_UNLESS_BACKEND_AVAILABLE();
+    }
+
     void eachFixtureIsAFreshFile()
     {
         QString firstPath;
@@ -18,12 +34,12 @@ private slots:
             TestDatabase db;
             QVERIFY(db.isOpen());
             firstPath = db.path();
-            QVERIFY(QFile::exists(firstPath));
+            QVERIFY(stored(firstPath));
             db.addCompetition(QStringLiteral("Первый"));
         }
         QVERIFY(!QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)));
-        QVERIFY(!QFile::exists(firstPath));
         TestDatabase db;
+        QVERIFY(!stored(firstPath));
         QVERIFY(db.path() != firstPath);
         QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM competitions")).toInt(), 0);
         QCOMPARE(QSqlDatabase::database().databaseName(), db.path());
@@ -70,8 +86,8 @@ private slots:
         db.addSeries(archer, 1, 1, {5, 5});
         QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM shots WHERE archer_id = ?"), {archer}).toInt(), 2);
         QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM series WHERE archer_id = ?"), {archer}).toInt(), 1);
-        QCOMPARE(db.value(QStringLiteral("SELECT result || '/' || tens FROM round_results WHERE archer_id = ?"), {archer}).toString(),
-                 QStringLiteral("10/0"));
+        QCOMPARE(db.value(QStringLiteral("SELECT result FROM round_results WHERE archer_id = ?"), {archer}).toInt(), 10);
+        QCOMPARE(db.value(QStringLiteral("SELECT tens FROM round_results WHERE archer_id = ?"), {archer}).toInt(), 0);
     }
 
     void fillSampleMakesASmallCompetition()
@@ -82,8 +98,8 @@ private slots:
         QCOMPARE(s.archerIds.size(), 5);
         QCOMPARE(db.value(QStringLiteral("SELECT count(DISTINCT category) FROM archers WHERE comp_id = ?"), {s.compId}).toInt(), 2);
         QCOMPARE(db.value(QStringLiteral("SELECT count(DISTINCT gender) FROM archers WHERE comp_id = ?"), {s.compId}).toInt(), 2);
-        QCOMPARE(db.value(QStringLiteral("SELECT group_concat(n, ',') FROM rounds WHERE comp_id = ?"), {s.compId}).toString(),
-                 QStringLiteral("1,2"));
+        QCOMPARE(db.value(QStringLiteral("SELECT min(n) FROM rounds WHERE comp_id = ?"), {s.compId}).toInt(), 1);
+        QCOMPARE(db.value(QStringLiteral("SELECT max(n) FROM rounds WHERE comp_id = ?"), {s.compId}).toInt(), 2);
         QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM series")).toInt(), 10);
         QCOMPARE(db.value(QStringLiteral("SELECT result FROM round_results WHERE archer_id = ? AND round = 1"), {s.archerIds[0]}).toInt(),
                  29 + 28 + 15);

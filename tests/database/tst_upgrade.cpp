@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/schema.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -27,14 +28,41 @@ struct Case
     Checks checks;
 };
 
+// The older layouts and the checks are written in SQLite's SQL. On a server an older layout
+// is the same tables with self-numbering keys, text dates and a length where SQLite needs
+// none, and a list of values in id order is a GROUP_CONCAT with ORDER BY.
+QString forBackend(const QString &sql)
+{
+    if (!TestDatabase::isMysql())
+        return sql;
+    QString s = sql;
+    s.replace(QStringLiteral("integer primary key"), QStringLiteral("integer NOT NULL AUTO_INCREMENT PRIMARY KEY"),
+              Qt::CaseInsensitive);
+    if (s.startsWith(QLatin1String("CREATE TABLE"))) {
+        // "dd.MM.yyyy" dates were never valid in a server's date columns.
+        static const QRegularExpression dates(QStringLiteral("\\b(datetime|date)\\b"));
+        s.replace(dates, QStringLiteral("text"));
+    }
+    static const QRegularExpression bareVarchar(QStringLiteral("\\bvarchar\\b(?!\\s*\\()"));
+    s.replace(bareVarchar, QStringLiteral("varchar(255)"));
+    static const QRegularExpression list(
+        QStringLiteral("group_concat\\((\\w+), ','\\) FROM \\(SELECT \\1 FROM (\\w+)(.*) ORDER BY id\\)"));
+    s.replace(list, QStringLiteral("GROUP_CONCAT(\\1 ORDER BY id SEPARATOR ',') FROM \\2\\3"));
+    return s;
+}
+
 QString rows(TestDatabase &db, const QString &sql)
 {
-    return db.rows(sql).join(QLatin1Char(';'));
+    return db.rows(forBackend(sql)).join(QLatin1Char(';'));
 }
 
 QString columnOrder(TestDatabase &db, const QString &table)
 {
-    return rows(db, QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('%1')").arg(table));
+    const QSqlRecord record = db.db().record(table);
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i));
+    return names.join(QLatin1Char(','));
 }
 
 // Runs statements separated by ";" at the end of a line.
@@ -43,7 +71,7 @@ void runScript(TestDatabase &db, const QString &script)
     const QStringList statements = script.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
     for (const QString &statement : statements) {
         if (!statement.trimmed().isEmpty())
-            db.exec(statement.trimmed());
+            db.exec(forBackend(statement.trimmed()));
     }
 }
 
@@ -134,7 +162,7 @@ private:
         TestDatabase db(TestDatabase::Blank);
         runScript(db, script);
 
-        QVERIFY(Database::upgrade(db.db()));
+        QVERIFY(Database::upgrade(db.db(), TestDatabase::isMysql()));
         QCOMPARE(missingColumns(db), QStringList());
         QCOMPARE(db.tables().size(), 25);
         QCOMPARE(db.indexes(), expectedIndexes());
@@ -143,12 +171,17 @@ private:
 
         const QString data = db.dump();
         const QString schema = db.schemaText();
-        QVERIFY(Database::upgrade(db.db()));
+        QVERIFY(Database::upgrade(db.db(), TestDatabase::isMysql()));
         QCOMPARE(db.dump(), data);
         QCOMPARE(db.schemaText(), schema);
     }
 
 private slots:
+    void initTestCase()
+    {
+        SKIP_UNLESS_BACKEND_AVAILABLE();
+    }
+
     void olderLayouts_data()
     {
         addCases({
@@ -360,7 +393,7 @@ private slots:
             "CREATE TABLE competitions (id integer primary key, title varchar(255) default '', city varchar(255), cdate datetime);\n"
             "CREATE TABLE finals (id integer primary key, comp_id int, archer_id int, final int default 32,"
             " result int, competitor int default 0, pair int default 0);\n"));
-        QVERIFY(Database::upgrade(db.db()));
+        QVERIFY(Database::upgrade(db.db(), TestDatabase::isMysql()));
         QCOMPARE(columnOrder(db, QStringLiteral("competitions")),
                  QStringLiteral("id,title,city,cdate,hedit,hpub,template_id,cdate2,logo1,logo2,shifts,teams,mixes,"
                                 "schedule_template,schedule_edited,usex"));
@@ -375,7 +408,7 @@ private slots:
         db.fillSample();
         const QString data = db.dump();
         const QString schema = db.schemaText();
-        QVERIFY(Database::upgrade(db.db()));
+        QVERIFY(Database::upgrade(db.db(), TestDatabase::isMysql()));
         QCOMPARE(db.dump(), data);
         QCOMPARE(db.schemaText(), schema);
     }
@@ -389,7 +422,7 @@ private slots:
                     {sample.compId, sample.archerIds[0], 1, serie, 9});
         }
         const QString before = db.dump();
-        QVERIFY(Database::upgrade(db.db()));
+        QVERIFY(Database::upgrade(db.db(), TestDatabase::isMysql()));
         QCOMPARE(rows(db, QStringLiteral("SELECT group_concat(serie, ',') FROM (SELECT serie FROM final_shots ORDER BY id)")),
                  QStringLiteral("1,2,3,4,5,6"));
         QCOMPARE(db.dump(), withoutLongShootOffs(before));
