@@ -8,10 +8,11 @@
 //    the data service alone (no widgets), and the longest stall of the desk's event loop
 //    (gaps between the ticks of a 1 ms timer).
 //
-//   bench_desk [--log] [--wal]
-//     --log  keeps the program's debug logging on (formatted, written to /dev/null)
-//     --wal  the database in WAL mode with synchronous=NORMAL (fewer flushes per series),
-//            to tell the cost of the data service's writes from the desk's own work
+//   bench_desk [--log] [--journal MODE] [--sync LEVEL]
+//     --log      keeps the program's debug logging on (formatted, written to /dev/null)
+//     --journal  overrides the journal mode the program opens the file with (e.g. delete,
+//                truncate, wal), --sync the synchronous level (e.g. full, normal), to
+//                tell the cost of the data service's writes from the desk's own work
 #include "core/api.h"
 #include "core/appcontext.h"
 #include "core/database.h"
@@ -329,12 +330,17 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     must(Database::openSqlite(dir.filePath(QStringLiteral("desk.db"))), "open");
     must(Database::upgrade(QSqlDatabase::database()), "upgrade");
-    const bool walFull = app.arguments().contains(QStringLiteral("--wal-full"));
-    const bool wal = walFull || app.arguments().contains(QStringLiteral("--wal"));
-    if (wal) {
-        QSqlQuery(QStringLiteral("PRAGMA journal_mode=WAL"));
-        QSqlQuery(walFull ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // --journal MODE and --sync LEVEL override the program's own choice, to compare them.
+    const QStringList args = app.arguments();
+    const int journalAt = args.indexOf(QStringLiteral("--journal"));
+    const int syncAt = args.indexOf(QStringLiteral("--sync"));
+    QString journal = QStringLiteral("default");
+    if (journalAt > 0 && journalAt + 1 < args.size()) {
+        journal = args.at(journalAt + 1);
+        QSqlQuery(QStringLiteral("PRAGMA journal_mode=") + journal);
     }
+    if (syncAt > 0 && syncAt + 1 < args.size())
+        QSqlQuery(QStringLiteral("PRAGMA synchronous=") + args.at(syncAt + 1));
     QVector<int> archers;
     QSqlDatabase::database().transaction();
     const int comp = fillCompetition(&archers);
@@ -464,7 +470,7 @@ int main(int argc, char **argv)
 
     const int total = kClients * kSeriesPerClient;
     out << "desk: " << kArchers << " archers, " << kRounds << " rounds of " << kSeries << " series of " << kShots
-        << " shots; tab view built and shown in " << buildMs << " ms" << (logging ? " (logging on)" : "") << (wal ? " (WAL)" : "") << "\n";
+        << " shots; tab view built and shown in " << buildMs << " ms" << (logging ? " (logging on)" : "") << " (journal " << journal << ")" << "\n";
     out << QStringLiteral("one full re-read: results table %1 ms, round table %2 ms; one series patched into "
                           "the round table %3 ms\n")
                .arg(resultsReadMs, 0, 'f', 1)
