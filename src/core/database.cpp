@@ -3,15 +3,18 @@
 #include "schema.h"
 #include "sqldialect.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <vector>
 
@@ -525,6 +528,22 @@ static void useWriteAheadLog(QSqlDatabase &db)
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
+// The file itself must hold every committed change soon after it was made: secretaries copy
+// "dornel.db" to a stick or send it on while the program runs, and changes still waiting in
+// the write-ahead log would be missing from such a copy. A passive checkpoint every couple of
+// seconds moves them into the file; it costs nothing while the log is empty and never waits
+// for a reader.
+static void keepFileCurrent(const QString &connectionName)
+{
+    static QPointer<QTimer> timer;
+    if (timer || !QCoreApplication::instance())
+        return;
+    timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(checkpointIntervalMs);
+    QObject::connect(timer, &QTimer::timeout, [connectionName] { checkpoint(connectionName); });
+    timer->start();
+}
+
 bool openSqlite(const QString &path, QString *error)
 {
     qDebug() << QDateTime::currentDateTime() << Q_FUNC_INFO << path;
@@ -545,6 +564,7 @@ bool openSqlite(const QString &path, QString *error)
         return false;
     }
     useWriteAheadLog(db);
+    keepFileCurrent(db.connectionName());
     return true;
 }
 
@@ -555,7 +575,19 @@ bool upgrade(QSqlDatabase db, bool isMysql)
         qWarning() << "the database is not open, nothing to upgrade:" << db.databaseName();
         return false;
     }
-    return Upgrader(db, isMysql).run();
+    const bool complete = Upgrader(db, isMysql).run();
+    checkpoint(db.connectionName());
+    return complete;
+}
+
+void checkpoint(const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen() || db.driverName() != QLatin1String("QSQLITE"))
+        return;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
+        qDebug() << "checkpoint:" << q.lastError().text();
 }
 
 } // namespace Database

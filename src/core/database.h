@@ -25,4 +25,12 @@ bool openSqlite(const QString &path, QString *error = nullptr);
 // only the key column of `archers`.
 bool upgrade(QSqlDatabase db, bool isMysql = false);
 
+// How often an SQLite file opened by openSqlite takes the changes waiting in its
+// write-ahead log, so that the file alone is a complete copy of the competition data.
+inline constexpr int checkpointIntervalMs = 2000;
+
+// Moves the committed changes of the write-ahead log into the database file of the named
+// connection (SQLite only; other drivers and closed connections are left alone).
+void checkpoint(const QString &connectionName = QLatin1String(QSqlDatabase::defaultConnection));
+
 } // namespace Database

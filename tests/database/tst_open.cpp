@@ -119,6 +119,42 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 2); // FULL
     }
 
+    // A copy of the database file alone, taken while the program runs, holds what was
+    // committed a moment ago, although commits first go to the write-ahead log.
+    void fileAloneHoldsRecentChanges()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dornel.db"));
+        QVERIFY(Database::openSqlite(path));
+        QSqlDatabase db = QSqlDatabase::database();
+        QVERIFY(Database::upgrade(db));
+        QSqlQuery insert(db);
+        QVERIFY(insert.exec(QStringLiteral("INSERT INTO competitions (title) VALUES ('Кубок города')")));
+        QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+
+        const QString copy = dir.filePath(QStringLiteral("copy.db"));
+        auto titlesInCopy = [&] {
+            QFile::remove(copy);
+            if (!QFile::copy(path, copy))
+                return QStringList();
+            QStringList titles;
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+                c.setDatabaseName(copy);
+                if (c.open()) {
+                    QSqlQuery q(QStringLiteral("SELECT title FROM competitions"), c);
+                    while (q.next())
+                        titles << q.value(0).toString();
+                }
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+            return titles;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(titlesInCopy(), QStringList{QStringLiteral("Кубок города")},
+                                  Database::checkpointIntervalMs * 3);
+    }
+
     void fileInAMissingDirectoryIsReported()
     {
         QTemporaryDir dir;
