@@ -234,6 +234,9 @@ void CreateCompetition::buildForm()
     schedule->addWidget(scheduleTemplates);
     schedule->addWidget(editScheduleButton);
     main->addLayout(schedule);
+    // The competition's own copy belongs to the template it was made from: choosing
+    // another template starts again from that template's general schedule.
+    connect(scheduleTemplates, &QComboBox::currentIndexChanged, this, [this] { scheduleEdited = 0; });
 
     auto *tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabWidget0"));

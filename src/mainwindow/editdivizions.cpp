@@ -79,7 +79,24 @@ bool remove(int id, QString *why)
         }
         return false;
     }
-    return exec(QStringLiteral("DELETE FROM divizions WHERE id = ?"), {id});
+    // A later division may receive the same id: it must not inherit the settings that
+    // competitions kept for this one.
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!db.transaction()) {
+        qWarning() << "remove division: no transaction" << db.lastError().text();
+        return false;
+    }
+    const QStringList perDivision = {QStringLiteral("comp_final_set"), QStringLiteral("comp_norm_set"),
+                                     QStringLiteral("disciplines"), QStringLiteral("final_targets")};
+    bool ok = true;
+    for (const QString &table : perDivision)
+        ok = ok && exec(QStringLiteral("DELETE FROM %1 WHERE category = ?").arg(table), {id});
+    ok = ok && exec(QStringLiteral("DELETE FROM divizions WHERE id = ?"), {id});
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return false;
+    }
+    return true;
 }
 
 int add(const QString &name, const QString &shortName)

@@ -596,6 +596,21 @@ private slots:
         QCOMPARE(dialog.leftLogo->text(), QStringLiteral("/img/old.png"));
     }
 
+    // The edited flag belongs to the template whose copy was saved: another template has
+    // no copy of the competition's, so the flag must not carry over to it.
+    void otherScheduleTemplateClearsEditedFlag()
+    {
+        TestDatabase db;
+        db.insert(QStringLiteral("schedule_templates"), {{QStringLiteral("title"), QStringLiteral("Один день")}});
+        db.insert(QStringLiteral("schedule_templates"), {{QStringLiteral("title"), QStringLiteral("Два дня")}});
+        CreateCompetition dialog(nullptr, false);
+        QCOMPARE(dialog.scheduleTemplates->count(), 3);
+        dialog.scheduleTemplates->setCurrentIndex(1);
+        dialog.scheduleEdited = 1;
+        dialog.scheduleTemplates->setCurrentIndex(2);
+        QCOMPARE(dialog.scheduleEdited, 0);
+    }
+
     void templateMenu_data()
     {
         QTest::addColumn<QString>("country");

@@ -54,6 +54,7 @@ private slots:
     void addRenameReorderRemove();
     void removeRefusedWhileUsed_data();
     void removeRefusedWhileUsed();
+    void removedDivisionLeavesNothingToInherit();
     void editorSaysWhyAndLookupsReload();
     void disciplinesDialogRows();
     void disciplineTitlesStored();
@@ -148,6 +149,27 @@ void TestDivisions::removeRefusedWhileUsed()
     db.exec(QStringLiteral("DELETE FROM %1").arg(table));
     QVERIFY(Divisions::remove(id, &why));
     QVERIFY(divisionRow(db, id).isEmpty());
+}
+
+// A division added after the newest one was removed receives its id again.
+void TestDivisions::removedDivisionLeavesNothingToInherit()
+{
+    TestDatabase db;
+    const int comp = db.addCompetition("Кубок");
+    const int id = Divisions::add("Составной лук", "СЛ");
+    db.insert("comp_final_set", {{"comp_id", comp}, {"category", id}, {"gender", 0}, {"final_type", 2}});
+    db.insert("comp_norm_set", {{"comp_id", comp}, {"category", id}, {"gender", 0}, {"norm_id", 5}});
+    db.insert("disciplines", {{"comp_id", comp}, {"category", id}, {"gender", 0}, {"title", "Старое"}});
+    db.insert("final_targets", {{"comp_id", comp}, {"category", id}});
+    QVERIFY(Divisions::remove(id));
+
+    const int again = Divisions::add("Арбалет", "А");
+    for (const char *table : {"comp_final_set", "comp_norm_set", "disciplines", "final_targets"})
+        QVERIFY2(db.value(QStringLiteral("SELECT count(*) FROM %1 WHERE category = ?").arg(QLatin1String(table)),
+                          {again})
+                         .toInt()
+                     == 0,
+                 table);
 }
 
 void TestDivisions::editorSaysWhyAndLookupsReload()
