@@ -3,6 +3,7 @@
 //    on 127.0.0.1, server in the main thread), each beside the bare SQLite transaction;
 //  - GET /archers/<id> beside a bare read of the same rows.
 // Usage: bench_dataservice [--wal] [--writes N]
+//   --wal  synchronous=NORMAL on top of the write-ahead log the program uses (FULL)
 #include "core/api.h"
 #include "core/database.h"
 #include "core/routes.h"
@@ -413,7 +414,7 @@ int main(int argc, char **argv)
         QSqlQuery(QStringLiteral("PRAGMA journal_mode=WAL"));
         QSqlQuery(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
-    out << "database: " << file << (wal ? " (WAL, synchronous=NORMAL)" : " (default journal and sync)") << "\n";
+    out << "database: " << file << (wal ? " (WAL, synchronous=NORMAL)" : " (as the program opens it: WAL, synchronous=FULL)") << "\n";
 
     QElapsedTimer build;
     build.start();
