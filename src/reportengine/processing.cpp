@@ -42,10 +42,10 @@ void ReportEngine::setPageBackground()
         painter->setBackgroundMode(Qt::TransparentMode);
 }
 
-void ReportEngine::render(QPagedPaintDevice *device)
+bool ReportEngine::render(QPagedPaintDevice *device)
 {
     if (pages.isEmpty() || !device)
-        return;
+        return false;
     if (!painter)
         painter = new QPainter;
     // Each print collects its own values: a value collected for an earlier print must not form
@@ -54,7 +54,10 @@ void ReportEngine::render(QPagedPaintDevice *device)
     m_warnedPages.clear();
     lastOrientation = 0;
     applyPageSetup(device, 0);
-    painter->begin(device);
+    if (!painter->begin(device)) {
+        qWarning() << "Report not rendered: the painter cannot begin on the device";
+        return false;
+    }
     if (auto *p = dynamic_cast<QPrinter *>(device)) {
         fromPage = p->fromPage();
         toPage = p->toPage();
@@ -133,6 +136,7 @@ void ReportEngine::render(QPagedPaintDevice *device)
     }
     if (painter->isActive())
         painter->end();
+    return true;
 }
 
 void ReportEngine::applyPageSetup(QPagedPaintDevice *device, int pageIndex)

@@ -194,6 +194,7 @@ QPrintPreviewDialog *ReportEngine::createPreviewDialog(bool fitToWidth)
         toolbar->addAction(m_pdfAction);
         toolbar->addAction(m_htmlAction);
     }
+    m_filteredPreview = previewWidget.data();
     if (previewWidget)
         previewWidget->installEventFilter(this);
     return dialog;
@@ -201,7 +202,7 @@ QPrintPreviewDialog *ReportEngine::createPreviewDialog(bool fitToWidth)
 
 bool ReportEngine::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == previewWidget && event->type() == QEvent::Show) {
+    if (watched == m_filteredPreview && event->type() == QEvent::Show) {
         // The preview has just rendered its pages; make its navigation stand on page 1.
         for (QAction *action : std::as_const(previewActions))
             if (action->text().contains(QLatin1String("Previous page"), Qt::CaseInsensitive))
@@ -247,9 +248,14 @@ void ReportEngine::openUrl(const QString &fileName)
 }
 
 // The exports paint through writers of their own, so the preview's printer keeps its output
-// settings and the preview goes on rendering as a preview afterwards.
+// settings and the preview goes on rendering as a preview afterwards. Without a loaded template
+// they write nothing.
 bool ReportEngine::exportToPdf(const QString &fileName, bool open)
 {
+    if (!m_loaded || pages.isEmpty()) {
+        qWarning() << "PDF export failed: no report template loaded." << m_errorString;
+        return false;
+    }
     const int previousMode = outputMode;
     outputMode = 1;
     if (!painter)
@@ -260,7 +266,7 @@ bool ReportEngine::exportToPdf(const QString &fileName, bool open)
         QPdfWriter writer(&file);
         writer.setResolution(exportResolution());
         writer.setCreator(QCoreApplication::applicationName());
-        render(&writer);
+        ok = render(&writer);
     }
     ok = ok && file.commit();
     outputMode = previousMode;
@@ -275,6 +281,10 @@ bool ReportEngine::exportToPdf(const QString &fileName, bool open)
 
 bool ReportEngine::exportToHtml(const QString &fileName, bool open)
 {
+    if (!m_loaded || pages.isEmpty()) {
+        qWarning() << "HTML export failed: no report template loaded." << m_errorString;
+        return false;
+    }
     const int previousMode = outputMode;
     outputMode = 2;
     html = QStringLiteral("<HTML><HEAD><meta charset=\"UTF-8\"></HEAD><BODY>");
@@ -286,17 +296,18 @@ bool ReportEngine::exportToHtml(const QString &fileName, bool open)
     }
     if (!painter)
         painter = new QPainter;
+    bool rendered = false;
     {
         // Text is measured on a PDF device of the printer's resolution; its pages are thrown away.
         QBuffer scratch;
         scratch.open(QIODevice::WriteOnly);
         QPdfWriter writer(&scratch);
         writer.setResolution(exportResolution());
-        render(&writer);
+        rendered = render(&writer);
     }
     html += QStringLiteral("</BODY></HTML>");
     file.write(html.toUtf8());
-    const bool ok = file.commit();
+    const bool ok = rendered && file.commit();
     outputMode = previousMode;
     if (!ok) {
         qWarning() << "HTML export failed:" << fileName << file.errorString();

@@ -88,7 +88,8 @@ public:
     QVariant highlightingValue(FieldObject *field, int kind);
 
     // Processing of one print (the device is the preview's printer or an export's writer).
-    void render(QPagedPaintDevice *device);
+    // Returns false when nothing could be painted on the device.
+    bool render(QPagedPaintDevice *device);
     void applyPageSetup(QPagedPaintDevice *device, int pageIndex);
     void processReport(QPagedPaintDevice *device, int *y, bool draw, int pageIndex);
     void processMasterData(QPagedPaintDevice *device, int *y, bool draw, int pageIndex);
@@ -169,6 +170,9 @@ private:
     int m_runningWidthUnits = 0; // top of the current report page in the HTML document
     QAction *m_pdfAction = nullptr;
     QAction *m_htmlAction = nullptr;
+    // The preview widget as the event filter sees it: compared as a plain QObject, as the widget
+    // may already be half destroyed when its last events arrive.
+    QPointer<QObject> m_filteredPreview;
     FileNameProvider m_fileNameProvider;
     UrlOpener m_urlOpener;
 };

@@ -98,6 +98,7 @@ private slots:
     void pdfPagesKeepTheirOrientation();
     void htmlExactDocument();
     void htmlPagesStackDownwards();
+    void exportsNeedALoadedTemplate();
     void previewOpensOnFirstPageAndExports();
     void runPrintReturnsWhenClosed();
 };
@@ -442,6 +443,25 @@ void TestReportOutput::htmlPagesStackDownwards()
     QCOMPARE(tops, QStringList({"p0r0@0", "p0r1@50", "p1r0@100", "p1r1@140"}));
 }
 
+void TestReportOutput::exportsNeedALoadedTemplate()
+{
+    ReportEngine fresh;
+    ReportEngine reloaded;
+    QVERIFY(reloaded.loadTemplateText(QStringLiteral("<Reports><Report/></Reports>")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Report template not loaded"));
+    QVERIFY(!reloaded.loadTemplateText(QStringLiteral("<Reports><Report></Reports>")));
+    QCOMPARE(reloaded.pages.size(), 1); // the previous template stays, but is not exported
+
+    QTemporaryDir dir;
+    for (ReportEngine *engine : {&fresh, &reloaded}) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PDF export failed: no report template"));
+        QVERIFY(!engine->exportToPdf(dir.filePath(QStringLiteral("r.pdf")), false));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HTML export failed: no report template"));
+        QVERIFY(!engine->exportToHtml(dir.filePath(QStringLiteral("r.html")), false));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+}
+
 void TestReportOutput::previewOpensOnFirstPageAndExports()
 {
     ReportEngine engine;
@@ -463,9 +483,22 @@ void TestReportOutput::previewOpensOnFirstPageAndExports()
     engine.setUrlOpener([&](const QUrl &url) { opened.append(url); return true; });
 
     std::unique_ptr<QPrintPreviewDialog> dialog(engine.createPreviewDialog());
+    QAction *previousPage = nullptr;
+    for (QAction *action : dialog->findChildren<QAction *>())
+        if (action->text() == QLatin1String("Previous page"))
+            previousPage = action;
+    QVERIFY(previousPage);
+    QSignalSpy previousTriggered(previousPage, &QAction::triggered);
     dialog->show();
     QVERIFY(engine.previewWidget);
     QTRY_COMPARE(engine.previewWidget->pageCount(), 3);
+    QCOMPARE(engine.previewWidget->currentPage(), 1);
+    // Shown again after paging on, the preview is stepped back by the engine's handling of its
+    // Show event (on the first showing the dialog's "Previous page" is still disabled).
+    engine.previewWidget->setCurrentPage(2);
+    dialog->hide();
+    dialog->show();
+    QCOMPARE(previousTriggered.count(), 1);
     QCOMPARE(engine.previewWidget->currentPage(), 1);
 
     QToolBar *toolbar = dialog->findChild<QToolBar *>();
