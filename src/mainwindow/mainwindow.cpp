@@ -288,6 +288,11 @@ void MainWindow::updateMan(int man_id)
         tabWidget->addMan(man_id);
         break;
     case ArcherCommands::RegisterUpdate::Updated:
+        // The round tables are rebuilt from the data service's cached archers: reload them
+        // and refill the archers table before the tables are refreshed.
+        if (api)
+            api->archers(currentCompetition, 0);
+        tabWidget->archers->updateData();
         emit dataUpdated(true, false);
         break;
     case ArcherCommands::RegisterUpdate::Ignored:
@@ -334,6 +339,9 @@ void MainWindow::editDivizions()
         divizions = appContext->divizions();
         divizionNames = appContext->divizionNames();
         divizionShortNames = appContext->divizionShortNames();
+        // The division names and headings of the open competition's tables.
+        tabWidget->archers->updateData();
+        tabWidget->updateTablesData(true, false, false);
     }
 }
 

@@ -34,8 +34,7 @@ QString nameAt(const QStringList &names, const QVariant &value)
 
 // ---- CategoryDelegate
 
-CategoryDelegate::CategoryDelegate(QObject *parent)
-    : QItemDelegate(parent), m_names(AppContext::instance()->divizionNames())
+CategoryDelegate::CategoryDelegate(QObject *parent) : QItemDelegate(parent)
 {
 }
 
@@ -43,7 +42,8 @@ CategoryDelegate::~CategoryDelegate() = default;
 
 QString CategoryDelegate::textFor(const QVariant &value) const
 {
-    return m_names.value(QString::number(value.toInt()));
+    // Looked up on every use: the divisions editor reloads the names after a change.
+    return AppContext::instance()->divizionNames(false).value(QString::number(value.toInt()));
 }
 
 void CategoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -3,14 +3,13 @@
 // Item delegates of the people register, the archer list, the results table and the
 // judges table: coded cells drawn as names, and the level and completer editors.
 
-#include <QHash>
 #include <QItemDelegate>
 #include <QStringList>
 
 class QCompleter;
 
-// Draws a division id as the division's name (a snapshot of the names taken when the
-// delegate is built); an unknown id is drawn blank. Opens no editor.
+// Draws a division id as the division's name, as the application context's division
+// lookups hold it at the time of drawing; an unknown id is drawn blank. Opens no editor.
 class CategoryDelegate : public QItemDelegate
 {
     Q_OBJECT
@@ -25,9 +24,6 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
-
-private:
-    QHash<QString, QString> m_names;
 };
 
 // Draws a gender code (0 "Мужской", 1 "Женский", 2 "Юниор", 3 "Юниорка"); other codes

@@ -2,6 +2,7 @@
 // state on first start, and a few commands driven through their menu entries.
 #include "core/api.h"
 #include "core/appcontext.h"
+#include "mainwindow/editdivizions.h"
 #include "mainwindow/mainwindow.h"
 #include "scoring/archers.h"
 #include "scoring/competitionslist.h"
@@ -56,6 +57,7 @@ private slots:
     void templateEntryCreatesCompetition();
     void tabViewReachesDialogs();
     void registerUpdate();
+    void divisionRenameReachesTables();
     void slaveWindow();
 
 private:
@@ -67,6 +69,8 @@ private:
     static QAction *action(MainWindow &w, const char *name) { return w.findChild<QAction *>(QLatin1String(name)); }
     // A menu's entries in order: object names, "-" for a separator, "menu:" + name for a submenu.
     static QStringList entries(QMenu *menu);
+    // The row of an archer (by the id in column 0), -1 when there is none.
+    static int rowOf(const QTableWidget *t, int archerId);
 
     std::unique_ptr<API> m_api;
 };
@@ -113,6 +117,15 @@ std::unique_ptr<MainWindow> TestMainWindowMenus::openWindow()
     if (!QTest::qWaitForWindowActive(w.get()))
         qWarning("main window not active");
     return w;
+}
+
+int TestMainWindowMenus::rowOf(const QTableWidget *t, int archerId)
+{
+    for (int r = 0; r < t->rowCount(); ++r) {
+        if (t->item(r, 0) && t->item(r, 0)->text().toInt() == archerId)
+            return r;
+    }
+    return -1;
 }
 
 QStringList TestMainWindowMenus::entries(QMenu *menu)
@@ -508,7 +521,7 @@ void TestMainWindowMenus::registerUpdate()
     auto w = openWindow();
     QSqlQuery q;
     QVERIFY(q.exec(QStringLiteral("INSERT INTO peoples (firstname, lastname, category, gender, city, traner) "
-                                  "VALUES ('Иван', 'Иванов-Петров', 2, 0, 'Тула', 'Новый тренер')")));
+                                  "VALUES ('Илья', 'Иванов-Петров', 1, 0, 'Тула', 'Новый тренер')")));
     const int inCompetition = q.lastInsertId().toInt();
     QVERIFY(q.prepare(QStringLiteral("UPDATE archers SET people_id = ?, traner = 'Прежний тренер' WHERE id = ?")));
     q.addBindValue(inCompetition);
@@ -527,6 +540,18 @@ void TestMainWindowMenus::registerUpdate()
     QCOMPARE(q.value(0).toString(), QStringLiteral("Иванов-Петров"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("Тула"));
     QCOMPARE(q.value(2).toString(), QStringLiteral("Прежний тренер"));
+    // The tables show the new name, the round table under the new division's heading.
+    const Archers *archers = w->tabWidget->archers;
+    QCOMPARE(archers->item(rowOf(archers, sample.archerIds.at(0)), 1)->text(), QStringLiteral("Иванов-Петров"));
+    const RoundTable *round = w->tabWidget->roundTables().at(0);
+    const int row = rowOf(round, sample.archerIds.at(0));
+    QVERIFY(row > 0);
+    QCOMPARE(round->item(row, 1)->text(), QStringLiteral("Иванов-Петров Илья"));
+    int heading = row;
+    while (heading > 0 && round->item(heading, 0)->text() != QStringLiteral("0"))
+        --heading;
+    QCOMPARE(round->item(heading, 1)->text(),
+             AppContext::instance()->disciplineTitle(w->currentCompetition, 1, 0, false, false));
 
     // A person not yet in the competition is added to it, once.
     const int before = w->tabWidget->archers->archerCount();
@@ -539,6 +564,34 @@ void TestMainWindowMenus::registerUpdate()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 1);
     QCOMPARE(w->tabWidget->archers->archerCount(), before + 1);
+}
+
+void TestMainWindowMenus::divisionRenameReachesTables()
+{
+    const TestDatabase::Sample sample = seedSample();
+    auto w = openWindow();
+    whenShown(QStringLiteral("EditDivizions"), [](QWidget *d) {
+        auto *editor = static_cast<EditDivizions *>(d);
+        for (int r = 0; r < editor->tableWidget->rowCount(); ++r) {
+            if (editor->tableWidget->item(r, 0)->text() == QStringLiteral("2"))
+                editor->tableWidget->item(r, 2)->setText(QStringLiteral("Олимпийский лук"));
+        }
+        editor->accept();
+    });
+    action(*w, "actionDivizions")->trigger();
+    QCOMPARE(AppContext::instance()->divizionNames().value(QStringLiteral("2")), QStringLiteral("Олимпийский лук"));
+
+    // The headings above a recurve archer, in the archers table and in a round table.
+    const auto heading = [&](const QTableWidget *t) {
+        int r = rowOf(t, sample.archerIds.at(0));
+        while (r > 0 && t->item(r, 0) && t->item(r, 0)->text().toInt() != 0)
+            --r;
+        return t->item(r, 1)->text();
+    };
+    QVERIFY2(heading(w->tabWidget->archers).startsWith(QStringLiteral("Олимпийский лук")),
+             qPrintable(heading(w->tabWidget->archers)));
+    QVERIFY2(heading(w->tabWidget->roundTables().at(0)).startsWith(QStringLiteral("Олимпийский лук")),
+             qPrintable(heading(w->tabWidget->roundTables().at(0))));
 }
 
 void TestMainWindowMenus::slaveWindow()

@@ -2,6 +2,7 @@
 // the archer's row, the rows are grouped and ordered as the header asks, and refreshing
 // any table writes nothing.
 #include "scoring/archers.h"
+#include "scoring/delegates.h"
 #include "scoring/maintabwidget.h"
 #include "scoring/roundtable.h"
 #include "scoringfixture.h"
@@ -22,6 +23,7 @@ private slots:
     void ordering_data();
     void ordering();
     void refreshWritesNothing();
+    void divisionNamesFollowLookups();
 
 private:
     std::unique_ptr<MainTabWidget> makeTabs();
@@ -223,6 +225,34 @@ void TestArchersTable::refreshWritesNothing()
     QCOMPARE(spy.count(), 0);
     QCOMPARE(table->item(rowOf(table, sample.archerIds.at(1)), 17)->checkState(), Qt::Checked);
     QCOMPARE(rowIds(table).count(0), 4); // recurve men, recurve women, compound men, compound women
+}
+
+void TestArchersTable::divisionNamesFollowLookups()
+{
+    const int comp = fx->db.addCompetition(QStringLiteral("Кубок"));
+    const int renamed = fx->db.addArcher(comp, QStringLiteral("Орлов"), QStringLiteral("И"), 2, 0);
+    const int moved = fx->db.addArcher(comp, QStringLiteral("Соколов"), QStringLiteral("И"), 1, 0);
+    Archers table(nullptr, fx->api.get(), comp);
+    auto *delegate = qobject_cast<CategoryDelegate *>(table.itemDelegateForColumn(6));
+    QVERIFY(delegate);
+    const auto shown = [&](int archerId) {
+        return delegate->textFor(table.item(rowOf(&table, archerId), 6)->data(Qt::EditRole));
+    };
+    QCOMPARE(shown(renamed), QStringLiteral("Классический лук"));
+
+    // A division renamed and one added, as the divisions editor stores them and reloads
+    // the lookups; the table refilled for the moved archer keeps its delegate.
+    fx->db.exec(QStringLiteral("UPDATE divizions SET name = 'Олимпийский лук' WHERE id = 2"));
+    fx->db.exec(QStringLiteral("INSERT INTO divizions (name, shortname, editable) VALUES ('Длинный лук', 'ДЛ', 1)"));
+    const int added = fx->db.value(QStringLiteral("SELECT max(id) FROM divizions")).toInt();
+    fx->db.exec(QStringLiteral("UPDATE archers SET category = ? WHERE id = ?"), {added, moved});
+    AppContext::instance()->divizions(true);
+    AppContext::instance()->divizionsById(true);
+    AppContext::instance()->divizionNames(true);
+    table.updateData();
+    QCOMPARE(table.itemDelegateForColumn(6), delegate);
+    QCOMPARE(shown(renamed), QStringLiteral("Олимпийский лук"));
+    QCOMPARE(shown(moved), QStringLiteral("Длинный лук"));
 }
 
 QTEST_MAIN(TestArchersTable)
