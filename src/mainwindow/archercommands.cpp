@@ -1,5 +1,6 @@
 #include "mainwindow/archercommands.h"
 
+#include "core/sql.h"
 #include "mainwindow/targetallocation.h"
 
 #include <QCheckBox>
@@ -15,29 +16,9 @@ namespace ArcherCommands {
 
 namespace {
 
-bool run(QSqlQuery &q)
-{
-    if (!q.exec()) {
-        qWarning() << q.lastQuery() << q.lastError().text();
-        return false;
-    }
-    return true;
-}
-
-QSqlQuery prepared(const QString &sql, const QVariantList &binds)
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
-    return q;
-}
-
-bool exec(const QString &sql, const QVariantList &binds)
-{
-    QSqlQuery q = prepared(sql, binds);
-    return run(q);
-}
+using Sql::exec;
+using Sql::prepared;
+using Sql::run;
 
 QVariantList personBinds(const ArcherData &d)
 {

@@ -1,6 +1,7 @@
 #include "mainwindow/editdivizions.h"
 
 #include "core/appcontext.h"
+#include "core/sql.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -30,18 +31,8 @@ int countOf(const QString &sql, int id)
     return q.value(0).toInt();
 }
 
-bool exec(const QString &sql, const QVariantList &binds)
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using Sql::exec;
+
 } // namespace
 
 Usage usage(int id)

@@ -1,5 +1,6 @@
 #include "scoring/archerrows.h"
 
+#include "core/sql.h"
 #include "scoring/scorerules.h"
 
 #include <QDebug>
@@ -12,33 +13,9 @@
 
 namespace ArcherCommands {
 
-namespace {
-
-bool run(QSqlQuery &q)
-{
-    if (!q.exec()) {
-        qWarning() << q.lastQuery() << q.lastError().text();
-        return false;
-    }
-    return true;
-}
-
-QSqlQuery prepared(const QString &sql, const QVariantList &binds)
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
-    return q;
-}
-
-bool exec(const QString &sql, const QVariantList &binds)
-{
-    QSqlQuery q = prepared(sql, binds);
-    return run(q);
-}
-
-} // namespace
+using Sql::exec;
+using Sql::prepared;
+using Sql::run;
 
 bool addFromRegister(int compId, int manId)
 {
