@@ -244,6 +244,20 @@ void RoundTable::setCellText(int row, int column, const QString &text)
     setItem(row, column, it);
 }
 
+// The data service's cached copy of the archer, patched by the write that is being shown.
+static bool cachedArcher(const API *api, int archerId, QJsonObject *archer)
+{
+    if (!api)
+        return false;
+    for (const QJsonValue &v : api->archersCache) {
+        if (v.toObject().value(QLatin1String("id")).toInt() == archerId) {
+            *archer = v.toObject();
+            return true;
+        }
+    }
+    return false;
+}
+
 void RoundTable::serieUpdated(int archer_id, int round, int serie, int result)
 {
     if (round != m_n)
@@ -252,23 +266,10 @@ void RoundTable::serieUpdated(int archer_id, int round, int serie, int result)
     // A series number outside this round's columns would land in another column.
     if (serie < 1 || serie > m_series)
         return;
-    const bool wasBlocked = blockSignals(true);
-    API *api = m_app->api;
     QJsonObject archer;
-    bool found = false;
-    if (api) {
-        for (const QJsonValue &v : std::as_const(api->archersCache)) {
-            if (v.toObject().value(QLatin1String("id")).toInt() == archer_id) {
-                archer = v.toObject();
-                found = true;
-                break;
-            }
-        }
-    }
-    if (!found) {
-        blockSignals(wasBlocked);
+    if (!cachedArcher(m_app->api, archer_id, &archer))
         return;
-    }
+    const bool wasBlocked = blockSignals(true);
     int total = 0;
     bool haveTotal = false;
     const QJsonArray rr = archer.value(QLatin1String("round_results")).toArray();
@@ -308,23 +309,10 @@ void RoundTable::serieUpdated(int archer_id, int round, int serie, QJsonArray ss
     qDebug() << Q_FUNC_INFO << archer_id << round << m_n << serie << sserie;
     if (serie < 1 || serie > m_series)
         return;
-    const bool wasBlocked = blockSignals(true);
-    API *api = m_app->api;
     QJsonObject archer;
-    bool found = false;
-    if (api) {
-        for (const QJsonValue &v : std::as_const(api->archersCache)) {
-            if (v.toObject().value(QLatin1String("id")).toInt() == archer_id) {
-                archer = v.toObject();
-                found = true;
-                break;
-            }
-        }
-    }
-    if (!found) {
-        blockSignals(wasBlocked);
+    if (!cachedArcher(m_app->api, archer_id, &archer))
         return;
-    }
+    const bool wasBlocked = blockSignals(true);
     const int sum = ScoreRules::seriesSum(sserie);
 
     // The table's copy of the archer: the shots of this series give way to the new ones.
