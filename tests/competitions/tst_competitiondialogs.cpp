@@ -30,19 +30,6 @@
 
 namespace {
 
-QStringList rows(TestDatabase &db, const QString &sql, const QVariantList &binds = {})
-{
-    QStringList result;
-    QSqlQuery q = db.exec(sql, binds);
-    while (q.next()) {
-        QStringList fields;
-        for (int i = 0; i < q.record().count(); ++i)
-            fields.append(q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-        result.append(fields.join(QLatin1Char('|')));
-    }
-    return result;
-}
-
 void pressOk(QWidget *dialog)
 {
     dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
@@ -189,23 +176,23 @@ private slots:
         QCOMPARE(followed, QDate(2030, 1, 1)); // the end date follows a later start
         QCOMPARE(listed, (QStringList{"70|36|6|1-10|КЛ|Мужчины|1", "30|36|6|6-10|Все|Все|2"}));
 
-        const QStringList images = rows(db, QStringLiteral("SELECT id, path FROM images WHERE comp_id = ? ORDER BY id"), {comp});
+        const QStringList images = db.rows(QStringLiteral("SELECT id, path FROM images WHERE comp_id = ? ORDER BY id"), {comp});
         QCOMPARE(images.size(), 2);
-        QCOMPARE(rows(db, QStringLiteral("SELECT title, city, cdate, cdate2, shifts, usex, teams, mixes, template_id, "
+        QCOMPARE(db.rows(QStringLiteral("SELECT title, city, cdate, cdate2, shifts, usex, teams, mixes, template_id, "
                                          "logo1 || ':' || (SELECT path FROM images WHERE id = logo1), "
                                          "logo2 || ':' || (SELECT path FROM images WHERE id = logo2) "
                                          "FROM competitions")),
                  QStringList{QStringLiteral("Первенство|Омск|10.05.2024|12.05.2024|3|1|1|0|0|%1:/img/left.png|%2:/img/right.png")
                                  .arg(images[0].section('|', 0, 0), images[1].section('|', 0, 0))});
-        QCOMPARE(rows(db, QStringLiteral("SELECT comp_id, distance, series, shots, target, category, gender, n FROM rounds ORDER BY id")),
+        QCOMPARE(db.rows(QStringLiteral("SELECT comp_id, distance, series, shots, target, category, gender, n FROM rounds ORDER BY id")),
                  (QStringList{QStringLiteral("%1|70|6|36|1|2|1|1").arg(comp), QStringLiteral("%1|30|6|36|0|0|0|2").arg(comp)}));
-        QCOMPARE(rows(db, QStringLiteral("SELECT comp_id, judge, pos, category, city, print, jorder FROM judges ORDER BY id")),
+        QCOMPARE(db.rows(QStringLiteral("SELECT comp_id, judge, pos, category, city, print, jorder FROM judges ORDER BY id")),
                  (QStringList{QStringLiteral("%1|Орлов|Главный судья|ВК|Омск|1|1").arg(comp),
                               QStringLiteral("%1|||||0|0").arg(comp)}));
-        QCOMPARE(rows(db, QStringLiteral("SELECT comp_id, category, gender, final_type, team_final_type FROM comp_final_set ORDER BY category")),
+        QCOMPARE(db.rows(QStringLiteral("SELECT comp_id, category, gender, final_type, team_final_type FROM comp_final_set ORDER BY category")),
                  (QStringList{QStringLiteral("%1|1|0|1|1").arg(comp), QStringLiteral("%1|2|0|2|0").arg(comp),
                               QStringLiteral("%1|3|0|1|0").arg(comp)}));
-        QCOMPARE(rows(db, QStringLiteral("SELECT comp_id, category, gender, norm_id FROM comp_norm_set ORDER BY category")),
+        QCOMPARE(db.rows(QStringLiteral("SELECT comp_id, category, gender, norm_id FROM comp_norm_set ORDER BY category")),
                  (QStringList{QStringLiteral("%1|1|0|0").arg(comp), QStringLiteral("%1|2|0|7").arg(comp),
                               QStringLiteral("%1|3|0|0").arg(comp)}));
     }
@@ -280,15 +267,15 @@ private slots:
         QCOMPARE(shownRounds, rounds.size());
         QCOMPARE(pendingWhileOpen, rounds.size());
 
-        QStringList stored = rows(db, QStringLiteral("SELECT distance, series, shots, target, category, gender, n "
+        QStringList stored = db.rows(QStringLiteral("SELECT distance, series, shots, target, category, gender, n "
                                                      "FROM rounds WHERE comp_id = ? ORDER BY id"), {comp});
         stored.replaceInStrings(QStringLiteral("|"), QStringLiteral("/"));
         QCOMPARE(stored, rounds);
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM rounds WHERE comp_id = -1")).toInt(), 0);
         QCOMPARE(db.value(QStringLiteral("SELECT template_id FROM competitions WHERE id = ?"), {comp}).toInt(), templateId);
-        QCOMPARE(rows(db, QStringLiteral("SELECT judge, print, jorder FROM judges WHERE comp_id = ?"), {comp}),
+        QCOMPARE(db.rows(QStringLiteral("SELECT judge, print, jorder FROM judges WHERE comp_id = ?"), {comp}),
                  QStringList{QStringLiteral("Орлов|1|3")});
-        QCOMPARE(rows(db, QStringLiteral("SELECT category || ':' || final_type FROM comp_final_set WHERE comp_id = ? "
+        QCOMPARE(db.rows(QStringLiteral("SELECT category || ':' || final_type FROM comp_final_set WHERE comp_id = ? "
                                          "ORDER BY category"), {comp}).join(QLatin1Char(',')),
                  finals);
     }
@@ -446,11 +433,11 @@ private slots:
             pressOk(w);
         });
         QVERIFY(CompetitionCommands::editCompetition(nullptr, comp));
-        QCOMPARE(rows(db, QStringLiteral("SELECT title, usex, logo1 FROM competitions WHERE id = ?"), {comp}),
+        QCOMPARE(db.rows(QStringLiteral("SELECT title, usex, logo1 FROM competitions WHERE id = ?"), {comp}),
                  QStringList{QStringLiteral("Кубок «Зима»|0|NULL")});
-        QCOMPARE(rows(db, QStringLiteral("SELECT judge FROM judges WHERE comp_id = ?"), {comp}), QStringList{"Орлов"});
+        QCOMPARE(db.rows(QStringLiteral("SELECT judge FROM judges WHERE comp_id = ?"), {comp}), QStringList{"Орлов"});
         QCOMPARE(db.value(QStringLiteral("SELECT final_type FROM comp_final_set WHERE comp_id = ? AND category = 1"), {comp}).toInt(), 2);
-        QCOMPARE(rows(db, QStringLiteral("SELECT distance, n FROM rounds WHERE comp_id = ? ORDER BY n"), {comp}),
+        QCOMPARE(db.rows(QStringLiteral("SELECT distance, n FROM rounds WHERE comp_id = ? ORDER BY n"), {comp}),
                  (QStringList{"70|1", "50|2"}));
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM images")).toInt(), 0);
     }
@@ -494,7 +481,7 @@ private slots:
         db.addRound(comp, 2, 18, 10, 30, 0);
         const QString sql = QStringLiteral("SELECT distance, series, shots, target, category, gender, n FROM rounds "
                                            "WHERE comp_id = ? ORDER BY n, distance");
-        const QStringList before = rows(db, sql, {comp});
+        const QStringList before = db.rows(sql, {comp});
 
         int columns = 0;
         QString series;
@@ -515,7 +502,7 @@ private slots:
         QCOMPARE(listed, 6);
         QCOMPARE(columns, 5);
         QCOMPARE(series, QStringLiteral("12"));
-        QCOMPARE(rows(db, sql, {comp}), before);
+        QCOMPARE(db.rows(sql, {comp}), before);
     }
 
     void roundDialogColumns()

@@ -17,28 +17,15 @@
 
 namespace {
 
-QStringList rows(TestDatabase &db, const QString &sql, const QVariantList &binds = {})
-{
-    QStringList result;
-    QSqlQuery q = db.exec(sql, binds);
-    while (q.next()) {
-        QStringList fields;
-        for (int i = 0; i < q.record().count(); ++i)
-            fields.append(q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-        result.append(fields.join(QLatin1Char('|')));
-    }
-    return result;
-}
-
 QStringList days(TestDatabase &db, int templateId, int compId)
 {
-    return rows(db, QStringLiteral("SELECT day, start_time FROM schedule_template_days WHERE template_id = ? AND comp_id = ? "
+    return db.rows(QStringLiteral("SELECT day, start_time FROM schedule_template_days WHERE template_id = ? AND comp_id = ? "
                                    "ORDER BY day"), {templateId, compId});
 }
 
 QStringList items(TestDatabase &db, int templateId, int compId)
 {
-    return rows(db, QStringLiteral("SELECT day, n, itype, length, etext, comment FROM schedule_template_item "
+    return db.rows(QStringLiteral("SELECT day, n, itype, length, etext, comment FROM schedule_template_item "
                                    "WHERE template_id = ? AND comp_id = ? ORDER BY day, n"), {templateId, compId});
 }
 
@@ -190,7 +177,7 @@ private slots:
         QCOMPARE(editor.nameEdit->text(), QString());
         editor.nameEdit->setText(QStringLiteral("Один день"));
         editor.saveTemplate();
-        QCOMPARE(rows(db, QStringLiteral("SELECT id, title FROM schedule_templates")),
+        QCOMPARE(db.rows(QStringLiteral("SELECT id, title FROM schedule_templates")),
                  QStringList{QStringLiteral("%1|Один день").arg(id)});
         QCOMPARE(days(db, id, 0).size(), 1);
     }
