@@ -288,10 +288,8 @@ void MainWindow::updateMan(int man_id)
         tabWidget->addMan(man_id);
         break;
     case ArcherCommands::RegisterUpdate::Updated:
-        // The round tables are rebuilt from the data service's cached archers: reload them
-        // and refill the archers table before the tables are refreshed.
-        if (api)
-            api->archers(currentCompetition, 0);
+        // The round tables are rebuilt from the data service's cached archers: refilling the
+        // archers table reloads them before the tables are refreshed.
         tabWidget->archers->updateData();
         emit dataUpdated(true, false);
         break;
