@@ -26,6 +26,25 @@ QVariantList personBinds(const ArcherData &d)
             d.city, d.region, d.dept, d.traner, d.phone, d.school, d.misc};
 }
 
+// The fields a register person and an archer share, read by column name.
+void readPersonFields(const QSqlQuery &q, ArcherData *d)
+{
+    d->firstname = q.value(QStringLiteral("firstname")).toString();
+    d->lastname = q.value(QStringLiteral("lastname")).toString();
+    d->middlename = q.value(QStringLiteral("middlename")).toString();
+    d->bdate = q.value(QStringLiteral("bdate")).toString();
+    d->level = q.value(QStringLiteral("level")).toInt();
+    d->category = q.value(QStringLiteral("category")).toInt();
+    d->gender = q.value(QStringLiteral("gender")).toInt();
+    d->city = q.value(QStringLiteral("city")).toString();
+    d->region = q.value(QStringLiteral("region")).toString();
+    d->dept = q.value(QStringLiteral("dept")).toString();
+    d->traner = q.value(QStringLiteral("traner")).toString();
+    d->phone = q.value(QStringLiteral("phone")).toString();
+    d->school = q.value(QStringLiteral("school")).toString();
+    d->misc = q.value(QStringLiteral("misc")).toString();
+}
+
 } // namespace
 
 // ---- persons
@@ -64,20 +83,7 @@ ArcherData readPerson(int id, bool *found)
         *found = ok;
     if (!ok)
         return d;
-    d.firstname = q.value(0).toString();
-    d.lastname = q.value(1).toString();
-    d.middlename = q.value(2).toString();
-    d.bdate = q.value(3).toString();
-    d.level = q.value(4).toInt();
-    d.category = q.value(5).toInt();
-    d.gender = q.value(6).toInt();
-    d.city = q.value(7).toString();
-    d.region = q.value(8).toString();
-    d.dept = q.value(9).toString();
-    d.traner = q.value(10).toString();
-    d.phone = q.value(11).toString();
-    d.school = q.value(12).toString();
-    d.misc = q.value(13).toString();
+    readPersonFields(q, &d);
     return d;
 }
 
@@ -140,23 +146,10 @@ ArcherData readArcher(int archerId, bool *found)
         *found = ok;
     if (!ok)
         return d;
-    d.firstname = q.value(0).toString();
-    d.lastname = q.value(1).toString();
-    d.middlename = q.value(2).toString();
-    d.bdate = q.value(3).toString();
-    d.level = q.value(4).toInt();
-    d.category = q.value(5).toInt();
-    d.gender = q.value(6).toInt();
-    d.target = q.value(7).toString();
-    d.city = q.value(8).toString();
-    d.region = q.value(9).toString();
-    d.dept = q.value(10).toString();
-    d.traner = q.value(11).toString();
-    d.phone = q.value(12).toString();
-    d.school = q.value(13).toString();
-    d.shift = q.value(14).toString();
-    d.misc = q.value(15).toString();
-    d.final = q.value(16).toInt() != 0;
+    readPersonFields(q, &d);
+    d.target = q.value(QStringLiteral("target")).toString();
+    d.shift = q.value(QStringLiteral("shift")).toString();
+    d.final = q.value(QStringLiteral("final")).toInt() != 0;
     return d;
 }
 
