@@ -1,8 +1,8 @@
 // Measures the target allocation rule and the search over a large list; prints the times.
 // Usage: bench_people [archers]
 
-#include "mainwindow/search.h"
-#include "mainwindow/targetallocation.h"
+#include "mainwindow/people/search.h"
+#include "core/people/targetallocation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "core/appcontext.h"
 #include "core/database.h"
 #include "scoring/results.h"
-#include "scoring/scorerules.h"
+#include "core/scoring/scorerules.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

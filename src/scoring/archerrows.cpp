@@ -1,7 +1,7 @@
 #include "scoring/archerrows.h"
 
 #include "core/sql.h"
-#include "scoring/scorerules.h"
+#include "core/scoring/scorerules.h"
 
 #include <QDebug>
 #include <QInputDialog>

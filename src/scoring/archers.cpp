@@ -4,8 +4,8 @@
 #include "core/appcontext.h"
 #include "scoring/archerrows.h"
 #include "scoring/delegates.h"
-#include "scoring/resultsorder.h"
-#include "scoring/scorerules.h"
+#include "core/scoring/resultsorder.h"
+#include "core/scoring/scorerules.h"
 #include "scoring/tableitems.h"
 
 #include <QCursor>

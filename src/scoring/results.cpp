@@ -4,7 +4,7 @@
 
 #include "core/api.h"
 #include "core/appcontext.h"
-#include "scoring/scorerules.h"
+#include "core/scoring/scorerules.h"
 #include "scoring/tableitems.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scoring/resultsorder.h"
+#include "core/scoring/resultsorder.h"
 
 #include <QStyledItemDelegate>
 #include <QTableWidget>

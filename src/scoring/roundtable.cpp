@@ -2,7 +2,7 @@
 
 #include "core/api.h"
 #include "core/appcontext.h"
-#include "scoring/resultsorder.h"
+#include "core/scoring/resultsorder.h"
 #include "scoring/seriedelegate.h"
 #include "scoring/tableitems.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scoring/scorerules.h"
+#include "core/scoring/scorerules.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

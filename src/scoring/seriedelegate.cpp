@@ -3,7 +3,7 @@
 #include "core/api.h"
 #include "core/appcontext.h"
 #include "scoring/roundtable.h"
-#include "scoring/scorerules.h"
+#include "core/scoring/scorerules.h"
 #include "scoring/serieedit.h"
 
 #include <QDateTime>

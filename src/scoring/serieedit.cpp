@@ -1,6 +1,6 @@
 #include "scoring/serieedit.h"
 
-#include "scoring/scorerules.h"
+#include "core/scoring/scorerules.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

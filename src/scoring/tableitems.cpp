@@ -1,6 +1,6 @@
 #include "scoring/tableitems.h"
 
-#include "scoring/scorerules.h"
+#include "core/scoring/scorerules.h"
 
 #include <QBrush>
 #include <QColor>

@@ -5,12 +5,12 @@
 #include "core/appcontext.h"
 #include "dialogdriver.h"
 #include "mainwindow/about.h"
-#include "mainwindow/competitioncommands.h"
-#include "mainwindow/competitionhooks.h"
-#include "mainwindow/competitionstore.h"
-#include "mainwindow/createcompetition.h"
-#include "mainwindow/rounddialog.h"
-#include "mainwindow/scheduletemplates.h"
+#include "mainwindow/competitions/competitioncommands.h"
+#include "mainwindow/competitions/competitionhooks.h"
+#include "core/competitions/competitionstore.h"
+#include "mainwindow/competitions/createcompetition.h"
+#include "mainwindow/competitions/rounddialog.h"
+#include "mainwindow/competitions/scheduletemplates.h"
 #include "testdatabase.h"
 
 #include <QAction>

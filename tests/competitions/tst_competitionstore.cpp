@@ -1,8 +1,8 @@
 // Storage rules of competitions: all-or-nothing creation and editing, deleting a
 // competition with every row that belongs to it, storable rounds, template files.
 
-#include "mainwindow/competitionstore.h"
-#include "mainwindow/competitiontemplates.h"
+#include "core/competitions/competitionstore.h"
+#include "core/competitions/competitiontemplates.h"
 #include "testdatabase.h"
 
 #include <QSet>

@@ -2,8 +2,8 @@
 // competition not stored yet), loading stored days with gaps, closing days, moving
 // entries and drags that do not come from the editor.
 
-#include "mainwindow/competitionstore.h"
-#include "mainwindow/scheduletemplates.h"
+#include "core/competitions/competitionstore.h"
+#include "mainwindow/competitions/scheduletemplates.h"
 #include "testdatabase.h"
 
 #include <QComboBox>

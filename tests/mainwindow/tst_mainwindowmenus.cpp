@@ -2,7 +2,7 @@
 // state on first start, and a few commands driven through their menu entries.
 #include "core/api.h"
 #include "core/appcontext.h"
-#include "mainwindow/editdivizions.h"
+#include "mainwindow/people/editdivizions.h"
 #include "mainwindow/mainwindow.h"
 #include "scoring/archers.h"
 #include "scoring/competitionslist.h"

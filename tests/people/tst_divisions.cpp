@@ -1,7 +1,7 @@
 #include "core/appcontext.h"
-#include "mainwindow/archerform.h"
-#include "mainwindow/disciplines.h"
-#include "mainwindow/editdivizions.h"
+#include "mainwindow/people/archerform.h"
+#include "mainwindow/people/disciplines.h"
+#include "mainwindow/people/editdivizions.h"
 
 #include "dialogdriver.h"
 #include "testdatabase.h"

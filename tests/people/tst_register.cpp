@@ -1,8 +1,8 @@
 #include "core/appcontext.h"
-#include "mainwindow/archercommands.h"
-#include "mainwindow/archerform.h"
+#include "mainwindow/people/archercommands.h"
+#include "mainwindow/people/archerform.h"
 #include "scoring/delegates.h"
-#include "mainwindow/peoples.h"
+#include "mainwindow/people/peoples.h"
 
 #include "dialogdriver.h"
 #include "testdatabase.h"

@@ -1,5 +1,5 @@
-#include "mainwindow/peoples.h"
-#include "mainwindow/search.h"
+#include "mainwindow/people/peoples.h"
+#include "mainwindow/people/search.h"
 #include "scoring/tableitems.h"
 
 #include "testdatabase.h"

@@ -1,6 +1,6 @@
 #include "core/api.h"
-#include "mainwindow/settargets.h"
-#include "mainwindow/targetallocation.h"
+#include "mainwindow/people/settargets.h"
+#include "core/people/targetallocation.h"
 #include "scoring/tableitems.h"
 
 #include "dialogdriver.h"

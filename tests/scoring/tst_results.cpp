@@ -1,6 +1,6 @@
 // The results table: order, counts, manual corrections, and re-reads while series arrive.
 #include "scoring/results.h"
-#include "scoring/scorerules.h"
+#include "core/scoring/scorerules.h"
 #include "scoringfixture.h"
 
 #include <QLineEdit>

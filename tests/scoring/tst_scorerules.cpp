@@ -1,5 +1,5 @@
-#include "scoring/resultsorder.h"
-#include "scoring/scorerules.h"
+#include "core/scoring/resultsorder.h"
+#include "core/scoring/scorerules.h"
 #include "scoring/tableitems.h"
 
 #include <QJsonArray>

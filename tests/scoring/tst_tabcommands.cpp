@@ -1,12 +1,12 @@
 // The tab view's archer and competition commands, wired to the main-window side through
 // its hooks exactly as the main window wires them: taking people from the register,
 // editing and deleting archers, editing and deleting competitions.
-#include "mainwindow/archercommands.h"
-#include "mainwindow/competitioncommands.h"
-#include "mainwindow/competitionhooks.h"
-#include "mainwindow/createcompetition.h"
-#include "mainwindow/archerform.h"
-#include "mainwindow/peoples.h"
+#include "mainwindow/people/archercommands.h"
+#include "mainwindow/competitions/competitioncommands.h"
+#include "mainwindow/competitions/competitionhooks.h"
+#include "mainwindow/competitions/createcompetition.h"
+#include "mainwindow/people/archerform.h"
+#include "mainwindow/people/peoples.h"
 #include "scoring/archers.h"
 #include "scoring/competitionslist.h"
 #include "scoring/maintabwidget.h"

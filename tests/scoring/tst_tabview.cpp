@@ -5,7 +5,7 @@
 #include "scoring/maintabwidget.h"
 #include "scoring/results.h"
 #include "scoring/roundtable.h"
-#include "scoring/scorerules.h"
+#include "core/scoring/scorerules.h"
 #include "scoringfixture.h"
 
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "mainwindow/targetallocation.h"
+#include "core/people/targetallocation.h"
 
-#include "scoring/scorerules.h"
+#include "core/scoring/scorerules.h"
 
 #include <QDebug>
 #include <QRegularExpression>

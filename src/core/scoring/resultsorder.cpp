@@ -1,8 +1,8 @@
-#include "scoring/resultsorder.h"
+#include "core/scoring/resultsorder.h"
 
 #include <QDate>
 
-#include "scoring/scorerules.h"
+#include "core/scoring/scorerules.h"
 
 #include <QJsonArray>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "mainwindow/archerform.h"
+#include "mainwindow/people/archerform.h"
 
 #include "core/appcontext.h"
 

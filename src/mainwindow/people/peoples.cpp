@@ -1,10 +1,10 @@
-#include "mainwindow/peoples.h"
+#include "mainwindow/people/peoples.h"
 
 #include "core/appcontext.h"
-#include "mainwindow/archercommands.h"
-#include "mainwindow/archerform.h"
+#include "mainwindow/people/archercommands.h"
+#include "mainwindow/people/archerform.h"
 #include "scoring/delegates.h"
-#include "mainwindow/search.h"
+#include "mainwindow/people/search.h"
 
 #include <QAction>
 #include <QCheckBox>

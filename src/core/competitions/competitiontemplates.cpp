@@ -1,4 +1,4 @@
-#include "mainwindow/competitiontemplates.h"
+#include "core/competitions/competitiontemplates.h"
 
 #include <QDebug>
 #include <QDomDocument>

@@ -1,7 +1,7 @@
-#include "mainwindow/archercommands.h"
+#include "mainwindow/people/archercommands.h"
 
 #include "core/sql.h"
-#include "mainwindow/targetallocation.h"
+#include "core/people/targetallocation.h"
 
 #include <QCheckBox>
 #include <QDebug>

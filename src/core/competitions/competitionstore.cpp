@@ -1,4 +1,4 @@
-#include "mainwindow/competitionstore.h"
+#include "core/competitions/competitionstore.h"
 
 #include <QDebug>
 #include <QMap>

@@ -1,8 +1,8 @@
-#include "mainwindow/createcompetition.h"
+#include "mainwindow/competitions/createcompetition.h"
 
-#include "mainwindow/competitionhooks.h"
-#include "mainwindow/rounddialog.h"
-#include "mainwindow/scheduletemplates.h"
+#include "mainwindow/competitions/competitionhooks.h"
+#include "mainwindow/competitions/rounddialog.h"
+#include "mainwindow/competitions/scheduletemplates.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
-#include "mainwindow/competitioncommands.h"
+#include "mainwindow/competitions/competitioncommands.h"
 
 #include "mainwindow/about.h"
-#include "mainwindow/competitionhooks.h"
-#include "mainwindow/competitionstore.h"
-#include "mainwindow/competitiontemplates.h"
-#include "mainwindow/createcompetition.h"
-#include "mainwindow/scheduletemplates.h"
+#include "mainwindow/competitions/competitionhooks.h"
+#include "core/competitions/competitionstore.h"
+#include "core/competitions/competitiontemplates.h"
+#include "mainwindow/competitions/createcompetition.h"
+#include "mainwindow/competitions/scheduletemplates.h"
 
 #include <QAction>
 #include <QComboBox>

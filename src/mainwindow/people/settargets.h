@@ -11,7 +11,7 @@
 //     tabWidget->updateTablesData(true, false, false);   // in every case, also after Cancel
 //     tabWidget->archers->updateData();
 
-#include "mainwindow/targetallocation.h"
+#include "core/people/targetallocation.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "mainwindow/rounddialog.h"
+#include "mainwindow/competitions/rounddialog.h"
 
 #include "core/appcontext.h"
-#include "mainwindow/competitionhooks.h"
+#include "mainwindow/competitions/competitionhooks.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

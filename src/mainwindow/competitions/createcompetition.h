@@ -7,7 +7,7 @@
 // stores them (see competitioncommands.h).
 
 #include "core/appcontext.h"
-#include "mainwindow/competitionstore.h"
+#include "core/competitions/competitionstore.h"
 
 #include <QDate>
 #include <QDialog>

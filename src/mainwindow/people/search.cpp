@@ -1,4 +1,4 @@
-#include "mainwindow/search.h"
+#include "mainwindow/people/search.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>

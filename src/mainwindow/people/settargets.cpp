@@ -1,4 +1,4 @@
-#include "mainwindow/settargets.h"
+#include "mainwindow/people/settargets.h"
 
 #include "core/api.h"
 #include "scoring/tableitems.h"

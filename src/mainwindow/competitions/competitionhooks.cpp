@@ -1,4 +1,4 @@
-#include "mainwindow/competitionhooks.h"
+#include "mainwindow/competitions/competitionhooks.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "mainwindow/editdivizions.h"
+#include "mainwindow/people/editdivizions.h"
 
 #include "core/appcontext.h"
 #include "core/sql.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/disciplines.h"
+#include "mainwindow/people/disciplines.h"
 
 #include "core/appcontext.h"
 

@@ -1,4 +1,4 @@
-#include "scoring/scorerules.h"
+#include "core/scoring/scorerules.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>

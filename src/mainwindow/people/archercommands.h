@@ -14,7 +14,7 @@
 //       [](QWidget *parent, int archerId) { return ArcherCommands::editArcher(parent, archerId); }
 // Peoples (the register window) uses the person functions itself.
 
-#include "mainwindow/archerform.h"
+#include "mainwindow/people/archerform.h"
 #include "scoring/archerrows.h"
 
 #include <QString>

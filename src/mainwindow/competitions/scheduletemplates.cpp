@@ -1,4 +1,4 @@
-#include "mainwindow/scheduletemplates.h"
+#include "mainwindow/competitions/scheduletemplates.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -4,7 +4,7 @@
 // number as up to four columns (division, gender, distance, target face) that share the
 // number of series and the number of shots.
 
-#include "mainwindow/competitionstore.h"
+#include "core/competitions/competitionstore.h"
 
 #include <QDialog>
 #include <QList>
