@@ -58,7 +58,8 @@ struct Fixture
 int fillCompetition(int index, QVector<int> *archerIds)
 {
     QSqlQuery q;
-    must(q, q.prepare(QStringLiteral("INSERT INTO competitions (title, city, cdate, cdate2) VALUES (?,?,?,?)")));
+    must(q, q.prepare(QStringLiteral(
+                "INSERT INTO competitions (title, city, cdate, cdate2) VALUES (?,?,?,?)")));
     q.addBindValue(QStringLiteral("Competition %1").arg(index));
     q.addBindValue(QStringLiteral("Town"));
     q.addBindValue(QStringLiteral("01.%1.2024").arg(index % 12 + 1, 2, 10, QLatin1Char('0')));
@@ -66,7 +67,9 @@ int fillCompetition(int index, QVector<int> *archerIds)
     must(q, q.exec());
     const int comp = q.lastInsertId().toInt();
     for (int r = 1; r <= kRounds; ++r) {
-        must(q, q.prepare(QStringLiteral("INSERT INTO rounds (comp_id, distance, series, shots, target, category, n, gender) VALUES (?,70,?,?,1,0,?,0)")));
+        must(q,
+             q.prepare(QStringLiteral("INSERT INTO rounds (comp_id, distance, series, shots, "
+                                      "target, category, n, gender) VALUES (?,70,?,?,1,0,?,0)")));
         q.addBindValue(comp);
         q.addBindValue(kSeries);
         q.addBindValue(kSeries * kShots);
@@ -74,10 +77,16 @@ int fillCompetition(int index, QVector<int> *archerIds)
         must(q, q.exec());
     }
     QSqlQuery archer, shot, serie, rr;
-    must(archer, archer.prepare(QStringLiteral("INSERT INTO archers (comp_id, lastname, firstname, category, gender, target, region) VALUES (?,?,?,?,?,?,?)")));
-    must(shot, shot.prepare(QStringLiteral("INSERT INTO shots (archer_id, serie, round, result, extra_ten) VALUES (?,?,?,?,?)")));
-    must(serie, serie.prepare(QStringLiteral("INSERT INTO series (archer_id, serie, round, s) VALUES (?,?,?,?)")));
-    must(rr, rr.prepare(QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, extra_tens) VALUES (?,?,?,?,?,?)")));
+    must(archer, archer.prepare(
+                     QStringLiteral("INSERT INTO archers (comp_id, lastname, firstname, category, "
+                                    "gender, target, region) VALUES (?,?,?,?,?,?,?)")));
+    must(shot,
+         shot.prepare(QStringLiteral(
+             "INSERT INTO shots (archer_id, serie, round, result, extra_ten) VALUES (?,?,?,?,?)")));
+    must(serie, serie.prepare(QStringLiteral(
+                    "INSERT INTO series (archer_id, serie, round, s) VALUES (?,?,?,?)")));
+    must(rr, rr.prepare(QStringLiteral("INSERT INTO round_results (archer_id, round, result, "
+                                       "nines, tens, extra_tens) VALUES (?,?,?,?,?,?)")));
     for (int a = 0; a < kArchers; ++a) {
         archer.addBindValue(comp);
         archer.addBindValue(QStringLiteral("Lastname%1").arg(a));
@@ -152,19 +161,29 @@ double bareWrites(const Fixture &f, int count, int offset)
 {
     QSqlDatabase db = QSqlDatabase::database();
     QSqlQuery delSeries, delShots, insShots, insSerie, sumRound, updRr;
-    must(delSeries, delSeries.prepare(QStringLiteral("DELETE FROM series WHERE archer_id = ? AND serie = ? AND round = ?")));
-    must(delShots, delShots.prepare(QStringLiteral("DELETE FROM shots WHERE archer_id = ? AND serie = ? AND round = ?")));
-    QString ins = QStringLiteral("INSERT INTO shots (archer_id, serie, round, result,extra_ten) VALUES (?,?,?,?,?)");
+    must(delSeries, delSeries.prepare(QStringLiteral(
+                        "DELETE FROM series WHERE archer_id = ? AND serie = ? AND round = ?")));
+    must(delShots, delShots.prepare(QStringLiteral(
+                       "DELETE FROM shots WHERE archer_id = ? AND serie = ? AND round = ?")));
+    QString ins = QStringLiteral(
+        "INSERT INTO shots (archer_id, serie, round, result,extra_ten) VALUES (?,?,?,?,?)");
     for (int k = 1; k < kShots; ++k)
         ins += QStringLiteral(",(?,?,?,?,?)");
     must(insShots, insShots.prepare(ins));
-    must(insSerie, insSerie.prepare(QStringLiteral("INSERT INTO series (archer_id, serie, round,s) VALUES(?,?,?,?)")));
-    must(sumRound, sumRound.prepare(QStringLiteral(
-        "SELECT (SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series WHERE archer_id = ? AND round = ?), "
-        "(SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0) FROM shots WHERE archer_id = ? AND round = ?), "
-        "(SELECT COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0) FROM shots WHERE archer_id = ? AND round = ?), "
-        "(SELECT COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) FROM shots WHERE archer_id = ? AND round = ?)")));
-    must(updRr, updRr.prepare(QStringLiteral("UPDATE round_results SET result = ?, nines = ?, tens = ?, extra_tens = ? WHERE archer_id = ? AND round = ?")));
+    must(insSerie, insSerie.prepare(QStringLiteral(
+                       "INSERT INTO series (archer_id, serie, round,s) VALUES(?,?,?,?)")));
+    must(sumRound, sumRound.prepare(
+                       QStringLiteral("SELECT (SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 "
+                                      "END),0) FROM series WHERE archer_id = ? AND round = ?), "
+                                      "(SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 "
+                                      "END),0) FROM shots WHERE archer_id = ? AND round = ?), "
+                                      "(SELECT COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 "
+                                      "END),0) FROM shots WHERE archer_id = ? AND round = ?), "
+                                      "(SELECT COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 "
+                                      "END),0) FROM shots WHERE archer_id = ? AND round = ?)")));
+    must(updRr,
+         updRr.prepare(QStringLiteral("UPDATE round_results SET result = ?, nines = ?, tens = ?, "
+                                      "extra_tens = ? WHERE archer_id = ? AND round = ?")));
 
     QElapsedTimer t;
     t.start();
@@ -233,7 +252,8 @@ class Load : public QObject
 {
 public:
     Load(quint16 port, QVector<QByteArray> requests, int clients, QEventLoop *mainLoop)
-        : m_port(port), m_requests(std::move(requests)), m_clients(clients), m_mainLoop(mainLoop) {}
+        : m_port(port), m_requests(std::move(requests)), m_clients(clients), m_mainLoop(mainLoop)
+    {}
 
     void run()
     {
@@ -269,7 +289,8 @@ private:
                 const QByteArray head = c->buffer.left(end).toLower();
                 const qsizetype cl = head.indexOf("content-length:");
                 if (cl >= 0)
-                    length = head.mid(cl + 15, head.indexOf('\n', cl) - cl - 15).trimmed().toLongLong();
+                    length =
+                        head.mid(cl + 15, head.indexOf('\n', cl) - cl - 15).trimmed().toLongLong();
                 if (c->buffer.size() < end + 4 + length)
                     return;
                 if (head.startsWith("http/1.1 200"))
@@ -339,8 +360,10 @@ QByteArray serieRequest(const Fixture &f, int n)
     const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("serie"), shotsFor(n)}})
                                 .toJson(QJsonDocument::Compact);
     return "POST /serie/" + QByteArray::number(a.archer) + '/' + QByteArray::number(a.serie) + '/'
-           + QByteArray::number(a.round) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-           "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+           + QByteArray::number(a.round)
+           + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+             "Content-Length: "
+           + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 // The rows behind /archers/<id>, read with the same statements and every value touched,
@@ -351,7 +374,8 @@ double bareArchersRead(int comp)
         {"series", "round, serie, s"},
         {"shots", "round, serie, result, extra_ten"},
         {"round_results", "round, result"},
-        {"finals", "final, result, competitor, pair, target, fn, winer, duel, set_result, duel2, duel3"},
+        {"finals",
+         "final, result, competitor, pair, target, fn, winer, duel, set_result, duel2, duel3"},
         {"final_shots", "final, serie, result"},
         {"final_add_order", "forder, comment"},
     };
@@ -360,7 +384,10 @@ double bareArchersRead(int comp)
     qint64 sink = 0;
     QSqlQuery q;
     q.setForwardOnly(true);
-    must(q, q.prepare(QStringLiteral("SELECT id, lastname, firstname, middlename, gender, level, category, city, region, shift, target, school, dept, traner, phone, bdate, misc, final, dropped, dropped_comment FROM archers WHERE comp_id=? ORDER BY category,gender")));
+    must(q, q.prepare(QStringLiteral(
+                "SELECT id, lastname, firstname, middlename, gender, level, category, city, "
+                "region, shift, target, school, dept, traner, phone, bdate, misc, final, dropped, "
+                "dropped_comment FROM archers WHERE comp_id=? ORDER BY category,gender")));
     q.addBindValue(comp);
     must(q, q.exec());
     while (q.next())
@@ -369,7 +396,8 @@ double bareArchersRead(int comp)
     for (const auto &tc : tables) {
         QSqlQuery r;
         r.setForwardOnly(true);
-        must(r, r.prepare(QStringLiteral("SELECT archer_id, %1 FROM %2 WHERE archer_id IN (SELECT id FROM archers WHERE comp_id=?) ORDER BY id")
+        must(r, r.prepare(QStringLiteral("SELECT archer_id, %1 FROM %2 WHERE archer_id IN (SELECT "
+                                         "id FROM archers WHERE comp_id=?) ORDER BY id")
                               .arg(QLatin1String(tc[1]), QLatin1String(tc[0]))));
         r.addBindValue(comp);
         must(r, r.exec());
@@ -414,7 +442,10 @@ int main(int argc, char **argv)
         QSqlQuery(QStringLiteral("PRAGMA journal_mode=WAL"));
         QSqlQuery(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
-    out << "database: " << file << (wal ? " (WAL, synchronous=NORMAL)" : " (as the program opens it: WAL, synchronous=FULL)") << "\n";
+    out << "database: " << file
+        << (wal ? " (WAL, synchronous=NORMAL)"
+                : " (as the program opens it: WAL, synchronous=FULL)")
+        << "\n";
 
     QElapsedTimer build;
     build.start();
@@ -455,9 +486,15 @@ int main(int argc, char **argv)
 
     out << "\nseries writes (" << writes << " each):\n";
     out << QStringLiteral("  bare SQLite transaction   %1 /s\n").arg(floor, 0, 'f', 0);
-    out << QStringLiteral("  API::serie                %1 /s   ratio to bare %2\n").arg(direct, 0, 'f', 0).arg(direct / floor, 0, 'f', 2);
-    out << QStringLiteral("  HTTP, %1 clients          %2 /s   ratio to bare %3   (failed answers: %4)\n")
-               .arg(kHttpClients).arg(http, 0, 'f', 0).arg(http / floor, 0, 'f', 2).arg(failed);
+    out << QStringLiteral("  API::serie                %1 /s   ratio to bare %2\n")
+               .arg(direct, 0, 'f', 0)
+               .arg(direct / floor, 0, 'f', 2);
+    out << QStringLiteral(
+               "  HTTP, %1 clients          %2 /s   ratio to bare %3   (failed answers: %4)\n")
+               .arg(kHttpClients)
+               .arg(http, 0, 'f', 0)
+               .arg(http / floor, 0, 'f', 2)
+               .arg(failed);
 
     // The archers read.
     QVector<double> bare, viaHttp;
@@ -473,7 +510,9 @@ int main(int argc, char **argv)
     const double b = median(bare), h = median(viaHttp);
     out << "\nGET /archers/<id> (" << kArchers << " archers, median of 7):\n";
     out << QStringLiteral("  bare read of the rows     %1 ms\n").arg(b, 0, 'f', 1);
-    out << QStringLiteral("  HTTP answer               %1 ms   ratio to bare %2\n").arg(h, 0, 'f', 1).arg(h / b, 0, 'f', 2);
+    out << QStringLiteral("  HTTP answer               %1 ms   ratio to bare %2\n")
+               .arg(h, 0, 'f', 1)
+               .arg(h / b, 0, 'f', 2);
     out.flush();
     return 0;
 }

@@ -74,11 +74,13 @@ void must(bool ok, const char *what)
 int fillCompetition(QVector<int> *archerIds)
 {
     QSqlQuery q;
-    must(q.exec(QStringLiteral("INSERT INTO competitions (title, city, cdate, cdate2) VALUES ('Desk', 'Town', '01.06.2024', '02.06.2024')")),
+    must(q.exec(QStringLiteral("INSERT INTO competitions (title, city, cdate, cdate2) VALUES "
+                               "('Desk', 'Town', '01.06.2024', '02.06.2024')")),
          "competition");
     const int comp = q.lastInsertId().toInt();
     for (int r = 1; r <= kRounds; ++r) {
-        q.prepare(QStringLiteral("INSERT INTO rounds (comp_id, distance, series, shots, target, category, n, gender) VALUES (?,70,?,?,1,0,?,0)"));
+        q.prepare(QStringLiteral("INSERT INTO rounds (comp_id, distance, series, shots, target, "
+                                 "category, n, gender) VALUES (?,70,?,?,1,0,?,0)"));
         q.addBindValue(comp);
         q.addBindValue(kSeries);
         q.addBindValue(kSeries * kShots);
@@ -86,10 +88,14 @@ int fillCompetition(QVector<int> *archerIds)
         must(q.exec(), "round");
     }
     QSqlQuery archer, shot, serie, rr;
-    archer.prepare(QStringLiteral("INSERT INTO archers (comp_id, lastname, firstname, category, gender, target) VALUES (?,?,?,?,?,?)"));
-    shot.prepare(QStringLiteral("INSERT INTO shots (archer_id, serie, round, result, extra_ten) VALUES (?,?,?,?,?)"));
-    serie.prepare(QStringLiteral("INSERT INTO series (archer_id, serie, round, s) VALUES (?,?,?,?)"));
-    rr.prepare(QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, extra_tens) VALUES (?,?,?,?,?,?)"));
+    archer.prepare(QStringLiteral("INSERT INTO archers (comp_id, lastname, firstname, category, "
+                                  "gender, target) VALUES (?,?,?,?,?,?)"));
+    shot.prepare(QStringLiteral(
+        "INSERT INTO shots (archer_id, serie, round, result, extra_ten) VALUES (?,?,?,?,?)"));
+    serie.prepare(
+        QStringLiteral("INSERT INTO series (archer_id, serie, round, s) VALUES (?,?,?,?)"));
+    rr.prepare(QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, "
+                              "extra_tens) VALUES (?,?,?,?,?,?)"));
     for (int a = 0; a < kArchers; ++a) {
         archer.addBindValue(comp);
         archer.addBindValue(QStringLiteral("Lastname%1").arg(a));
@@ -140,10 +146,14 @@ QByteArray serieRequest(int archer, int serie, int round, int v)
 {
     QJsonArray shots;
     for (int k = 0; k < kShots; ++k)
-        shots.append(QJsonObject{{QStringLiteral("result"), v}, {QStringLiteral("extra_ten"), 0},
-                                 {QStringLiteral("serie"), serie}, {QStringLiteral("round"), round}});
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("serie"), shots}}).toJson(QJsonDocument::Compact);
-    return "POST /serie/" + QByteArray::number(archer) + '/' + QByteArray::number(serie) + '/' + QByteArray::number(round)
+        shots.append(QJsonObject{{QStringLiteral("result"), v},
+                                 {QStringLiteral("extra_ten"), 0},
+                                 {QStringLiteral("serie"), serie},
+                                 {QStringLiteral("round"), round}});
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("serie"), shots}}).toJson(QJsonDocument::Compact);
+    return "POST /serie/" + QByteArray::number(archer) + '/' + QByteArray::number(serie) + '/'
+           + QByteArray::number(round)
            + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: "
            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
@@ -196,7 +206,8 @@ private:
                 qsizetype length = 0;
                 const qsizetype cl = head.indexOf("content-length:");
                 if (cl >= 0)
-                    length = head.mid(cl + 15, head.indexOf('\n', cl) - cl - 15).trimmed().toLongLong();
+                    length =
+                        head.mid(cl + 15, head.indexOf('\n', cl) - cl - 15).trimmed().toLongLong();
                 if (c->buffer.size() < end + 4 + length)
                     return;
                 if (head.startsWith("http/1.1 200"))
@@ -323,7 +334,8 @@ int main(int argc, char **argv)
             std::fputs(qPrintable(msg), sink);
         });
     } else {
-        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ndefault.warning=false"));
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("default.debug=false\ndefault.warning=false"));
     }
     monotonic.start();
 
@@ -390,12 +402,15 @@ int main(int argc, char **argv)
     const QJsonArray stored = [&] {
         QJsonArray shots;
         QSqlQuery q;
-        q.prepare(QStringLiteral("SELECT result, extra_ten FROM shots WHERE archer_id = ? AND round = 1 AND serie = 2 ORDER BY id"));
+        q.prepare(QStringLiteral("SELECT result, extra_ten FROM shots WHERE archer_id = ? AND "
+                                 "round = 1 AND serie = 2 ORDER BY id"));
         q.addBindValue(archers.at(7));
         must(q.exec(), "shots");
         while (q.next())
-            shots.append(QJsonObject{{"result", q.value(0).toInt()}, {"extra_ten", q.value(1).toInt()},
-                                     {"serie", 2}, {"round", 1}});
+            shots.append(QJsonObject{{"result", q.value(0).toInt()},
+                                     {"extra_ten", q.value(1).toInt()},
+                                     {"serie", 2},
+                                     {"round", 1}});
         return shots;
     }();
     const double patchMs = costMs([&] { round1->serieUpdated(archers.at(7), 1, 2, stored); });
@@ -414,7 +429,8 @@ int main(int argc, char **argv)
         const int v = 1 + (i % 4); // series sum 6 v, unlike any stored one
         const int roundRow = rowOf(round1, 0, archer);
         QSqlQuery q;
-        q.prepare(QStringLiteral("SELECT COALESCE(SUM(s), 0) FROM series WHERE archer_id = ? AND round = 1 AND serie <> ?"));
+        q.prepare(QStringLiteral("SELECT COALESCE(SUM(s), 0) FROM series WHERE archer_id = ? AND "
+                                 "round = 1 AND serie <> ?"));
         q.addBindValue(archer);
         q.addBindValue(serie);
         must(q.exec() && q.next(), "total");
@@ -469,19 +485,26 @@ int main(int argc, char **argv)
     const bool same = snapshot(round1) == shownRound && snapshot(results) == shownResults;
 
     const int total = kClients * kSeriesPerClient;
-    out << "desk: " << kArchers << " archers, " << kRounds << " rounds of " << kSeries << " series of " << kShots
-        << " shots; tab view built and shown in " << buildMs << " ms" << (logging ? " (logging on)" : "") << " (journal " << journal << ")" << "\n";
-    out << QStringLiteral("one full re-read: results table %1 ms, round table %2 ms; one series patched into "
-                          "the round table %3 ms\n")
+    out << "desk: " << kArchers << " archers, " << kRounds << " rounds of " << kSeries
+        << " series of " << kShots << " shots; tab view built and shown in " << buildMs << " ms"
+        << (logging ? " (logging on)" : "") << " (journal " << journal << ")"
+        << "\n";
+    out << QStringLiteral(
+               "one full re-read: results table %1 ms, round table %2 ms; one series patched into "
+               "the round table %3 ms\n")
                .arg(resultsReadMs, 0, 'f', 1)
                .arg(roundReadMs, 0, 'f', 1)
                .arg(patchMs, 0, 'f', 2);
-    out << QStringLiteral("latency, POST to both tables showing it (25 lone series, 150 ms apart): median %1 ms, max %2 ms, "
+    out << QStringLiteral("latency, POST to both tables showing it (25 lone series, 150 ms apart): "
+                          "median %1 ms, max %2 ms, "
                           "longest stall %3 ms\n")
                .arg(median(latencies), 0, 'f', 1)
                .arg(*std::max_element(latencies.begin(), latencies.end()), 0, 'f', 1)
                .arg(latencyStall, 0, 'f', 1);
-    out << QStringLiteral("burst of %1 clients x %2 series (%3 POSTs):\n").arg(kClients).arg(kSeriesPerClient).arg(total);
+    out << QStringLiteral("burst of %1 clients x %2 series (%3 POSTs):\n")
+               .arg(kClients)
+               .arg(kSeriesPerClient)
+               .arg(total);
     out << QStringLiteral("  data service alone   %1 series/s   longest stall %2 ms\n")
                .arg(total / alone.seconds, 0, 'f', 0)
                .arg(alone.maxStallMs, 0, 'f', 1);

@@ -1,8 +1,8 @@
 // Measures the target allocation rule and the search over a large list; prints the times.
 // Usage: bench_people [archers]
 
-#include "mainwindow/people/search.h"
 #include "core/people/targetallocation.h"
+#include "mainwindow/people/search.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,8 +38,9 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         const auto placed = TargetAllocation::run(copy, {1, 2, 3}, p);
-        out << "allocation: " << count << " archers, " << p.butts << " butts x 4, 3 shifts: "
-            << placed.size() << " placed in " << t.nsecsElapsed() / 1e6 << " ms\n";
+        out << "allocation: " << count << " archers, " << p.butts
+            << " butts x 4, 3 shifts: " << placed.size() << " placed in " << t.nsecsElapsed() / 1e6
+            << " ms\n";
     }
 
     QStandardItemModel model(count * 10, 2);
@@ -47,8 +48,11 @@ int main(int argc, char **argv)
         model.setData(model.index(r, 1), QStringLiteral("Фамилия%1").arg(r));
     QElapsedTimer t;
     t.start();
-    const int row = Search::matchingRow(
-        &model, 1, Search::pattern(QStringLiteral("фамилия%1").arg(model.rowCount() - 1), Search::Mode::Wildcard), 0);
+    const int row =
+        Search::matchingRow(&model, 1,
+                            Search::pattern(QStringLiteral("фамилия%1").arg(model.rowCount() - 1),
+                                            Search::Mode::Wildcard),
+                            0);
     out << "search: last of " << model.rowCount() << " rows (row " << row << ") in "
         << t.nsecsElapsed() / 1e6 << " ms\n";
     return 0;

@@ -25,8 +25,11 @@ const char *const kKeys[kColumns] = {"n", "name", "region", "score", "tens"};
 
 QString field(int column, const QString &value, bool bold = false)
 {
-    return QStringLiteral("<TContainerField left='%1' top='0' width='%2' height='30' value='%3' border='#000000'%4/>")
-        .arg(kLefts[column]).arg(kWidths[column]).arg(value, bold ? QStringLiteral(" fontBold='1'") : QString());
+    return QStringLiteral("<TContainerField left='%1' top='0' width='%2' height='30' value='%3' "
+                          "border='#000000'%4/>")
+        .arg(kLefts[column])
+        .arg(kWidths[column])
+        .arg(value, bold ? QStringLiteral(" fontBold='1'") : QString());
 }
 
 QString templateText()
@@ -38,13 +41,16 @@ QString templateText()
         data += field(c, QStringLiteral("[%1]").arg(QLatin1String(kKeys[c])));
     }
     return QStringLiteral(
-               "<Reports><Report pageWidth='840' pageHeight='1188' marginsLeft='40' marginsRight='40' "
+               "<Reports><Report pageWidth='840' pageHeight='1188' marginsLeft='40' "
+               "marginsRight='40' "
                "marginsTop='40' marginsBottom='40' orientation='0' pageNo='1'>"
-               "<ReportBand type='PageHeader' height='30'><TContainerField left='0' width='760' height='30' "
+               "<ReportBand type='PageHeader' height='30'><TContainerField left='0' width='760' "
+               "height='30' "
                "value='Протокол квалификации' fontSize='+4' fontBold='1'/></ReportBand>"
                "<ReportBand type='MasterHeader' height='28'>%1</ReportBand>"
                "<ReportBand type='MasterData' height='30'>%2</ReportBand>"
-               "<ReportBand type='PageFooter' height='30'><TContainerField left='0' width='760' height='30' "
+               "<ReportBand type='PageFooter' height='30'><TContainerField left='0' width='760' "
+               "height='30' "
                "value='стр. &lt;Page> из &lt;TotalPages>' aligmentH='hRight'/></ReportBand>"
                "</Report></Reports>")
         .arg(columns, data);
@@ -53,11 +59,16 @@ QString templateText()
 QString valueOf(int record, int column)
 {
     switch (column) {
-    case 0: return QString::number(record + 1);
-    case 1: return QStringLiteral("Иванов%1 Пётр").arg(record);
-    case 2: return QStringLiteral("Регион %1").arg(record % 85);
-    case 3: return QString::number(600 - record % 300);
-    default: return QString::number(record % 40);
+    case 0:
+        return QString::number(record + 1);
+    case 1:
+        return QStringLiteral("Иванов%1 Пётр").arg(record);
+    case 2:
+        return QStringLiteral("Регион %1").arg(record % 85);
+    case 3:
+        return QString::number(600 - record % 300);
+    default:
+        return QString::number(record % 40);
     }
 }
 
@@ -111,7 +122,8 @@ Result runFloor(const QString &file, int pages)
     pen.setWidth(5);
     const int flags = Qt::AlignCenter | Qt::TextDontClip | Qt::TextWordWrap;
     auto cell = [&](int left, int width, int top, const QString &text, const QFont &font) {
-        const int x = int(left * sx), w = int((width - 1) * sx), y = int(top * sy), h = int(30 * sy);
+        const int x = int(left * sx), w = int((width - 1) * sx), y = int(top * sy),
+                  h = int(30 * sy);
         p.setPen(pen);
         p.drawLine(x, y, x + w, y);
         p.drawLine(x, y + h, x + w, y + h);
@@ -125,7 +137,8 @@ Result runFloor(const QString &file, int pages)
         if (page > 0)
             writer.newPage();
         p.setFont(title);
-        p.drawText(QRect(0, 0, int(759 * sx) - 15, int(30 * sy)), flags, QStringLiteral("Протокол квалификации"));
+        p.drawText(QRect(0, 0, int(759 * sx) - 15, int(30 * sy)), flags,
+                   QStringLiteral("Протокол квалификации"));
         const char *const captions[kColumns] = {"№", "Фамилия Имя", "Регион", "Сумма", "10"};
         for (int c = 0; c < kColumns; ++c)
             cell(kLefts[c], kWidths[c], 30, QString::fromUtf8(captions[c]), bold);
@@ -161,12 +174,16 @@ int main(int argc, char **argv)
             floorBest = f;
     }
     QTextStream out(stdout);
-    out << "records: " << kRecords << ", pages: " << engineBest.pages << ", best of " << runs << " runs\n";
-    out << "engine: " << engineBest.ms << " ms total, " << engineBest.ms / engineBest.pages << " ms/page\n";
-    out << "floor:  " << floorBest.ms << " ms total, " << floorBest.ms / floorBest.pages << " ms/page\n";
+    out << "records: " << kRecords << ", pages: " << engineBest.pages << ", best of " << runs
+        << " runs\n";
+    out << "engine: " << engineBest.ms << " ms total, " << engineBest.ms / engineBest.pages
+        << " ms/page\n";
+    out << "floor:  " << floorBest.ms << " ms total, " << floorBest.ms / floorBest.pages
+        << " ms/page\n";
     out << "ratio engine/floor: " << engineBest.ms / floorBest.ms << "\n";
     if (qEnvironmentVariableIsSet("BENCH_KEEP_PDF")) {
-        QFile::copy(dir.filePath(QStringLiteral("engine.pdf")), qEnvironmentVariable("BENCH_KEEP_PDF"));
+        QFile::copy(dir.filePath(QStringLiteral("engine.pdf")),
+                    qEnvironmentVariable("BENCH_KEEP_PDF"));
     }
     return 0;
 }

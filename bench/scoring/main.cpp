@@ -6,8 +6,8 @@
 #include "core/api.h"
 #include "core/appcontext.h"
 #include "core/database.h"
-#include "scoring/results.h"
 #include "core/scoring/scorerules.h"
+#include "scoring/results.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,7 +43,8 @@ int main(int argc, char **argv)
     const int burst = argc > 2 ? atoi(argv[2]) : 200;
 
     QTemporaryDir dir;
-    if (!Database::openSqlite(dir.filePath(QStringLiteral("bench.db"))) || !Database::upgrade(QSqlDatabase::database()))
+    if (!Database::openSqlite(dir.filePath(QStringLiteral("bench.db")))
+        || !Database::upgrade(QSqlDatabase::database()))
         return 1;
     API api;
     AppContext::instance()->api = &api;
@@ -51,13 +52,16 @@ int main(int argc, char **argv)
     exec(QStringLiteral("INSERT INTO competitions (title, cdate) VALUES ('Bench', '01.06.2024')"));
     const int comp = 1;
     for (int n = 1; n <= 2; ++n)
-        exec(QStringLiteral("INSERT INTO rounds (comp_id, n, distance, series, shots, target) VALUES (?, ?, 18, 10, 30, 0)"),
+        exec(QStringLiteral("INSERT INTO rounds (comp_id, n, distance, series, shots, target) "
+                            "VALUES (?, ?, 18, 10, 30, 0)"),
              {comp, n});
     exec(QStringLiteral("BEGIN;"));
     for (int i = 0; i < archers; ++i)
-        exec(QStringLiteral("INSERT INTO archers (comp_id, lastname, firstname, category, gender, target) "
-                            "VALUES (?, ?, 'A', ?, ?, ?)"),
-             {comp, QStringLiteral("Archer%1").arg(i), 1 + i % 2, (i / 2) % 2, QStringLiteral("%1A").arg(i / 4 + 1)});
+        exec(QStringLiteral(
+                 "INSERT INTO archers (comp_id, lastname, firstname, category, gender, target) "
+                 "VALUES (?, ?, 'A', ?, ?, ?)"),
+             {comp, QStringLiteral("Archer%1").arg(i), 1 + i % 2, (i / 2) % 2,
+              QStringLiteral("%1A").arg(i / 4 + 1)});
     exec(QStringLiteral("COMMIT;"));
     api.archers(comp, 0);
 
@@ -71,7 +75,8 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     for (int k = 0; k < burst; ++k)
-        api.serie(1 + k % archers, 1 + (k / archers) % 10, 1, shotsOf(k, 1 + (k / archers) % 10, 1));
+        api.serie(1 + k % archers, 1 + (k / archers) % 10, 1,
+                  shotsOf(k, 1 + (k / archers) % 10, 1));
     QElapsedTimer table;
     table.start();
     QCoreApplication::processEvents();
@@ -84,7 +89,8 @@ int main(int argc, char **argv)
     t.restart();
     qint64 perSeriesTableMs = 0;
     for (int k = 0; k < burst; ++k) {
-        api.serie(1 + k % archers, 1 + (k / archers) % 10, 2, shotsOf(k, 1 + (k / archers) % 10, 2));
+        api.serie(1 + k % archers, 1 + (k / archers) % 10, 2,
+                  shotsOf(k, 1 + (k / archers) % 10, 2));
         table.restart();
         results.updateData();
         perSeriesTableMs += table.elapsed();
@@ -94,10 +100,12 @@ int main(int argc, char **argv)
     const int perSeriesReads = results.refreshCount() - before;
 
     std::printf("archers %d, series in the burst %d\n", archers, burst);
-    std::printf("coalesced:          %d re-read(s), table %lld ms, burst total %lld ms\n", coalescedReads,
-                static_cast<long long>(coalescedTableMs), static_cast<long long>(coalescedMs));
-    std::printf("re-read per series: %d re-reads,   table %lld ms, burst total %lld ms\n", perSeriesReads,
-                static_cast<long long>(perSeriesTableMs), static_cast<long long>(perSeriesMs));
+    std::printf("coalesced:          %d re-read(s), table %lld ms, burst total %lld ms\n",
+                coalescedReads, static_cast<long long>(coalescedTableMs),
+                static_cast<long long>(coalescedMs));
+    std::printf("re-read per series: %d re-reads,   table %lld ms, burst total %lld ms\n",
+                perSeriesReads, static_cast<long long>(perSeriesTableMs),
+                static_cast<long long>(perSeriesMs));
     AppContext::instance()->api = nullptr;
     return 0;
 }

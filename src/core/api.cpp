@@ -21,9 +21,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <unordered_map>
-#include <charconv>
 
 namespace {
 
@@ -101,13 +101,27 @@ void appendJsonString(QByteArray &out, const QString &s)
     for (const char c : utf8) {
         const uchar u = uchar(c);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (u < 0x20) {
                 out += "\\u00";
@@ -245,11 +259,7 @@ QString dbError(const QSqlQuery &q)
 
 } // namespace
 
-API::API(QObject *parent)
-    : QObject(parent)
-    , manager(new QNetworkAccessManager(this))
-{
-}
+API::API(QObject *parent) : QObject(parent), manager(new QNetworkAccessManager(this)) {}
 
 API::~API() = default;
 
@@ -357,7 +367,8 @@ QJsonObject API::archers(int comp_id, int)
 {
     qDebug() << QDateTime::currentDateTime() << Q_FUNC_INFO << comp_id;
     if (!slave.isEmpty()) {
-        const QJsonObject answer = slaveRead(QStringLiteral("/archers/") + QString::number(comp_id));
+        const QJsonObject answer =
+            slaveRead(QStringLiteral("/archers/") + QString::number(comp_id));
         archersCache = answer.value(QStringLiteral("archers")).toArray();
         return answer;
     }
@@ -567,10 +578,10 @@ QJsonObject API::readArchersPerArcher(int comp_id)
 
 QJsonObject API::archerObject(int id, bool full)
 {
-    const QJsonArray row = selectRows(QStringLiteral("SELECT ")
-                                          + (full ? kArcherColumns : kArcherShortColumns)
-                                          + QStringLiteral(" FROM archers WHERE id=?"),
-                                      {id});
+    const QJsonArray row =
+        selectRows(QStringLiteral("SELECT ") + (full ? kArcherColumns : kArcherShortColumns)
+                       + QStringLiteral(" FROM archers WHERE id=?"),
+                   {id});
     if (row.isEmpty())
         return {};
     QJsonObject o = row.first().toObject();
@@ -661,11 +672,8 @@ ApiResult API::storeSerieSum(int archer_id, int serie, int round, int sum)
 {
     qDebug() << Q_FUNC_INFO << archer_id << serie << round << sum;
     if (!slave.isEmpty()) {
-        const QString path = QStringLiteral("/serie_sum/%1/%2/%3/%4")
-                                 .arg(archer_id)
-                                 .arg(serie)
-                                 .arg(round)
-                                 .arg(sum);
+        const QString path =
+            QStringLiteral("/serie_sum/%1/%2/%3/%4").arg(archer_id).arg(serie).arg(round).arg(sum);
         const ApiResult r = postToMaster(path, QJsonObject());
         if (!r.ok())
             return r;
@@ -791,20 +799,21 @@ ApiResult API::writeSerieOnce(int archer_id, int serie, int round, const QJsonAr
     // Totals and counts over every series of the round as stored now, and whether the
     // round row exists (looked for rather than inferred from an UPDATE's count, which
     // engines report differently for a row whose values do not change). One statement.
-    QSqlQuery *q = exec(
-        QStringLiteral("SELECT "
-                       "(SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series "
-                       "WHERE archer_id = ? AND round = ?), "
-                       "(SELECT COALESCE(SUM(s),0) FROM series WHERE archer_id = ? AND round = ?), "
-                       "(SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0) FROM shots "
-                       "WHERE archer_id = ? AND round = ?), "
-                       "(SELECT COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0) FROM shots "
-                       "WHERE archer_id = ? AND round = ?), "
-                       "(SELECT COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) FROM shots "
-                       "WHERE archer_id = ? AND round = ?), "
-                       "(SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?)"),
-        {archer_id, round, archer_id, round, archer_id, round, archer_id, round, archer_id, round,
-         archer_id, round});
+    QSqlQuery *q =
+        exec(QStringLiteral(
+                 "SELECT "
+                 "(SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(s),0) FROM series WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0) FROM shots "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0) FROM shots "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) FROM shots "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?)"),
+             {archer_id, round, archer_id, round, archer_id, round, archer_id, round, archer_id,
+              round, archer_id, round});
     if (!q || !q->next())
         return fail(QStringLiteral("sum the round"));
     const qlonglong positiveTotal = q->value(0).toLongLong();
@@ -821,9 +830,10 @@ ApiResult API::writeSerieOnce(int archer_id, int serie, int round, const QJsonAr
                   {positiveTotal, nines, tens, extraTens, archer_id, round}))
             return fail(QStringLiteral("update round result"));
     } else {
-        if (!exec(QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, "
-                                 "extra_tens) VALUES (?,?,?,?,?,?)"),
-                  {archer_id, round, total, nines, tens, extraTens}))
+        if (!exec(
+                QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, "
+                               "extra_tens) VALUES (?,?,?,?,?,?)"),
+                {archer_id, round, total, nines, tens, extraTens}))
             return fail(QStringLiteral("insert round result"));
     }
     if (!db.commit()) {
@@ -865,8 +875,9 @@ ApiResult API::checkSerieAddress(int archer_id, int serie, int round, int *maxSe
         return ApiResult::failure(ApiResult::BadRequest,
                                   QStringLiteral("the competition has no round %1").arg(round));
     if (serie < 1 || serie > maxSeries)
-        return ApiResult::failure(ApiResult::BadRequest,
-                                  QStringLiteral("series %1 is outside 1..%2").arg(serie).arg(maxSeries));
+        return ApiResult::failure(
+            ApiResult::BadRequest,
+            QStringLiteral("series %1 is outside 1..%2").arg(serie).arg(maxSeries));
     if (maxSerieSum)
         *maxSerieSum = 11 * maxShotsPerSerie;
     return ApiResult::success();

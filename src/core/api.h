@@ -20,10 +20,10 @@ struct ApiResult
 {
     enum Kind {
         Ok,
-        BadRequest,   // input that can never be stored (bad shot, unknown round, ...)
-        NotFound,     // the archer (or another addressed row) does not exist
-        TooLarge,     // request body above the limit
-        Failed,       // the database refused a statement, or the master failed/refused
+        BadRequest, // input that can never be stored (bad shot, unknown round, ...)
+        NotFound,   // the archer (or another addressed row) does not exist
+        TooLarge,   // request body above the limit
+        Failed,     // the database refused a statement, or the master failed/refused
     };
     Kind kind = Ok;
     QString message;

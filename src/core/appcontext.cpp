@@ -88,10 +88,9 @@ QString distanceText(int distance)
 } // namespace
 
 AppContext::AppContext()
-    : settings(new QSettings(QDir::homePath() + QStringLiteral("/.vantrel.conf"),
-                             QSettings::IniFormat))
-{
-}
+    : settings(
+        new QSettings(QDir::homePath() + QStringLiteral("/.vantrel.conf"), QSettings::IniFormat))
+{}
 
 AppContext::~AppContext()
 {
@@ -119,17 +118,21 @@ QList<DivizionRecord> AppContext::divizions(bool reload)
         const QJsonObject all = api->divizions();
         for (auto it = all.begin(); it != all.end(); ++it) {
             const QJsonObject d = it.value().toObject();
-            result.append({{QStringLiteral("id"), jsonText(d.value(QLatin1String("id")))},
-                           {QStringLiteral("short_name"), jsonText(d.value(QLatin1String("shortname")))},
-                           {QStringLiteral("name"), jsonText(d.value(QLatin1String("name")))},
-                           {QStringLiteral("one_gender"), jsonText(d.value(QLatin1String("one_gender")))},
-                           {QStringLiteral("od"), jsonText(d.value(QLatin1String("od")))}});
+            result.append(
+                {{QStringLiteral("id"), jsonText(d.value(QLatin1String("id")))},
+                 {QStringLiteral("short_name"), jsonText(d.value(QLatin1String("shortname")))},
+                 {QStringLiteral("name"), jsonText(d.value(QLatin1String("name")))},
+                 {QStringLiteral("one_gender"), jsonText(d.value(QLatin1String("one_gender")))},
+                 {QStringLiteral("od"), jsonText(d.value(QLatin1String("od")))}});
         }
-        std::stable_sort(result.begin(), result.end(), [](const DivizionRecord &a, const DivizionRecord &b) {
-            return a.value(QStringLiteral("od")).toDouble() < b.value(QStringLiteral("od")).toDouble();
-        });
+        std::stable_sort(result.begin(), result.end(),
+                         [](const DivizionRecord &a, const DivizionRecord &b) {
+                             return a.value(QStringLiteral("od")).toDouble()
+                                    < b.value(QStringLiteral("od")).toDouble();
+                         });
     } else {
-        QSqlQuery q(QStringLiteral("SELECT id, shortname, name,one_gender,od FROM divizions order by od"));
+        QSqlQuery q(
+            QStringLiteral("SELECT id, shortname, name,one_gender,od FROM divizions order by od"));
         while (q.next()) {
             result.append({{QStringLiteral("id"), q.value(0).toString()},
                            {QStringLiteral("short_name"), q.value(1).toString()},
@@ -158,7 +161,8 @@ QStringList AppContext::divizionShortNames(bool reload)
         const QJsonObject all = api->divizions();
         for (auto it = all.begin(); it != all.end(); ++it) {
             const QJsonObject d = it.value().toObject();
-            put(d.value(QLatin1String("id")).toInt(), jsonText(d.value(QLatin1String("shortname"))));
+            put(d.value(QLatin1String("id")).toInt(),
+                jsonText(d.value(QLatin1String("shortname"))));
         }
     } else {
         QSqlQuery max(QStringLiteral("SELECT max(id) FROM divizions"));
@@ -202,7 +206,8 @@ QMap<int, DivizionRecord> AppContext::divizionsById(bool reload)
             DivizionRecord record;
             for (auto f = d.begin(); f != d.end(); ++f)
                 record.insert(f.key(), jsonText(f.value()));
-            record.insert(QStringLiteral("short_name"), jsonText(d.value(QLatin1String("shortname"))));
+            record.insert(QStringLiteral("short_name"),
+                          jsonText(d.value(QLatin1String("shortname"))));
             result.insert(d.value(QLatin1String("id")).toInt(), record);
         }
     } else {
@@ -236,14 +241,16 @@ QString AppContext::groupTitle(int category, int gender)
     return name + QStringLiteral(" - ") + genderWord;
 }
 
-QString AppContext::disciplineTitle(int compId, int category, int gender, bool composedOnly, bool final)
+QString AppContext::disciplineTitle(int compId, int category, int gender, bool composedOnly,
+                                    bool final)
 {
     if (!composedOnly) {
         QSqlQuery q;
-        q.prepare(final ? QStringLiteral("SELECT title FROM disciplines WHERE comp_id=? AND category=? "
-                                         "AND gender=? AND final=1 ORDER BY id LIMIT 1")
-                        : QStringLiteral("SELECT title FROM disciplines WHERE comp_id=? AND category=? "
-                                         "AND gender=? ORDER BY id LIMIT 1"));
+        q.prepare(
+            final ? QStringLiteral("SELECT title FROM disciplines WHERE comp_id=? AND category=? "
+                                   "AND gender=? AND final=1 ORDER BY id LIMIT 1")
+                  : QStringLiteral("SELECT title FROM disciplines WHERE comp_id=? AND category=? "
+                                   "AND gender=? ORDER BY id LIMIT 1"));
         q.addBindValue(compId);
         q.addBindValue(category);
         q.addBindValue(gender);
@@ -257,7 +264,8 @@ QString AppContext::disciplineTitle(int compId, int category, int gender, bool c
     QStringList distances;
     QStringList shots;
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT category, gender,distance, shots FROM rounds WHERE comp_id=? ORDER BY id"));
+    q.prepare(QStringLiteral(
+        "SELECT category, gender,distance, shots FROM rounds WHERE comp_id=? ORDER BY id"));
     q.addBindValue(compId);
     q.exec();
     while (q.next()) {

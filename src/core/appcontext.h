@@ -28,7 +28,8 @@ QString sportLevelName(int code);
 // A text value of the settings file: defaultValue when the key is absent or holds
 // something unreadable (a damaged entry, a list), so that a damaged file reads as if the
 // key were not there.
-QString settingText(QSettings *settings, const QString &key, const QString &defaultValue = QString());
+QString settingText(QSettings *settings, const QString &key,
+                    const QString &defaultValue = QString());
 
 // A division as the lookups return it: column name to value, all as text.
 using DivizionRecord = QHash<QString, QString>;
@@ -43,8 +44,8 @@ public:
     // The four division lookups. Each keeps what it built until reload is asked for; an
     // empty result is built again at the next call. In slave mode they come from the
     // master's division list instead of the database.
-    QList<DivizionRecord> divizions(bool reload = false);     // in display order
-    QStringList divizionShortNames(bool reload = false);      // indexed by division id
+    QList<DivizionRecord> divizions(bool reload = false);       // in display order
+    QStringList divizionShortNames(bool reload = false);        // indexed by division id
     QHash<QString, QString> divizionNames(bool reload = false); // id as text -> name
     QMap<int, DivizionRecord> divizionsById(bool reload = false);
 

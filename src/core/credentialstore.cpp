@@ -17,8 +17,8 @@ bool runJob(QKeychain::Job *job, int timeoutMs, QKeychain::Error *error, QString
 {
     QEventLoop loop;
     bool finished = false;
-    auto connection = QObject::connect(job, &QKeychain::Job::finished, &loop,
-        [&](QKeychain::Job *done) {
+    auto connection =
+        QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *done) {
             finished = true;
             *error = done->error();
             *errorString = done->errorString();
@@ -36,8 +36,8 @@ bool runJob(QKeychain::Job *job, int timeoutMs, QKeychain::Error *error, QString
     return finished;
 }
 
-CredentialStore::Status statusOf(bool finished, QKeychain::Error error,
-                                 const QString &errorString, int timeoutMs, QString *message)
+CredentialStore::Status statusOf(bool finished, QKeychain::Error error, const QString &errorString,
+                                 int timeoutMs, QString *message)
 {
     if (!finished) {
         if (message)
@@ -57,10 +57,7 @@ CredentialStore::Status statusOf(bool finished, QKeychain::Error error,
 
 } // namespace
 
-CredentialStore::CredentialStore(const QString &service)
-    : m_service(service)
-{
-}
+CredentialStore::CredentialStore(const QString &service) : m_service(service) {}
 
 CredentialStore::~CredentialStore() = default;
 
@@ -87,7 +84,8 @@ CredentialStore::Status CredentialStore::readPassword(QString *password, QString
     if (status != Status::Unavailable)
         qDebug() << Q_FUNC_INFO << (status == Status::Ok ? "found" : "no password stored");
     else
-        qWarning() << Q_FUNC_INFO << "credential store unavailable:" << (error ? *error : QString());
+        qWarning() << Q_FUNC_INFO
+                   << "credential store unavailable:" << (error ? *error : QString());
     if (password)
         *password = status == Status::Ok ? secret : QString();
     return status;

@@ -67,15 +67,31 @@ struct Step
     Kind kind = Always;
     QString table;
     QStringList columns;
-    Action then = nullptr;       // after a creation or addition (every time for Always)
-    bool logsError = false;      // log the step query's last error afterwards
-    int next = 0;                // after a creation, go on at this step
-    bool endsWhenFound = false;  // the table exists: the steps end here
+    Action then = nullptr;      // after a creation or addition (every time for Always)
+    bool logsError = false;     // log the step query's last error afterwards
+    int next = 0;               // after a creation, go on at this step
+    bool endsWhenFound = false; // the table exists: the steps end here
 
-    Step &followedBy(Action action) { then = action; return *this; }
-    Step &logError() { logsError = true; return *this; }
-    Step &goOnAt(int step) { next = step; return *this; }
-    Step &endIfFound() { endsWhenFound = true; return *this; }
+    Step &followedBy(Action action)
+    {
+        then = action;
+        return *this;
+    }
+    Step &logError()
+    {
+        logsError = true;
+        return *this;
+    }
+    Step &goOnAt(int step)
+    {
+        next = step;
+        return *this;
+    }
+    Step &endIfFound()
+    {
+        endsWhenFound = true;
+        return *this;
+    }
 };
 
 Step create(int number, const char *table)
@@ -115,11 +131,8 @@ class Upgrader
 {
 public:
     Upgrader(QSqlDatabase db, bool isMysql)
-        : m_db(db)
-        , m_dialect(SqlDialect::forMysql(isMysql))
-        , m_q(db)
-    {
-    }
+        : m_db(db), m_dialect(SqlDialect::forMysql(isMysql)), m_q(db)
+    {}
 
     bool run();
 
@@ -396,16 +409,18 @@ void Upgrader::copyIntegerRows(const QString &select, const QString &insertSql)
 // A new round_results table takes the round totals of the series; the counts stay empty.
 void Upgrader::carryRoundTotals()
 {
-    copyIntegerRows(QStringLiteral("SELECT archer_id, round, sum(s) FROM series GROUP BY archer_id, round"),
-                    QStringLiteral("INSERT INTO round_results (archer_id, round, result) VALUES(?,?,?)"));
+    copyIntegerRows(
+        QStringLiteral("SELECT archer_id, round, sum(s) FROM series GROUP BY archer_id, round"),
+        QStringLiteral("INSERT INTO round_results (archer_id, round, result) VALUES(?,?,?)"));
 }
 
 // A new comp_results table takes, per archer, the number of tens and of inner tens.
 void Upgrader::fillCompResults()
 {
-    copyIntegerRows(QStringLiteral("SELECT archer_id, count(*), sum(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END)"
-                                   " FROM shots WHERE result = 10 GROUP BY archer_id"),
-                    QStringLiteral("INSERT INTO comp_results (archer_id, tens, extratens) VALUES(?,?,?)"));
+    copyIntegerRows(
+        QStringLiteral("SELECT archer_id, count(*), sum(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END)"
+                       " FROM shots WHERE result = 10 GROUP BY archer_id"),
+        QStringLiteral("INSERT INTO comp_results (archer_id, tens, extratens) VALUES(?,?,?)"));
 }
 
 // A new shots table takes the shots of the series stored the old way: every series row
@@ -434,11 +449,17 @@ void Upgrader::carryOldSeriesShots()
 // shots; a team without members keeps 0.
 void Upgrader::computeTeamCounts()
 {
-    struct Counts { int extras = 0; int tens = 0; int nines = 0; };
+    struct Counts
+    {
+        int extras = 0;
+        int tens = 0;
+        int nines = 0;
+    };
     QSqlQuery members(m_db);
     members.exec(QStringLiteral(
         "SELECT tm.archer_id, tm.team_id,"
-        " (SELECT count(*) FROM shots s WHERE s.archer_id = tm.archer_id AND s.result = 10 AND s.extra_ten = 1),"
+        " (SELECT count(*) FROM shots s WHERE s.archer_id = tm.archer_id AND s.result = 10 AND "
+        "s.extra_ten = 1),"
         " (SELECT count(*) FROM shots s WHERE s.archer_id = tm.archer_id AND s.result = 10),"
         " (SELECT count(*) FROM shots s WHERE s.archer_id = tm.archer_id AND s.result = 9)"
         " FROM teams t LEFT JOIN team_members tm ON tm.team_id = t.id"));
@@ -467,8 +488,14 @@ void Upgrader::computeTeamCounts()
 // division numbers the archers and the register held before grow by one.
 void Upgrader::seedDivisions()
 {
-    m_q.prepare(QStringLiteral("INSERT INTO divizions (id, name, shortname, editable) VALUES (?,?,?,?)"));
-    const struct { int id; QString name; QString shortName; } builtIn[] = {
+    m_q.prepare(
+        QStringLiteral("INSERT INTO divizions (id, name, shortname, editable) VALUES (?,?,?,?)"));
+    const struct
+    {
+        int id;
+        QString name;
+        QString shortName;
+    } builtIn[] = {
         {1, QStringLiteral("Блочный лук"), QStringLiteral("БЛ")},
         {2, QStringLiteral("Классический лук"), QStringLiteral("КЛ")},
         {3, QStringLiteral("Традиционный лук"), QStringLiteral("ТЛ")},
@@ -550,12 +577,15 @@ bool openSqlite(const QString &path, QString *error)
     const QString file = QDir::toNativeSeparators(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     if (!db.isValid()) {
-        failure(error, QStringLiteral("Не удалось открыть базу данных %1: драйвер QSQLITE недоступен").arg(file));
+        failure(error,
+                QStringLiteral("Не удалось открыть базу данных %1: драйвер QSQLITE недоступен")
+                    .arg(file));
         return false;
     }
     db.setDatabaseName(path);
     if (!db.open()) {
-        failure(error, QStringLiteral("Не удалось открыть базу данных %1: %2").arg(file, db.lastError().text()));
+        failure(error, QStringLiteral("Не удалось открыть базу данных %1: %2")
+                           .arg(file, db.lastError().text()));
         return false;
     }
     QString reason;

@@ -37,7 +37,7 @@ bool usesSqlite(const QSettings &settings)
 {
     // A damaged entry (an unreadable value, a list) reads as if the key were absent.
     return settingText(const_cast<QSettings *>(&settings), kDbType, QStringLiteral("sqlite"))
-        == QLatin1String("sqlite");
+           == QLatin1String("sqlite");
 }
 
 Migration migrateLegacyPassword(QSettings *settings, CredentialStore *store, QString *error)
@@ -47,7 +47,8 @@ Migration migrateLegacyPassword(QSettings *settings, CredentialStore *store, QSt
     const QString legacy = settings->value(kPassword).toString();
     QString why;
     if (!legacy.isEmpty() && store->writePassword(legacy, &why) != CredentialStore::Status::Ok) {
-        qWarning() << Q_FUNC_INFO << "the password stays in the settings file until the store works:" << why;
+        qWarning() << Q_FUNC_INFO
+                   << "the password stays in the settings file until the store works:" << why;
         if (error)
             *error = why;
         return Migration::StoreUnavailable;
@@ -76,7 +77,8 @@ CredentialStore::Status storedPassword(QSettings *settings, CredentialStore *sto
     return status;
 }
 
-QHash<QString, QString> dialogValues(QSettings *settings, CredentialStore *store, QString *storeError)
+QHash<QString, QString> dialogValues(QSettings *settings, CredentialStore *store,
+                                     QString *storeError)
 {
     QHash<QString, QString> values;
     values.insert(kDbType, settings->value(kDbType, QStringLiteral("sqlite")).toString());
@@ -135,8 +137,8 @@ OpenResult openConfiguredDatabase(QSettings *settings, CredentialStore *store,
             // Register the connection anyway, so every later statement fails cleanly.
             QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"));
             result.isMysql = QSqlDatabase::isDriverAvailable(QStringLiteral("QMYSQL"));
-            result.error = reason + QLatin1Char('\n')
-                           + QObject::tr("пароль к серверу базы данных не введён");
+            result.error =
+                reason + QLatin1Char('\n') + QObject::tr("пароль к серверу базы данных не введён");
             return result;
         }
     }
@@ -144,11 +146,14 @@ OpenResult openConfiguredDatabase(QSettings *settings, CredentialStore *store,
     result.opened = ServerDatabase::openServer(settings->value(kHost).toString(),
                                                settings->value(kUser).toString(), password,
                                                settings->value(kDatabase).toString(), &error, port);
-    result.isMysql = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isValid();
+    result.isMysql =
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isValid();
     if (!result.opened)
-        result.error = QObject::tr("не удалось подключиться к серверу базы данных %1 (пользователь %2, база %3): %4")
-                           .arg(settings->value(kHost).toString(), settings->value(kUser).toString(),
-                                settings->value(kDatabase).toString(), error);
+        result.error =
+            QObject::tr(
+                "не удалось подключиться к серверу базы данных %1 (пользователь %2, база %3): %4")
+                .arg(settings->value(kHost).toString(), settings->value(kUser).toString(),
+                     settings->value(kDatabase).toString(), error);
     return result;
 }
 

@@ -37,7 +37,8 @@ enum class Migration {
     StoreUnavailable, // the store could not take it; the file still holds it
 };
 // Moves a "password" entry of the settings file into the store.
-Migration migrateLegacyPassword(QSettings *settings, CredentialStore *store, QString *error = nullptr);
+Migration migrateLegacyPassword(QSettings *settings, CredentialStore *store,
+                                QString *error = nullptr);
 
 // The stored password: the store's, or while the store holds none, a not yet migrated
 // "password" of the file. Status Unavailable means that neither gave one because the

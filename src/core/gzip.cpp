@@ -7,7 +7,7 @@
 namespace {
 constexpr int kChunk = 32768;
 constexpr int kGzipWindowBits = 15 + 16; // 32 KB window, gzip wrapper only
-}
+} // namespace
 
 bool gzipCompress(QByteArray input, QByteArray *output, int level)
 {

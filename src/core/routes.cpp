@@ -174,8 +174,8 @@ QHttpServerResponse notFound(const QHttpServerRequest &req)
 
 QHttpServerResponse tooLarge()
 {
-    return respond({ApiResult::failure(ApiResult::TooLarge, QStringLiteral("request body too large")),
-                    {}});
+    return respond(
+        {ApiResult::failure(ApiResult::TooLarge, QStringLiteral("request body too large")), {}});
 }
 
 bool oversized(const QHttpServerRequest &req)
@@ -195,7 +195,8 @@ void routePlain(QHttpServer &server, const QString &path,
 }
 
 // A route with one id capture. An id that does not fit an int is a path that matches no route.
-void routeById(QHttpServer &server, const QString &path, const std::function<RouteAnswer(int)> &handler)
+void routeById(QHttpServer &server, const QString &path,
+               const std::function<RouteAnswer(int)> &handler)
 {
     server.route(path, [handler](const QString &a, const QHttpServerRequest &req) {
         int id;
@@ -217,22 +218,27 @@ void registerRoutes(QHttpServer &server, API *api)
 
     routePlain(server, QStringLiteral("/"),
                [] { return QHttpServerResponse(QStringLiteral("Hello world")); });
-    routePlain(server, QStringLiteral("/test"),
-               [api] { return respond({ApiResult::success(), api->test()}); });
+    routePlain(server, QStringLiteral("/test"), [api] {
+        return respond({ApiResult::success(), api->test()});
+    });
     routePlain(server, QStringLiteral("/competitions"),
                [api] { return respond(Routes::competitions(api)); });
-    routePlain(server, QStringLiteral("/divizions"),
-               [api] { return respond({ApiResult::success(), api->divizions()}); });
+    routePlain(server, QStringLiteral("/divizions"), [api] {
+        return respond({ApiResult::success(), api->divizions()});
+    });
     routeById(server, QStringLiteral("/competition/<arg>"),
               [api](int id) { return Routes::competition(api, id); });
     routeById(server, QStringLiteral("/archers/<arg>"),
               [api](int id) { return Routes::archers(api, id); });
-    routeById(server, QStringLiteral("/archer/<arg>"),
-              [api](int id) { return RouteAnswer{ApiResult::success(), api->archer(id)}; });
-    routeById(server, QStringLiteral("/teams/<arg>"),
-              [api](int id) { return RouteAnswer{ApiResult::success(), api->teams(id)}; });
-    routeById(server, QStringLiteral("/series/<arg>"),
-              [api](int id) { return RouteAnswer{ApiResult::success(), api->series(id)}; });
+    routeById(server, QStringLiteral("/archer/<arg>"), [api](int id) {
+        return RouteAnswer{ApiResult::success(), api->archer(id)};
+    });
+    routeById(server, QStringLiteral("/teams/<arg>"), [api](int id) {
+        return RouteAnswer{ApiResult::success(), api->teams(id)};
+    });
+    routeById(server, QStringLiteral("/series/<arg>"), [api](int id) {
+        return RouteAnswer{ApiResult::success(), api->series(id)};
+    });
     server.route(QStringLiteral("/serie_sum/<arg>/<arg>/<arg>/<arg>"),
                  [api](const QString &a, const QString &s, const QString &r, const QString &v,
                        const QHttpServerRequest &req) {
@@ -244,15 +250,15 @@ void registerRoutes(QHttpServer &server, API *api)
                          return tooLarge();
                      return respond(Routes::serieSum(api, archer, serie, round, sum));
                  });
-    server.route(QStringLiteral("/serie/<arg>/<arg>/<arg>"),
-                 [api](const QString &a, const QString &s, const QString &r,
-                       const QHttpServerRequest &req) {
-                     int archer, serie, round;
-                     if (!Routes::parseId(a, &archer) || !Routes::parseId(s, &serie)
-                         || !Routes::parseId(r, &round))
-                         return notFound(req);
-                     if (oversized(req))
-                         return tooLarge();
-                     return respond(Routes::serie(api, archer, serie, round, req.body()));
-                 });
+    server.route(
+        QStringLiteral("/serie/<arg>/<arg>/<arg>"),
+        [api](const QString &a, const QString &s, const QString &r, const QHttpServerRequest &req) {
+            int archer, serie, round;
+            if (!Routes::parseId(a, &archer) || !Routes::parseId(s, &serie)
+                || !Routes::parseId(r, &round))
+                return notFound(req);
+            if (oversized(req))
+                return tooLarge();
+            return respond(Routes::serie(api, archer, serie, round, req.body()));
+        });
 }

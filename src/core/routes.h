@@ -20,8 +20,7 @@ struct RouteAnswer
 {
     RouteAnswer(ApiResult result = {}, QJsonObject body = {}, QByteArray json = {})
         : result(std::move(result)), body(std::move(body)), json(std::move(json))
-    {
-    }
+    {}
 
     ApiResult result;
     QJsonObject body; // answered when result is Ok

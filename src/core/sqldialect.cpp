@@ -5,10 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-SqlDialect::SqlDialect(Engine engine)
-    : m_engine(engine)
-{
-}
+SqlDialect::SqlDialect(Engine engine) : m_engine(engine) {}
 
 QString SqlDialect::definition(const QString &sqliteDefinition) const
 {
@@ -19,7 +16,8 @@ QString SqlDialect::definition(const QString &sqliteDefinition) const
     if (key.match(sqliteDefinition).hasMatch())
         return QStringLiteral("integer NOT NULL AUTO_INCREMENT");
     static const QRegularExpression type(
-        QStringLiteral("^\\s*(varchar\\s*(?:\\(\\s*\\d+\\s*\\))?|datetime|date|blob)(?=\\s|$)(.*)$"),
+        QStringLiteral(
+            "^\\s*(varchar\\s*(?:\\(\\s*\\d+\\s*\\))?|datetime|date|blob)(?=\\s|$)(.*)$"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = type.match(sqliteDefinition);
     if (!m.hasMatch())
@@ -48,8 +46,10 @@ QString SqlDialect::createTable(const Schema::Table &table) const
 
 QString SqlDialect::addColumn(const Schema::Column &column) const
 {
-    const QString declared = definition(column.addedAs.isEmpty() ? column.createdAs : column.addedAs);
-    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(column.table, column.name, declared);
+    const QString declared =
+        definition(column.addedAs.isEmpty() ? column.createdAs : column.addedAs);
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+        .arg(column.table, column.name, declared);
 }
 
 QString SqlDialect::probe(const QString &table, const QString &column) const
@@ -59,15 +59,19 @@ QString SqlDialect::probe(const QString &table, const QString &column) const
 
 QString SqlDialect::createIndex(const Schema::Index &index) const
 {
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(index.name(), index.table, index.column);
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(index.name(), index.table, index.column);
 }
 
 QString SqlDialect::dateFromText(const QString &column) const
 {
     if (m_engine == Mysql)
-        return QStringLiteral("CONCAT(SUBSTRING(%1, 7, 4), '-', SUBSTRING(%1, 4, 2), '-', SUBSTRING(%1, 1, 2))")
+        return QStringLiteral("CONCAT(SUBSTRING(%1, 7, 4), '-', SUBSTRING(%1, 4, 2), '-', "
+                              "SUBSTRING(%1, 1, 2))")
             .arg(column);
-    return QStringLiteral("(substr(%1, 7, 4) || '-' || substr(%1, 4, 2) || '-' || substr(%1, 1, 2))").arg(column);
+    return QStringLiteral(
+               "(substr(%1, 7, 4) || '-' || substr(%1, 4, 2) || '-' || substr(%1, 1, 2))")
+        .arg(column);
 }
 
 QString SqlDialect::leadingNumber(const QString &column) const
@@ -75,7 +79,9 @@ QString SqlDialect::leadingNumber(const QString &column) const
     // SQLite's CAST reads the leading digits by itself; a server's CAST warns about the rest
     // (an error inside a write in strict mode), so only the digits are handed to it.
     if (m_engine == Mysql)
-        return QStringLiteral("CAST(CONCAT('0', COALESCE(REGEXP_SUBSTR(%1, '^[0-9]+'), '')) AS SIGNED)").arg(column);
+        return QStringLiteral(
+                   "CAST(CONCAT('0', COALESCE(REGEXP_SUBSTR(%1, '^[0-9]+'), '')) AS SIGNED)")
+            .arg(column);
     return QStringLiteral("CAST(%1 AS INTEGER)").arg(column);
 }
 
@@ -83,8 +89,9 @@ QString SqlDialect::keysNotNumbered() const
 {
     if (m_engine != Mysql)
         return QString();
-    return QStringLiteral("SELECT table_name FROM information_schema.columns WHERE table_schema = DATABASE()"
-                          " AND column_name = 'id' AND extra NOT LIKE '%auto_increment%'");
+    return QStringLiteral(
+        "SELECT table_name FROM information_schema.columns WHERE table_schema = DATABASE()"
+        " AND column_name = 'id' AND extra NOT LIKE '%auto_increment%'");
 }
 
 QStringList SqlDialect::numberKeys(const QString &table) const
@@ -92,7 +99,8 @@ QStringList SqlDialect::numberKeys(const QString &table) const
     if (m_engine != Mysql)
         return {};
     return {QStringLiteral("SET @vantrel_sql_mode = @@SESSION.sql_mode"),
-            QStringLiteral("SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_AUTO_VALUE_ON_ZERO')"),
+            QStringLiteral(
+                "SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_AUTO_VALUE_ON_ZERO')"),
             QStringLiteral("ALTER TABLE %1 MODIFY id integer NOT NULL AUTO_INCREMENT").arg(table),
             QStringLiteral("SET SESSION sql_mode = @vantrel_sql_mode")};
 }

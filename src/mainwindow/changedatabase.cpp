@@ -5,9 +5,7 @@
 #include <QDebug>
 
 ChangeDatabase::ChangeDatabase(QWidget *parent, QHash<QString, QString> settings)
-    : QDialog(parent)
-    , dbSettings(settings)
-    , ui(new Ui::ChangeDatabase)
+    : QDialog(parent), dbSettings(settings), ui(new Ui::ChangeDatabase)
 {
     ui->setupUi(this);
     if (settings.value(QStringLiteral("dbtype")) == QLatin1String("sqlite"))

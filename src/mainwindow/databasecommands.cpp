@@ -26,11 +26,11 @@ bool openConfiguredDatabase(QWidget *parent, QSettings *settings, CredentialStor
     const auto prompt = [parent, settings](const QString &reason, QString *password) {
         bool ok = false;
         const QString label = reason + QLatin1String("\n\n")
-            + QObject::tr("Введите пароль пользователя %1 на сервере %2:")
-                  .arg(settings->value(QStringLiteral("user")).toString(),
-                       settings->value(QStringLiteral("host")).toString());
-        const QString typed = QInputDialog::getText(parent, title(), label, QLineEdit::Password,
-                                                    QString(), &ok);
+                              + QObject::tr("Введите пароль пользователя %1 на сервере %2:")
+                                    .arg(settings->value(QStringLiteral("user")).toString(),
+                                         settings->value(QStringLiteral("host")).toString());
+        const QString typed =
+            QInputDialog::getText(parent, title(), label, QLineEdit::Password, QString(), &ok);
         if (ok)
             *password = typed;
         return ok;

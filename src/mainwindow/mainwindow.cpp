@@ -5,15 +5,15 @@
 #include "core/api.h"
 #include "core/appcontext.h"
 #include "core/database.h"
-#include "mainwindow/people/archercommands.h"
+#include "core/people/targetallocation.h"
 #include "mainwindow/competitions/competitioncommands.h"
 #include "mainwindow/databasecommands.h"
+#include "mainwindow/people/archercommands.h"
 #include "mainwindow/people/disciplines.h"
 #include "mainwindow/people/editdivizions.h"
 #include "mainwindow/people/peoples.h"
 #include "mainwindow/people/search.h"
 #include "mainwindow/people/settargets.h"
-#include "core/people/targetallocation.h"
 #include "scoring/archers.h"
 #include "scoring/maintabwidget.h"
 #include "scoring/results.h"
@@ -27,9 +27,7 @@
 #include <QShortcut>
 #include <QTime>
 
-MainWindow::MainWindow(API *api, QWidget *parent)
-    : QMainWindow(parent)
-    , api(api)
+MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api)
 {
     // The form; its own connections exist in both modes (the menu bar that reaches them is
     // hidden in slave mode).
@@ -48,7 +46,8 @@ MainWindow::MainWindow(API *api, QWidget *parent)
     showMaximized();
 
     m_slave = api && !api->slave.isEmpty();
-    settings = new QSettings(QDir::homePath() + QStringLiteral("/.vantrel.conf"), QSettings::IniFormat);
+    settings =
+        new QSettings(QDir::homePath() + QStringLiteral("/.vantrel.conf"), QSettings::IniFormat);
 
     if (!m_slave)
         initDB();
@@ -57,7 +56,8 @@ MainWindow::MainWindow(API *api, QWidget *parent)
         settings->setValue(QStringLiteral("header_color"), QStringLiteral("#8FFFFF"));
 
     // Bytes the toolkit cannot read are ignored by restoreGeometry.
-    const QByteArray geometry = settings->value(QStringLiteral("mainwindow_geometry")).toByteArray();
+    const QByteArray geometry =
+        settings->value(QStringLiteral("mainwindow_geometry")).toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
 
@@ -78,8 +78,8 @@ MainWindow::MainWindow(API *api, QWidget *parent)
         parseCTemplates();
     }
 
-    targetFaces = {QStringLiteral("6-10"), QStringLiteral("1-10"), QStringLiteral("9-10"), QStringLiteral("5-10"),
-                   QStringLiteral("5,8,10,11")};
+    targetFaces = {QStringLiteral("6-10"), QStringLiteral("1-10"), QStringLiteral("9-10"),
+                   QStringLiteral("5-10"), QStringLiteral("5,8,10,11")};
 
     ui->search->hide();
     searchShortcut = new QShortcut(QKeySequence(tr("Ctrl+F", "Search")), this);
@@ -136,19 +136,17 @@ MainWindow::~MainWindow()
 void MainWindow::disableUnavailableActions()
 {
     const QList<QAction *> unavailable = {
-        ui->actionFillTabs,        ui->setNormatives,          ui->actionNormatives,
-        ui->actionExportPeoples,   ui->actionImportPeoples,    ui->actionExportCompetition,
+        ui->actionFillTabs,          ui->setNormatives,         ui->actionNormatives,
+        ui->actionExportPeoples,     ui->actionImportPeoples,   ui->actionExportCompetition,
         ui->actionImportCompetition, ui->actionImportCSVIanseo, ui->actionCheckUpdate,
-        ui->actionTemplatesOptions,
-        ui->actionPrintArchers,    ui->actionPrintResults,     ui->actionFinalsReport,
-        ui->actionProtocols,       ui->actionPrintTeams,       ui->actionPrintJudges,
-        ui->actionPrintRegions,    ui->actionExcelResults,     ui->actionExcelTeamResults,
-        ui->actionSchedule,
-        ui->actionPrintCards,      ui->actionArcherCard,
-        ui->actionFinals,          ui->actionFinals_2,         ui->actionFinalCards,
-        ui->actionFinalsTargets,
-        ui->actionAddTeam,         ui->actionBuildTeamGrid,    ui->actionTeamsGrid,
-        ui->actionTeamCards,       ui->actionTeamResults,
+        ui->actionTemplatesOptions,  ui->actionPrintArchers,    ui->actionPrintResults,
+        ui->actionFinalsReport,      ui->actionProtocols,       ui->actionPrintTeams,
+        ui->actionPrintJudges,       ui->actionPrintRegions,    ui->actionExcelResults,
+        ui->actionExcelTeamResults,  ui->actionSchedule,        ui->actionPrintCards,
+        ui->actionArcherCard,        ui->actionFinals,          ui->actionFinals_2,
+        ui->actionFinalCards,        ui->actionFinalsTargets,   ui->actionAddTeam,
+        ui->actionBuildTeamGrid,     ui->actionTeamsGrid,       ui->actionTeamCards,
+        ui->actionTeamResults,
     };
     for (QAction *action : unavailable)
         action->setEnabled(false);
@@ -166,7 +164,8 @@ void MainWindow::installTabViewHooks()
         return CompetitionCommands::editCompetition(parent, compId);
     };
     tabWidget->deleteCompetitionHook = [](QWidget *parent, int compId) {
-        const CompetitionCommands::DeleteOutcome r = CompetitionCommands::deleteCompetition(parent, compId);
+        const CompetitionCommands::DeleteOutcome r =
+            CompetitionCommands::deleteCompetition(parent, compId);
         return MainTabWidget::CompetitionDeletion{r.deleted, r.nextCurrent};
     };
 }
@@ -185,7 +184,8 @@ void MainWindow::connectActions()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    AppContext::instance()->settings->setValue(QStringLiteral("mainwindow_geometry"), saveGeometry());
+    AppContext::instance()->settings->setValue(QStringLiteral("mainwindow_geometry"),
+                                               saveGeometry());
     QMainWindow::closeEvent(event);
 }
 
@@ -209,8 +209,8 @@ void MainWindow::changeDatabase()
 void MainWindow::parseCTemplates()
 {
     const QString country = settingText(settings, QStringLiteral("country"), QStringLiteral("RU"));
-    const QList<QAction *> entries =
-        CompetitionCommands::fillTemplateMenu(ui->createCFromTemplate_2, country, ui->actionOtherComp);
+    const QList<QAction *> entries = CompetitionCommands::fillTemplateMenu(
+        ui->createCFromTemplate_2, country, ui->actionOtherComp);
     for (QAction *entry : entries)
         connect(entry, &QAction::triggered, this, &MainWindow::createCFromTemplate);
 }
@@ -296,13 +296,15 @@ void MainWindow::updateMan(int man_id)
     case ArcherCommands::RegisterUpdate::Ignored:
         break;
     }
-    connect(results, &QTableWidget::itemChanged, results, &Results::resultLevelChanged, Qt::UniqueConnection);
+    connect(results, &QTableWidget::itemChanged, results, &Results::resultLevelChanged,
+            Qt::UniqueConnection);
 }
 
 void MainWindow::setTargets()
 {
     qDebug() << Q_FUNC_INFO;
-    runSetTargets(nullptr, currentCompetition, tabWidget->shifts, TargetAllocation::divisionIds(divizions), api);
+    runSetTargets(nullptr, currentCompetition, tabWidget->shifts,
+                  TargetAllocation::divisionIds(divizions), api);
     tabWidget->updateTablesData(true, false, false);
     tabWidget->archers->updateData();
 }

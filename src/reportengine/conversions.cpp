@@ -37,7 +37,10 @@ QString colorToString(const QColor &colour)
     if (!colour.isValid())
         return QStringLiteral("rgba(0,0,0,255)");
     return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alpha());
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
 }
 
 Qt::Alignment alignmentFromElement(const QDomElement &element)
@@ -70,15 +73,20 @@ Qt::Alignment alignmentFromElement(const QDomElement &element)
 int fieldTypeFromElement(const QDomElement &element)
 {
     const QString t = element.attribute(QStringLiteral("type"), QStringLiteral("label"));
-    static const struct { const char *name; int code; } firstNames[] = {
+    static const struct
+    {
+        const char *name;
+        int code;
+    } firstNames[] = {
         {"reactangle", 5}, {"roundedReactangle", 6}, {"circle", 7}, {"triangle", 8},
         {"rhombus", 9},    {"textRich", 2},          {"label", 0},  {"labelImage", 1},
     };
     for (const auto &n : firstNames)
         if (t == QLatin1String(n.name))
             return n.code;
-    const bool hasPicture = element.hasAttribute(QStringLiteral("picture"))
-                            && element.attribute(QStringLiteral("picture")) != QLatin1String("text");
+    const bool hasPicture =
+        element.hasAttribute(QStringLiteral("picture"))
+        && element.attribute(QStringLiteral("picture")) != QLatin1String("text");
     if (t == QLatin1String("image") || hasPicture)
         return 3;
     if (t == QLatin1String("diagram"))
@@ -145,7 +153,8 @@ QString formatNumber(const QString &value, const QString &format)
         return groupedFixed(x, decimals, QLocale(QLocale::French, QLocale::France).groupSeparator(),
                             QStringLiteral(","));
     if (pattern == QLatin1String("#.###,##"))
-        return groupedFixed(x, decimals, QLocale(QLocale::German, QLocale::Germany).groupSeparator(),
+        return groupedFixed(x, decimals,
+                            QLocale(QLocale::German, QLocale::Germany).groupSeparator(),
                             QStringLiteral(","));
     return value;
 }

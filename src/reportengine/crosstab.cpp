@@ -7,18 +7,29 @@
 
 CrossTabObject::CrossTabObject()
     : totalCaption(QCoreApplication::translate("CrossTabObject", "Total"))
-{
-}
+{}
 
 CrossTabObject::~CrossTabObject()
 {
     qDeleteAll(cellFields);
 }
 
-void CrossTabObject::addCol(const QString &caption) { colCaptions.append(caption); }
-void CrossTabObject::addRow(const QString &caption) { rowCaptions.append(caption); }
-int CrossTabObject::colCount() const { return int(colCaptions.size()); }
-int CrossTabObject::rowCount() const { return int(rowCaptions.size()); }
+void CrossTabObject::addCol(const QString &caption)
+{
+    colCaptions.append(caption);
+}
+void CrossTabObject::addRow(const QString &caption)
+{
+    rowCaptions.append(caption);
+}
+int CrossTabObject::colCount() const
+{
+    return int(colCaptions.size());
+}
+int CrossTabObject::rowCount() const
+{
+    return int(rowCaptions.size());
+}
 
 void CrossTabObject::setTotalColumn(bool on)
 {

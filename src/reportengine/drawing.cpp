@@ -86,7 +86,8 @@ void ReportEngine::drawField(FieldObject *field, int bandTop, bool draw)
     drawFieldContent(field, bandTop, x, top, width, height, draw);
 }
 
-void ReportEngine::drawFieldContent(FieldObject *field, int bandTop, int x, int top, int width, int height, bool draw)
+void ReportEngine::drawFieldContent(FieldObject *field, int bandTop, int x, int top, int width,
+                                    int height, bool draw)
 {
     const bool active = painter && painter->isActive();
     const int type = field->fieldType;
@@ -117,7 +118,8 @@ void ReportEngine::drawFieldContent(FieldObject *field, int bandTop, int x, int 
             }
             painter->drawPath(path);
         } else if (type == 6) {
-            painter->drawRoundedRect(QRect(x, top, width - 2, height - 2), 40, 40, Qt::AbsoluteSize);
+            painter->drawRoundedRect(QRect(x, top, width - 2, height - 2), 40, 40,
+                                     Qt::AbsoluteSize);
         } else if (type == 5) {
             painter->drawRect(QRect(x, top, width - 2, height - 2));
         } else {
@@ -132,7 +134,8 @@ void ReportEngine::drawFieldContent(FieldObject *field, int bandTop, int x, int 
             if (field->ignoreAspectRatio == 1)
                 painter->drawImage(QRect(x, top, width, height), image);
             else
-                painter->drawImage(QRectF(x, top, image.width() * scaleX, image.height() * scaleY), image);
+                painter->drawImage(QRectF(x, top, image.width() * scaleX, image.height() * scaleY),
+                                   image);
         }
         if (outputMode == 2)
             html += field->toHtml();
@@ -154,11 +157,12 @@ void ReportEngine::drawFieldContent(FieldObject *field, int bandTop, int x, int 
             if (active)
                 painter->drawText(textRect, flags, text);
             if (outputMode == 2)
-                html += QStringLiteral("<div ") + field->toHtml() + QLatin1Char('>') + text.toHtmlEscaped()
-                        + QStringLiteral("</div>\n");
+                html += QStringLiteral("<div ") + field->toHtml() + QLatin1Char('>')
+                        + text.toHtmlEscaped() + QStringLiteral("</div>\n");
         } else if (field->autoHeight) {
-            const double needed = active ? painter->boundingRect(textRect, flags, text).height()
-                                         : QFontMetricsF(field->font).boundingRect(textRect, flags, text).height();
+            const double needed =
+                active ? painter->boundingRect(textRect, flags, text).height()
+                       : QFontMetricsF(field->font).boundingRect(textRect, flags, text).height();
             if (needed > height && field->parentBand)
                 field->parentBand->actualHeight = int(std::floor(needed / scaleY + 0.5));
         }
@@ -177,7 +181,8 @@ void ReportEngine::drawFieldContent(FieldObject *field, int bandTop, int x, int 
         const QImage image = paramImage(field->value);
         if (image.isNull() || width <= 0 || height <= 0)
             return;
-        const QImage scaled = image.scaled(width, height, Qt::KeepAspectRatio, Qt::FastTransformation);
+        const QImage scaled =
+            image.scaled(width, height, Qt::KeepAspectRatio, Qt::FastTransformation);
         int ix = x;
         int iy = top;
         if (field->alignment & Qt::AlignHCenter)
@@ -203,18 +208,24 @@ void ReportEngine::drawFieldContent(FieldObject *field, int bandTop, int x, int 
     }
 }
 
-void ReportEngine::drawRichText(FieldObject *field, int x, int top, int width, int height, bool draw)
+void ReportEngine::drawRichText(FieldObject *field, int x, int top, int width, int height,
+                                bool draw)
 {
     QTextDocument doc;
     doc.setHtml(field->value);
     doc.setDefaultFont(field->font);
-    struct Replacement { QString found; QString value; };
+    struct Replacement
+    {
+        QString found;
+        QString value;
+    };
     QList<Replacement> replacements;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QString text = it.fragment().text();
-            const bool variables = (text.contains(QLatin1Char('[')) && text.contains(QLatin1Char(']')))
-                                   || (text.contains(QLatin1Char('<')) && text.contains(QLatin1Char('>')));
+            const bool variables =
+                (text.contains(QLatin1Char('[')) && text.contains(QLatin1Char(']')))
+                || (text.contains(QLatin1Char('<')) && text.contains(QLatin1Char('>')));
             if (variables)
                 replacements.append({text, evaluateText(text, false, false, QString())});
         }

@@ -159,7 +159,8 @@ QString ReportEngine::evaluateText(const QString &text, bool expression, bool co
             continue;
         }
         QString literal = part;
-        static const char *const names[] = {"Date", "Time", "Page", "TotalPages", "LineNo", "LineCount"};
+        static const char *const names[] = {"Date",       "Time",   "Page",
+                                            "TotalPages", "LineNo", "LineCount"};
         for (const char *name : names) {
             const QString token = QLatin1Char('<') + QLatin1String(name) + QLatin1Char('>');
             if (literal.contains(token))
@@ -212,18 +213,25 @@ QVariant ReportEngine::highlightingValue(FieldObject *field, int kind)
     const QString &text = field->highlighting;
     if (text.isEmpty()) {
         switch (kind) {
-        case 0: return field->font.weight() > QFont::Medium;
-        case 1: return field->font.style() != QFont::StyleNormal;
-        case 2: return field->font.underline();
-        case 3: return field->font.strikeOut();
-        case 4: return colorToString(field->defaultFontColor);
-        default: return colorToString(field->defaultBackgroundColor);
+        case 0:
+            return field->font.weight() > QFont::Medium;
+        case 1:
+            return field->font.style() != QFont::StyleNormal;
+        case 2:
+            return field->font.underline();
+        case 3:
+            return field->font.strikeOut();
+        case 4:
+            return colorToString(field->defaultFontColor);
+        default:
+            return colorToString(field->defaultBackgroundColor);
         }
     }
     if (kind == 5 && !text.contains(QLatin1String("backgroundColor")))
         return colorToString(field->defaultBackgroundColor);
 
-    static const char *const words[] = {"bold", "italic", "underline", "strikeout", "fontColor", "backgroundColor"};
+    static const char *const words[] = {"bold",      "italic",    "underline",
+                                        "strikeout", "fontColor", "backgroundColor"};
     const QStringList pieces = text.split(QLatin1Char(';'));
     const QString condition = pieces.value(0);
     const QString word = QLatin1String(words[kind]);

@@ -148,11 +148,12 @@ void ReportEngine::applyPageSetup(QPagedPaintDevice *device, int pageIndex)
     marginsRight = sheet->marginsRight;
     marginsTop = sheet->marginsTop;
     marginsBottom = sheet->marginsBottom;
-    if (pageHeight - marginsBottom - marginsTop <= 0 || pageWidth - marginsRight - marginsLeft <= 0) {
+    if (pageHeight - marginsBottom - marginsTop <= 0
+        || pageWidth - marginsRight - marginsLeft <= 0) {
         // A page without a usable size would give infinite scale factors: print it on A4.
         if (!m_warnedPages.contains(pageIndex))
-            qWarning() << "Report page" << pageIndex << "has no printable area (" << pageWidth << "x"
-                       << pageHeight << "); printed on A4";
+            qWarning() << "Report page" << pageIndex << "has no printable area (" << pageWidth
+                       << "x" << pageHeight << "); printed on A4";
         m_warnedPages.insert(pageIndex);
         const bool landscape = sheet->orientation == 1;
         pageWidth = landscape ? 1188 : 840;
@@ -160,7 +161,8 @@ void ReportEngine::applyPageSetup(QPagedPaintDevice *device, int pageIndex)
         marginsLeft = marginsRight = marginsTop = marginsBottom = 40;
     }
 
-    device->setPageOrientation(sheet->orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    device->setPageOrientation(sheet->orientation == 1 ? QPageLayout::Landscape
+                                                       : QPageLayout::Portrait);
     const bool active = painter && painter->isActive() && painter->device() == device;
     if (!active)
         device->setPageSize(QPageSize(QPageSize::A4));
@@ -259,7 +261,8 @@ void ReportEngine::processReport(QPagedPaintDevice *device, int *y, bool draw, i
             drawMasterFooter(device, y, draw);
         recNo = entry.recNo;
         if (groupFooter) {
-            if (printableHeight() - masterFooterHeight - pageFooterHeight < *y + groupFooter->height)
+            if (printableHeight() - masterFooterHeight - pageFooterHeight
+                < *y + groupFooter->height)
                 beginNextPage(device, y, draw);
             if (draw && pageInRange())
                 drawBand(groupFooter, *y, true);

@@ -18,10 +18,8 @@
 
 using namespace reportengine;
 
-ReportEngine::ReportEngine(QObject *parent)
-    : QObject(parent), document(QStringLiteral("Reports"))
-{
-}
+ReportEngine::ReportEngine(QObject *parent) : QObject(parent), document(QStringLiteral("Reports"))
+{}
 
 ReportEngine::~ReportEngine()
 {
@@ -43,7 +41,10 @@ bool ReportEngine::setDocument(const QByteArray &bytes, const QString &source)
     int column = 0;
     QDomDocument parsed;
     if (!parsed.setContent(data, false, &message, &line, &column)) {
-        m_errorString = QStringLiteral("%1: %2 at line %3, column %4").arg(source, message).arg(line).arg(column);
+        m_errorString = QStringLiteral("%1: %2 at line %3, column %4")
+                            .arg(source, message)
+                            .arg(line)
+                            .arg(column);
         qWarning() << "Report template not loaded:" << m_errorString;
         return false;
     }
@@ -187,7 +188,8 @@ QPrintPreviewDialog *ReportEngine::createPreviewDialog(bool fitToWidth)
     m_pdfAction = new QAction(QIcon(QPixmap(QStringLiteral(":/pdf.png"))), tr("Save as PDF"), this);
     m_pdfAction->setObjectName(QStringLiteral("actExpToPdf"));
     connect(m_pdfAction, &QAction::triggered, this, &ReportEngine::exportTo);
-    m_htmlAction = new QAction(QIcon(QPixmap(QStringLiteral(":/html.png"))), tr("Save as HTML"), this);
+    m_htmlAction =
+        new QAction(QIcon(QPixmap(QStringLiteral(":/html.png"))), tr("Save as HTML"), this);
     m_htmlAction->setObjectName(QStringLiteral("actExpToHtml"));
     connect(m_htmlAction, &QAction::triggered, this, &ReportEngine::exportTo);
     if (auto *toolbar = dialog->findChild<QToolBar *>()) {
@@ -221,9 +223,10 @@ void ReportEngine::exportTo()
         return;
     const QString caption = tr("Save File");
     const QString filter = pdf ? tr("PDF Files (*.pdf)") : tr("HTML Files (*.html)");
-    const QString fileName = m_fileNameProvider
-                                 ? m_fileNameProvider(caption, filter)
-                                 : QFileDialog::getSaveFileName(parentWidget(), caption, QString(), filter);
+    const QString fileName =
+        m_fileNameProvider
+            ? m_fileNameProvider(caption, filter)
+            : QFileDialog::getSaveFileName(parentWidget(), caption, QString(), filter);
     if (fileName.isEmpty())
         return;
     if (pdf)

@@ -71,7 +71,10 @@ public:
 
     // Asked for the target file of an export (caption, filter); an empty name cancels.
     using FileNameProvider = std::function<QString(const QString &caption, const QString &filter)>;
-    void setFileNameProvider(FileNameProvider provider) { m_fileNameProvider = std::move(provider); }
+    void setFileNameProvider(FileNameProvider provider)
+    {
+        m_fileNameProvider = std::move(provider);
+    }
     // Opens an exported file with the desktop's default handler.
     using UrlOpener = std::function<bool(const QUrl &url)>;
     void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
@@ -156,7 +159,8 @@ private:
     void buildPages();
     void deletePages();
     bool setDocument(const QByteArray &bytes, const QString &source);
-    void drawFieldContent(FieldObject *field, int bandTop, int x, int top, int width, int height, bool draw);
+    void drawFieldContent(FieldObject *field, int bandTop, int x, int top, int width, int height,
+                          bool draw);
     void drawRichText(FieldObject *field, int x, int top, int width, int height, bool draw);
     void openUrl(const QString &fileName);
     int exportResolution() const;

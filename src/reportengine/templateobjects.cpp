@@ -53,16 +53,19 @@ void FieldObject::setProperty(ReportEngine *engineArg, const QDomElement &e)
     rect.setWidth(w);
     rect.setHeight(h);
 
-    const QString border = e.attribute(QStringLiteral("border"), QStringLiteral("rgba(255,255,255,0)"));
+    const QString border =
+        e.attribute(QStringLiteral("border"), QStringLiteral("rgba(255,255,255,0)"));
     borderTop = colorFromString(e.attribute(QStringLiteral("borderTop"), border));
     borderBottom = colorFromString(e.attribute(QStringLiteral("borderBottom"), border));
     borderLeft = colorFromString(e.attribute(QStringLiteral("borderLeft"), border));
     borderRight = colorFromString(e.attribute(QStringLiteral("borderRight"), border));
 
     borderWidth = e.attribute(QStringLiteral("borderWidth"), QStringLiteral("1"))
-                      .remove(QStringLiteral("px")).toInt();
+                      .remove(QStringLiteral("px"))
+                      .toInt();
     borderStyle = e.attribute(QStringLiteral("borderStyle"), QStringLiteral("solid"));
-    borderColor = colorFromString(e.attribute(QStringLiteral("borderColor"), QStringLiteral("rgba(0,0,0,255)")));
+    borderColor = colorFromString(
+        e.attribute(QStringLiteral("borderColor"), QStringLiteral("rgba(0,0,0,255)")));
 
     alignment = alignmentFromElement(e);
     autoHeight = flag(e, QStringLiteral("autoHeight"));
@@ -85,20 +88,24 @@ void FieldObject::setProperty(ReportEngine *engineArg, const QDomElement &e)
     f.setStrikeOut(flag(e, QStringLiteral("fontStrikeout")));
     font = f;
 
-    QString background = e.attribute(QStringLiteral("backgroundColor"), QStringLiteral("rgba(255,255,255,0)"));
+    QString background =
+        e.attribute(QStringLiteral("backgroundColor"), QStringLiteral("rgba(255,255,255,0)"));
     if (background.startsWith(QLatin1String("[header_color]")))
         background = QStringLiteral("rgba(128,255,255,255)");
     backgroundColor = colorFromString(background);
     defaultBackgroundColor = backgroundColor;
-    fontColor = colorFromString(e.attribute(QStringLiteral("fontColor"), QStringLiteral("rgba(0,0,0,255)")));
+    fontColor = colorFromString(
+        e.attribute(QStringLiteral("fontColor"), QStringLiteral("rgba(0,0,0,255)")));
     defaultFontColor = fontColor;
 
     imgFormat = e.attribute(QStringLiteral("imgFormat"), QStringLiteral("PNG"));
     textWrap = flag(e, QStringLiteral("textWrap"), QStringLiteral("1"));
     fieldType = fieldTypeFromElement(e);
     format = e.attribute(QStringLiteral("format"));
-    picture = QByteArray::fromBase64(e.attribute(QStringLiteral("picture"), QStringLiteral("text")).toLatin1());
-    ignoreAspectRatio = e.attribute(QStringLiteral("ignoreAspectRatio"), QStringLiteral("1")).toInt();
+    picture = QByteArray::fromBase64(
+        e.attribute(QStringLiteral("picture"), QStringLiteral("text")).toLatin1());
+    ignoreAspectRatio =
+        e.attribute(QStringLiteral("ignoreAspectRatio"), QStringLiteral("1")).toInt();
 
     showGrid = flag(e, QStringLiteral("showGrid"), QStringLiteral("1"));
     showLegend = flag(e, QStringLiteral("showLegend"), QStringLiteral("1"));
@@ -180,18 +187,20 @@ QString FieldObject::toHtml()
 
     if (fieldType == 0) {
         const int left = rect.left() <= 0 ? previousLeft + previousWidth : rect.left();
-        QString style = QStringLiteral("style='color:") + fontColor.name() + QLatin1Char(';')
-                        + QStringLiteral("background:") + backgroundColor.name() + QLatin1Char(';')
-                        + QStringLiteral("border-left: solid thin ") + borderLeft.name() + QLatin1Char(';')
-                        + QStringLiteral("border-right: solid thin ") + borderRight.name() + QLatin1Char(';')
-                        + QStringLiteral("border-top: solid thin ") + borderTop.name() + QLatin1Char(';')
-                        + QStringLiteral("border-bottom: solid thin ") + borderBottom.name() + QLatin1Char(';')
-                        + QStringLiteral("text-align:") + align + QLatin1Char(';')
-                        + QStringLiteral("font-size:") + QString::number(font.pointSize() + 5) + QStringLiteral("px;")
-                        + QStringLiteral("position: absolute; left: ") + QString::number(left) + QLatin1Char(';')
-                        + QStringLiteral("top: ") + QString::number(absoluteTop) + QLatin1Char(';')
-                        + QStringLiteral("width: ") + QString::number(rect.width()) + QLatin1Char(';')
-                        + QStringLiteral("height: ") + QString::number(rect.height()) + QLatin1Char(';');
+        QString style =
+            QStringLiteral("style='color:") + fontColor.name() + QLatin1Char(';')
+            + QStringLiteral("background:") + backgroundColor.name() + QLatin1Char(';')
+            + QStringLiteral("border-left: solid thin ") + borderLeft.name() + QLatin1Char(';')
+            + QStringLiteral("border-right: solid thin ") + borderRight.name() + QLatin1Char(';')
+            + QStringLiteral("border-top: solid thin ") + borderTop.name() + QLatin1Char(';')
+            + QStringLiteral("border-bottom: solid thin ") + borderBottom.name() + QLatin1Char(';')
+            + QStringLiteral("text-align:") + align + QLatin1Char(';')
+            + QStringLiteral("font-size:") + QString::number(font.pointSize() + 5)
+            + QStringLiteral("px;") + QStringLiteral("position: absolute; left: ")
+            + QString::number(left) + QLatin1Char(';') + QStringLiteral("top: ")
+            + QString::number(absoluteTop) + QLatin1Char(';') + QStringLiteral("width: ")
+            + QString::number(rect.width()) + QLatin1Char(';') + QStringLiteral("height: ")
+            + QString::number(rect.height()) + QLatin1Char(';');
         if (font.weight() > QFont::Medium)
             style += QStringLiteral("font-weight: bold;");
         if (font.style() != QFont::StyleNormal)
@@ -202,14 +211,14 @@ QString FieldObject::toHtml()
         // The frame decides the displayed size; the picture itself is already fitted to it.
         const QString w = QString::number(rect.width());
         const QString h = QString::number(rect.height());
-        return QStringLiteral("<div style='position: absolute; left: ") + QString::number(rect.left()) + QLatin1Char(';')
-               + QStringLiteral("top: ") + QString::number(absoluteTop) + QLatin1Char(';')
-               + QStringLiteral("width: ") + w + QLatin1Char(';')
-               + QStringLiteral("height: ") + h + QLatin1Char(';')
+        return QStringLiteral("<div style='position: absolute; left: ")
+               + QString::number(rect.left()) + QLatin1Char(';') + QStringLiteral("top: ")
+               + QString::number(absoluteTop) + QLatin1Char(';') + QStringLiteral("width: ") + w
+               + QLatin1Char(';') + QStringLiteral("height: ") + h + QLatin1Char(';')
                + QStringLiteral("text-align:") + align + QLatin1Char(';') + QStringLiteral("'>")
-               + QStringLiteral("<img width=") + w + QStringLiteral(" height=") + h + QLatin1Char(' ')
-               + QStringLiteral("src=\"data:image/png;base64,") + QString::fromLatin1(picture.toBase64())
-               + QStringLiteral("\" /></div>\n");
+               + QStringLiteral("<img width=") + w + QStringLiteral(" height=") + h
+               + QLatin1Char(' ') + QStringLiteral("src=\"data:image/png;base64,")
+               + QString::fromLatin1(picture.toBase64()) + QStringLiteral("\" /></div>\n");
     }
     return QString();
 }
@@ -238,8 +247,8 @@ void BandObject::setProperty(ReportEngine *engine, const QDomElement &e)
     const QString newPageText = e.attribute(QStringLiteral("startNewPage"));
     startNewPage = intOrParam(engine, newPageText) != 0;
 
-    static const char *const typeNames[] = {"ReportTitle",     "PageHeader",  "DataGroupHeader",
-                                            "MasterHeader",    "MasterData",  "MasterFooter",
+    static const char *const typeNames[] = {"ReportTitle",     "PageHeader",    "DataGroupHeader",
+                                            "MasterHeader",    "MasterData",    "MasterFooter",
                                             "DataGroupFooter", "ReportSummary", "PageFooter"};
     const QString typeText = e.attribute(QStringLiteral("type"));
     type = NoBand;

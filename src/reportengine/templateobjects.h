@@ -19,7 +19,7 @@ class FieldObject
 public:
     FieldObject();
     ~FieldObject();
-    FieldObject(const FieldObject &) = delete;            // owns its cross table
+    FieldObject(const FieldObject &) = delete; // owns its cross table
     FieldObject &operator=(const FieldObject &) = delete;
 
     void setProperty(ReportEngine *engine, const QDomElement &element);

@@ -1,7 +1,7 @@
 #include "scoring/archerrows.h"
 
-#include "core/sql.h"
 #include "core/scoring/scorerules.h"
+#include "core/sql.h"
 
 #include <QDebug>
 #include <QInputDialog>
@@ -22,9 +22,9 @@ bool addFromRegister(int compId, int manId)
     qDebug() << Q_FUNC_INFO << compId << manId;
     if (compId < 1 || manId <= 0)
         return false;
-    QSqlQuery count = prepared(
-        QStringLiteral("SELECT COUNT(*) FROM archers WHERE comp_id = ? AND people_id = ?"),
-        {compId, manId});
+    QSqlQuery count =
+        prepared(QStringLiteral("SELECT COUNT(*) FROM archers WHERE comp_id = ? AND people_id = ?"),
+                 {compId, manId});
     if (!run(count) || !count.next() || count.value(0).toInt() > 0)
         return false;
 
@@ -105,7 +105,8 @@ QString setTarget(int archerId, const QString &target)
 
 void setFinal(int archerId, bool shootsFinals)
 {
-    exec(QStringLiteral("UPDATE archers SET final = ? WHERE id = ?"), {shootsFinals ? 1 : 0, archerId});
+    exec(QStringLiteral("UPDATE archers SET final = ? WHERE id = ?"),
+         {shootsFinals ? 1 : 0, archerId});
 }
 
 void setDropped(int archerId, bool dropped, const QString &reason)

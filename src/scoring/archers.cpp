@@ -2,26 +2,27 @@
 
 #include "core/api.h"
 #include "core/appcontext.h"
-#include "scoring/archerrows.h"
-#include "scoring/delegates.h"
 #include "core/scoring/resultsorder.h"
 #include "core/scoring/scorerules.h"
+#include "scoring/archerrows.h"
+#include "scoring/delegates.h"
 #include "scoring/tableitems.h"
 
 #include <QCursor>
 #include <QDebug>
 #include <QFontMetrics>
-#include <QStyleOptionViewItem>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QMenu>
+#include <QStyleOptionViewItem>
 #include <algorithm>
 #include <functional>
 
 namespace {
-const char *const columnKeys[] = {"id",   "lastname", "firstname", "middlename", "gender", "level", "category",
-                                  "shift", "target",  "city",      "bdate",      "region", "dept",  "school",
-                                  "traner", "phone",  "final",     "dropped",    "misc"};
+const char *const columnKeys[] = {"id",    "lastname", "firstname", "middlename", "gender",
+                                  "level", "category", "shift",     "target",     "city",
+                                  "bdate", "region",   "dept",      "school",     "traner",
+                                  "phone", "final",    "dropped",   "misc"};
 constexpr int ColumnCount = 19;
 } // namespace
 
@@ -43,7 +44,8 @@ void widenToContents(QTableWidget *table)
         int width = table->horizontalHeader()->sectionSizeHint(c);
         for (int r = 0; r < table->rowCount(); ++r) {
             if (table->item(r, c) && table->columnSpan(r, c) == 1)
-                width = qMax(width, delegate->sizeHint(option, table->model()->index(r, c)).width() + 6);
+                width = qMax(width,
+                             delegate->sizeHint(option, table->model()->index(r, c)).width() + 6);
         }
         if (width > table->columnWidth(c))
             table->setColumnWidth(c, width);
@@ -52,18 +54,17 @@ void widenToContents(QTableWidget *table)
 } // namespace
 
 Archers::Archers(QWidget *parent, API *api, int compId)
-    : QTableWidget(parent)
-    , m_api(api)
-    , m_compId(compId)
+    : QTableWidget(parent), m_api(api), m_compId(compId)
 {
     setColumnCount(ColumnCount);
-    setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Фамилия"), QStringLiteral("Имя"),
-                               QStringLiteral("Отчество"), QStringLiteral("Пол"), QStringLiteral("Разряд"),
-                               QStringLiteral("Дивизион"), QStringLiteral("Смена"), QStringLiteral("Мишень"),
-                               QStringLiteral("Город"), QStringLiteral("Дата рождения"), QStringLiteral("Регион"),
-                               QStringLiteral("Ведомство"), QStringLiteral("Спортивная организация"),
-                               QStringLiteral("Тренер"), QStringLiteral("Телефон"), QStringLiteral("Финал"),
-                               QStringLiteral("Выбыл"), QStringLiteral("Примечание")});
+    setHorizontalHeaderLabels(
+        {QStringLiteral("ID"), QStringLiteral("Фамилия"), QStringLiteral("Имя"),
+         QStringLiteral("Отчество"), QStringLiteral("Пол"), QStringLiteral("Разряд"),
+         QStringLiteral("Дивизион"), QStringLiteral("Смена"), QStringLiteral("Мишень"),
+         QStringLiteral("Город"), QStringLiteral("Дата рождения"), QStringLiteral("Регион"),
+         QStringLiteral("Ведомство"), QStringLiteral("Спортивная организация"),
+         QStringLiteral("Тренер"), QStringLiteral("Телефон"), QStringLiteral("Финал"),
+         QStringLiteral("Выбыл"), QStringLiteral("Примечание")});
     setObjectName(QStringLiteral("archers"));
     setMinimumWidth(25);
     setColumnWidth(4, 70);
@@ -86,11 +87,13 @@ Archers::Archers(QWidget *parent, API *api, int compId)
     if (m_api && m_api->slave.isEmpty()) {
         updateData();
         connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &Archers::headerclicked);
-        connect(this, &QTableWidget::cellChanged, this, &Archers::cellChanged, Qt::UniqueConnection);
+        connect(this, &QTableWidget::cellChanged, this, &Archers::cellChanged,
+                Qt::UniqueConnection);
         setContextMenuPolicy(Qt::CustomContextMenu);
         connect(this, &QWidget::customContextMenuRequested, this, &Archers::contextMenu);
     }
-    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, &Archers::headerContextMenu);
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            &Archers::headerContextMenu);
 }
 
 void Archers::sortItems(int column, Qt::SortOrder order)
@@ -141,10 +144,13 @@ void Archers::updateData()
         const int category = a.value(QLatin1String("category")).toInt();
         const int gender = a.value(QLatin1String("gender")).toInt();
         const int oneGender = byId.value(category).value(QStringLiteral("one_gender")).toInt();
-        if (first || ScoreRules::startsGroup(prevCategory, prevGender, category, gender, oneGender)) {
+        if (first
+            || ScoreRules::startsGroup(prevCategory, prevGender, category, gender, oneGender)) {
             setRowCount(row + 1);
             setSpan(row, 1, 1, ColumnCount - 1);
-            setItem(row, 1, new NullRowItem(app->disciplineTitle(m_compId, category, gender, false, false), category));
+            setItem(row, 1,
+                    new NullRowItem(app->disciplineTitle(m_compId, category, gender, false, false),
+                                    category));
             ++row;
             first = false;
         }
@@ -179,7 +185,8 @@ void Archers::headerclicked(int column)
         m_sortDirection = m_sortDirection == 1 ? 0 : 1;
     m_sortColumn = column;
     horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(column, m_sortDirection == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    horizontalHeader()->setSortIndicator(column, m_sortDirection == 1 ? Qt::DescendingOrder
+                                                                      : Qt::AscendingOrder);
     updateData();
 }
 

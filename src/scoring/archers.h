@@ -17,7 +17,13 @@ class Archers : public QTableWidget
 {
     Q_OBJECT
 public:
-    enum Column { IdColumn = 0, ShiftColumn = 7, TargetColumn = 8, FinalColumn = 16, DroppedColumn = 17 };
+    enum Column {
+        IdColumn = 0,
+        ShiftColumn = 7,
+        TargetColumn = 8,
+        FinalColumn = 16,
+        DroppedColumn = 17
+    };
 
     Archers(QWidget *parent, API *api, int compId);
 

@@ -15,7 +15,8 @@
 namespace {
 QDate competitionDate(const QJsonObject &o)
 {
-    return QDate::fromString(o.value(QLatin1String("cdate")).toString(), QStringLiteral("dd.MM.yyyy"));
+    return QDate::fromString(o.value(QLatin1String("cdate")).toString(),
+                             QStringLiteral("dd.MM.yyyy"));
 }
 } // namespace
 
@@ -30,13 +31,12 @@ bool competitionDateLess(const QJsonObject &a, const QJsonObject &b)
     return da < db;
 }
 
-CompetitionsList::CompetitionsList()
-    : QTableWidget(nullptr)
+CompetitionsList::CompetitionsList() : QTableWidget(nullptr)
 {
     setColumnCount(4);
     setObjectName(QStringLiteral("competitions"));
-    setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Название"), QStringLiteral("Город"),
-                               QStringLiteral("Дата")});
+    setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Название"),
+                               QStringLiteral("Город"), QStringLiteral("Дата")});
     setColumnHidden(0, true);
     setMinimumWidth(30);
     verticalHeader()->setDefaultSectionSize(17);
@@ -81,7 +81,9 @@ void CompetitionsList::updateData()
     setRowCount(list.size());
     for (int k = 0; k < list.size(); ++k) {
         const QJsonObject &o = list.at(k);
-        setItem(k, 0, new QTableWidgetItem(QString::number(o.value(QLatin1String("id")).toVariant().toInt())));
+        setItem(k, 0,
+                new QTableWidgetItem(
+                    QString::number(o.value(QLatin1String("id")).toVariant().toInt())));
         setItem(k, 1, new QTableWidgetItem(o.value(QLatin1String("title")).toString()));
         setItem(k, 2, new QTableWidgetItem(o.value(QLatin1String("city")).toString()));
         setItem(k, 3, new QTableWidgetItem(o.value(QLatin1String("cdate")).toString()));

@@ -34,9 +34,7 @@ QString nameAt(const QStringList &names, const QVariant &value)
 
 // ---- CategoryDelegate
 
-CategoryDelegate::CategoryDelegate(QObject *parent) : QItemDelegate(parent)
-{
-}
+CategoryDelegate::CategoryDelegate(QObject *parent) : QItemDelegate(parent) {}
 
 CategoryDelegate::~CategoryDelegate() = default;
 
@@ -68,11 +66,9 @@ QWidget *CategoryDelegate::createEditor(QWidget *, const QStyleOptionViewItem &,
 // ---- GenderDelegate
 
 GenderDelegate::GenderDelegate(QObject *parent)
-    : QItemDelegate(parent),
-      m_names{QStringLiteral("Мужской"), QStringLiteral("Женский"), QStringLiteral("Юниор"),
-              QStringLiteral("Юниорка")}
-{
-}
+    : QItemDelegate(parent), m_names{QStringLiteral("Мужской"), QStringLiteral("Женский"),
+                                     QStringLiteral("Юниор"), QStringLiteral("Юниорка")}
+{}
 
 GenderDelegate::~GenderDelegate() = default;
 

@@ -17,11 +17,9 @@
 #include <QPushButton>
 #include <QTabBar>
 
-MainTabWidget::MainTabWidget(QWidget *parent, API *api, PrintReports *reports, QLabel *statusLabel, QSqlDatabase *db)
-    : QTabWidget(parent)
-    , m_reports(reports)
-    , m_status(statusLabel)
-    , m_api(api)
+MainTabWidget::MainTabWidget(QWidget *parent, API *api, PrintReports *reports, QLabel *statusLabel,
+                             QSqlDatabase *db)
+    : QTabWidget(parent), m_reports(reports), m_status(statusLabel), m_api(api)
 {
     if (db)
         m_db = *db;
@@ -97,7 +95,8 @@ void MainTabWidget::initUI()
         // Publishing comes with the web service; its action stays disabled until then.
         m_publishCompetition->setEnabled(false);
         connect(m_deleteCompetition, &QAction::triggered, this, &MainTabWidget::deleteCompetition);
-        connect(m_editCompetition, &QAction::triggered, this, qOverload<>(&MainTabWidget::editCompetition));
+        connect(m_editCompetition, &QAction::triggered, this,
+                qOverload<>(&MainTabWidget::editCompetition));
 
         connect(competitionsList, &QTableWidget::cellDoubleClicked, this,
                 qOverload<int, int>(&MainTabWidget::editCompetition));
@@ -169,21 +168,24 @@ void MainTabWidget::recreateCompetition(int id)
         seen.append(n);
         const int k = seen.size();
         auto *table = new RoundTable(this, n, r.value(QLatin1String("series")).toInt(),
-                                     r.value(QLatin1String("shots")).toInt(), id, m_onlySum, QJsonValue(n),
-                                     &m_competition);
+                                     r.value(QLatin1String("shots")).toInt(), id, m_onlySum,
+                                     QJsonValue(n), &m_competition);
         table->setArchers(archerList);
-        connect(table, &RoundTable::dataChanged, this, &MainTabWidget::roundDataChanged, Qt::QueuedConnection);
+        connect(table, &RoundTable::dataChanged, this, &MainTabWidget::roundDataChanged,
+                Qt::QueuedConnection);
         connect(table, &RoundTable::serieNotStored, this, [this, k](int, int serie) {
             // The operator must see at once that the sheet was not taken, also in slave
             // mode where the master may be unreachable.
             if (m_status) {
                 m_status->setStyleSheet(QStringLiteral("color:red"));
-                m_status->setText(QStringLiteral("Серия %1 круга %2 не сохранена").arg(serie).arg(k));
+                m_status->setText(
+                    QStringLiteral("Серия %1 круга %2 не сохранена").arg(serie).arg(k));
             }
         });
         if (m_api) {
             connect(m_api, qOverload<int, int, int, QJsonArray>(&API::serieUpdated), table,
-                    qOverload<int, int, int, QJsonArray>(&RoundTable::serieUpdated), Qt::QueuedConnection);
+                    qOverload<int, int, int, QJsonArray>(&RoundTable::serieUpdated),
+                    Qt::QueuedConnection);
             connect(m_api, qOverload<int, int, int, int>(&API::serieUpdated), table,
                     qOverload<int, int, int, int>(&RoundTable::serieUpdated), Qt::QueuedConnection);
         }
@@ -206,7 +208,8 @@ void MainTabWidget::recreateCompetition(int id)
 
     archers->updateData();
     updateTablesData(true, true, true);
-    connect(results, &QTableWidget::itemChanged, results, &Results::resultLevelChanged, Qt::UniqueConnection);
+    connect(results, &QTableWidget::itemChanged, results, &Results::resultLevelChanged,
+            Qt::UniqueConnection);
 }
 
 void MainTabWidget::updateTablesData(bool update_rounds, bool update_finals, bool update_teams)
@@ -220,14 +223,16 @@ void MainTabWidget::updateTablesData(bool update_rounds, bool update_finals, boo
         results->updateData();
         if (m_status) {
             m_status->setStyleSheet(QString());
-            m_status->setText(QStringLiteral("Спортсменов: ") + QString::number(archers->archerCount()));
+            m_status->setText(QStringLiteral("Спортсменов: ")
+                              + QString::number(archers->archerCount()));
         }
     }
     if (update_finals && !slaveMode())
         updateFinals();
     if (update_teams && !slaveMode())
         updateTeams();
-    connect(results, &QTableWidget::itemChanged, results, &Results::resultLevelChanged, Qt::UniqueConnection);
+    connect(results, &QTableWidget::itemChanged, results, &Results::resultLevelChanged,
+            Qt::UniqueConnection);
     qDebug() << Q_FUNC_INFO << "done";
 }
 
@@ -305,7 +310,10 @@ void MainTabWidget::deleteCompetition()
     emit competition_changed(next);
 }
 
-void MainTabWidget::publishCompetition() { qDebug() << Q_FUNC_INFO << "not available yet"; }
+void MainTabWidget::publishCompetition()
+{
+    qDebug() << Q_FUNC_INFO << "not available yet";
+}
 
 void MainTabWidget::editArcher(QModelIndex index)
 {
@@ -364,8 +372,23 @@ void MainTabWidget::deleteArcher()
 }
 
 // The team commands arrive with the team editor.
-void MainTabWidget::editTeam(QTableWidgetItem *) { qDebug() << Q_FUNC_INFO << "not available yet"; }
-void MainTabWidget::deleteTeam() { qDebug() << Q_FUNC_INFO << "not available yet"; }
-void MainTabWidget::addTeam(int mix) { qDebug() << Q_FUNC_INFO << mix << "not available yet"; }
-void MainTabWidget::addTeam() { addTeam(0); }
-void MainTabWidget::addMixTeam() { addTeam(1); }
+void MainTabWidget::editTeam(QTableWidgetItem *)
+{
+    qDebug() << Q_FUNC_INFO << "not available yet";
+}
+void MainTabWidget::deleteTeam()
+{
+    qDebug() << Q_FUNC_INFO << "not available yet";
+}
+void MainTabWidget::addTeam(int mix)
+{
+    qDebug() << Q_FUNC_INFO << mix << "not available yet";
+}
+void MainTabWidget::addTeam()
+{
+    addTeam(0);
+}
+void MainTabWidget::addMixTeam()
+{
+    addTeam(1);
+}

@@ -26,7 +26,8 @@ class MainTabWidget : public QTabWidget
 {
     Q_OBJECT
 public:
-    MainTabWidget(QWidget *parent, API *api, PrintReports *reports, QLabel *statusLabel, QSqlDatabase *db);
+    MainTabWidget(QWidget *parent, API *api, PrintReports *reports, QLabel *statusLabel,
+                  QSqlDatabase *db);
     ~MainTabWidget() override;
 
     void recreateCompetition(int comp_id);
@@ -106,7 +107,8 @@ public slots:
     void addTeam(int mix);
     void addTeam();
     void addMixTeam();
-    void updateTablesData(bool update_rounds = true, bool update_finals = false, bool update_teams = false);
+    void updateTablesData(bool update_rounds = true, bool update_finals = false,
+                          bool update_teams = false);
     void roundDataChanged();
     void archersDataChanged();
 

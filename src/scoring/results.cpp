@@ -30,9 +30,7 @@ int levelCode(const QString &name)
 }
 } // namespace
 
-Results::Results(QWidget *parent)
-    : QTableWidget(parent)
-    , m_app(AppContext::instance())
+Results::Results(QWidget *parent) : QTableWidget(parent), m_app(AppContext::instance())
 {
     verticalHeader()->setDefaultSectionSize(17);
     verticalHeader()->hide();
@@ -63,8 +61,8 @@ void Results::setRoundColumns(int roundCount)
     QStringList labels{QStringLiteral("Участник"), QStringLiteral("Мишень"), QStringLiteral("ID")};
     for (int k = 1; k <= R; ++k)
         labels << QString::number(k) + QStringLiteral(" круг ");
-    labels << QStringLiteral("Сумма") << QStringLiteral("9") << QStringLiteral("10") << QStringLiteral("X")
-           << QStringLiteral("Норматив");
+    labels << QStringLiteral("Сумма") << QStringLiteral("9") << QStringLiteral("10")
+           << QStringLiteral("X") << QStringLiteral("Норматив");
     setHorizontalHeaderLabels(labels);
     setColumnHidden(2, true);
     setColumnWidth(0, 200);
@@ -149,17 +147,22 @@ void Results::refreshNow()
     if (columnCount() != R + 8)
         setRoundColumns(R);
 
-    QString sql = QStringLiteral("SELECT id,lastname, firstname,target,category,gender, result_level, ");
+    QString sql =
+        QStringLiteral("SELECT id,lastname, firstname,target,category,gender, result_level, ");
     for (int n : rounds) {
         Q_UNUSED(n);
-        sql += QStringLiteral("(SELECT sum(result) FROM round_results WHERE round_results.archer_id = archers.id AND round = ?), ");
+        sql += QStringLiteral("(SELECT sum(result) FROM round_results WHERE "
+                              "round_results.archer_id = archers.id AND round = ?), ");
     }
-    sql += QStringLiteral(
-        "(SELECT sum(result) FROM round_results WHERE round_results.archer_id = archers.id) as sum, "
-        "(SELECT sum(nines) FROM round_results WHERE round_results.archer_id = archers.id) as ninessum, "
-        "(SELECT sum(tens) FROM round_results WHERE round_results.archer_id = archers.id) as tenssum, "
-        "(SELECT sum(extra_tens) FROM round_results WHERE round_results.archer_id = archers.id) as extratenssum "
-        "FROM archers WHERE comp_id = ?");
+    sql += QStringLiteral("(SELECT sum(result) FROM round_results WHERE round_results.archer_id = "
+                          "archers.id) as sum, "
+                          "(SELECT sum(nines) FROM round_results WHERE round_results.archer_id = "
+                          "archers.id) as ninessum, "
+                          "(SELECT sum(tens) FROM round_results WHERE round_results.archer_id = "
+                          "archers.id) as tenssum, "
+                          "(SELECT sum(extra_tens) FROM round_results WHERE "
+                          "round_results.archer_id = archers.id) as extratenssum "
+                          "FROM archers WHERE comp_id = ?");
     QSqlQuery q;
     q.prepare(sql);
     for (int n : rounds)
@@ -188,7 +191,8 @@ void Results::refreshNow()
     } else {
         qWarning() << Q_FUNC_INFO << q.lastError().text();
     }
-    ResultsOrder::sortResults(rows, ResultsOrder::resultSortForColumn(m_sortColumn, R, m_sortDirection == 0));
+    ResultsOrder::sortResults(
+        rows, ResultsOrder::resultSortForColumn(m_sortColumn, R, m_sortDirection == 0));
 
     const QMap<int, DivizionRecord> byId = m_app->divizionsById(false);
     int row = 0;
@@ -197,10 +201,14 @@ void Results::refreshNow()
     int prevGender = 0;
     for (const ResultsOrder::ResultRow &r : std::as_const(rows)) {
         const int oneGender = byId.value(r.category).value(QStringLiteral("one_gender")).toInt();
-        if (first || ScoreRules::startsGroup(prevCategory, prevGender, r.category, r.gender, oneGender)) {
+        if (first
+            || ScoreRules::startsGroup(prevCategory, prevGender, r.category, r.gender, oneGender)) {
             setRowCount(row + 1);
             setSpan(row, 0, 1, columnCount());
-            setItem(row, 0, new NullRowItem(m_app->disciplineTitle(compId, r.category, r.gender, false, false), r.category));
+            setItem(
+                row, 0,
+                new NullRowItem(m_app->disciplineTitle(compId, r.category, r.gender, false, false),
+                                r.category));
             ++row;
             first = false;
         }
@@ -222,7 +230,8 @@ void Results::refreshNow()
         setItem(row, R + 4, new NumberItem(r.nines));
         setItem(row, R + 5, new NumberItem(r.tens));
         setItem(row, R + 6, new NumberItem(r.extraTens));
-        auto *level = new QTableWidgetItem(r.resultLevel > 0 ? sportLevelName(r.resultLevel) : QString());
+        auto *level =
+            new QTableWidgetItem(r.resultLevel > 0 ? sportLevelName(r.resultLevel) : QString());
         level->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
         setItem(row, R + 7, level);
         ++row;
@@ -236,7 +245,8 @@ void Results::refreshNow()
             nameWidth = qMax(nameWidth, metrics.horizontalAdvance(it->text()) + 12);
     }
     setColumnWidth(0, nameWidth);
-    connect(this, &QTableWidget::itemChanged, this, &Results::resultLevelChanged, Qt::UniqueConnection);
+    connect(this, &QTableWidget::itemChanged, this, &Results::resultLevelChanged,
+            Qt::UniqueConnection);
 }
 
 void Results::headerclicked(int column)
@@ -244,7 +254,8 @@ void Results::headerclicked(int column)
     if (column == m_sortColumn)
         m_sortDirection = m_sortDirection == 0 ? 1 : 0;
     m_sortColumn = column;
-    horizontalHeader()->setSortIndicator(column, m_sortDirection == 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    horizontalHeader()->setSortIndicator(column, m_sortDirection == 0 ? Qt::DescendingOrder
+                                                                      : Qt::AscendingOrder);
     horizontalHeader()->setSortIndicatorShown(true);
     updateData();
 }
@@ -252,14 +263,16 @@ void Results::headerclicked(int column)
 bool Results::writeRoundTotal(int archerId, int round, int value)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("UPDATE round_results SET result = ? WHERE archer_id = ? AND round = ?"));
+    q.prepare(
+        QStringLiteral("UPDATE round_results SET result = ? WHERE archer_id = ? AND round = ?"));
     q.addBindValue(value);
     q.addBindValue(archerId);
     q.addBindValue(round);
     if (q.exec() && q.numRowsAffected() > 0)
         return true;
-    q.prepare(QStringLiteral("INSERT INTO round_results (result, archer_id, round, nines, tens, extra_tens) "
-                             "VALUES (?, ?, ?, 0, 0, 0)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO round_results (result, archer_id, round, nines, tens, extra_tens) "
+        "VALUES (?, ?, ?, 0, 0, 0)"));
     q.addBindValue(value);
     q.addBindValue(archerId);
     q.addBindValue(round);
@@ -273,22 +286,26 @@ bool Results::writeCount(int archerId, const QString &column, int firstRound, in
     // The whole count is kept in the archer's row of the first round.
     QSqlQuery q;
     q.exec(QStringLiteral("BEGIN;"));
-    q.prepare(QStringLiteral("UPDATE round_results SET ") + column + QStringLiteral(" = 0 WHERE archer_id = ?"));
+    q.prepare(QStringLiteral("UPDATE round_results SET ") + column
+              + QStringLiteral(" = 0 WHERE archer_id = ?"));
     q.addBindValue(archerId);
     bool ok = q.exec();
-    q.prepare(QStringLiteral("UPDATE round_results SET ") + column + QStringLiteral(" = ? WHERE archer_id = ? AND round = ?"));
+    q.prepare(QStringLiteral("UPDATE round_results SET ") + column
+              + QStringLiteral(" = ? WHERE archer_id = ? AND round = ?"));
     q.addBindValue(value);
     q.addBindValue(archerId);
     q.addBindValue(firstRound);
     ok = q.exec() && ok;
     if (ok && q.numRowsAffected() == 0) {
         // Without a row for that round the correction would vanish; keep it in a new row.
-        q.prepare(QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, extra_tens) "
-                                 "VALUES (?, ?, 0, 0, 0, 0)"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO round_results (archer_id, round, result, nines, tens, extra_tens) "
+            "VALUES (?, ?, 0, 0, 0, 0)"));
         q.addBindValue(archerId);
         q.addBindValue(firstRound);
         ok = q.exec();
-        q.prepare(QStringLiteral("UPDATE round_results SET ") + column + QStringLiteral(" = ? WHERE archer_id = ? AND round = ?"));
+        q.prepare(QStringLiteral("UPDATE round_results SET ") + column
+                  + QStringLiteral(" = ? WHERE archer_id = ? AND round = ?"));
         q.addBindValue(value);
         q.addBindValue(archerId);
         q.addBindValue(firstRound);
@@ -341,12 +358,10 @@ void Results::resultLevelChanged(QTableWidgetItem *item)
     scheduleRefresh();
 }
 
-ResultLevelDelegate::ResultLevelDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
-{
-}
+ResultLevelDelegate::ResultLevelDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
-QWidget *ResultLevelDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+QWidget *ResultLevelDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                           const QModelIndex &) const
 {
     auto *combo = new QComboBox(parent);
     combo->addItem(QStringLiteral(" "));
@@ -364,7 +379,8 @@ void ResultLevelDelegate::setEditorData(QWidget *editor, const QModelIndex &inde
     combo->setCurrentIndex(i < 0 ? 0 : i);
 }
 
-void ResultLevelDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+void ResultLevelDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                       const QModelIndex &index) const
 {
     if (auto *combo = qobject_cast<QComboBox *>(editor))
         model->setData(index, combo->currentText());

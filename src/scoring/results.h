@@ -2,9 +2,9 @@
 
 #include "core/scoring/resultsorder.h"
 
+#include <QElapsedTimer>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QElapsedTimer>
 #include <QTimer>
 
 class AppContext;
@@ -72,5 +72,6 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
 };

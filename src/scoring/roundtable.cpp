@@ -22,13 +22,8 @@ QString now()
 
 RoundTable::RoundTable(QWidget *parent, int n, int series, int shots, int compId, bool onlySum,
                        QJsonValue nValue, QJsonObject *competition)
-    : QTableWidget(parent)
-    , m_n(n)
-    , m_series(series)
-    , m_shots(shots)
-    , m_compId(compId)
-    , m_onlySum(onlySum)
-    , m_app(AppContext::instance())
+    : QTableWidget(parent), m_n(n), m_series(series), m_shots(shots), m_compId(compId),
+      m_onlySum(onlySum), m_app(AppContext::instance())
 {
     Q_UNUSED(nValue);
     setObjectName(QStringLiteral("round") + QString::number(n));
@@ -79,13 +74,15 @@ void RoundTable::loadFaces(QJsonObject *competition)
         for (const QJsonValue &v : rounds) {
             const QJsonObject r = v.toObject();
             if (r.value(QLatin1String("n")).toInt() == m_n)
-                m_faces.add(r.value(QLatin1String("category")).toInt(), r.value(QLatin1String("gender")).toInt(),
+                m_faces.add(r.value(QLatin1String("category")).toInt(),
+                            r.value(QLatin1String("gender")).toInt(),
                             r.value(QLatin1String("target")).toInt());
         }
         return;
     }
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT category, target, gender FROM rounds WHERE n = ? AND comp_id = ? ORDER BY id"));
+    q.prepare(QStringLiteral(
+        "SELECT category, target, gender FROM rounds WHERE n = ? AND comp_id = ? ORDER BY id"));
     q.addBindValue(m_n);
     q.addBindValue(m_compId);
     if (!q.exec())
@@ -115,10 +112,11 @@ void RoundTable::updateData()
 
     ResultsOrder::ArcherOrder order;
     for (const DivizionRecord &d : divisions)
-        order.divisionOd.insert(d.value(QStringLiteral("id")).toInt(), d.value(QStringLiteral("od")).toInt());
-    order.kind = m_sortColumn == 2                ? ResultsOrder::ArcherSort::Target
+        order.divisionOd.insert(d.value(QStringLiteral("id")).toInt(),
+                                d.value(QStringLiteral("od")).toInt());
+    order.kind = m_sortColumn == 2              ? ResultsOrder::ArcherSort::Target
                  : m_sortColumn == m_series + 3 ? ResultsOrder::ArcherSort::Total
-                                                  : ResultsOrder::ArcherSort::Name;
+                                                : ResultsOrder::ArcherSort::Name;
     order.descending = m_sortOrder == 1;
     order.round = m_n;
 
@@ -126,8 +124,9 @@ void RoundTable::updateData()
     list.reserve(archers.size());
     for (const QJsonValue &v : std::as_const(archers))
         list.append(v.toObject());
-    std::sort(list.begin(), list.end(),
-              [&order](const QJsonObject &a, const QJsonObject &b) { return ResultsOrder::archerLess(a, b, order); });
+    std::sort(list.begin(), list.end(), [&order](const QJsonObject &a, const QJsonObject &b) {
+        return ResultsOrder::archerLess(a, b, order);
+    });
     m_archers = QJsonArray();
     for (const QJsonObject &o : std::as_const(list))
         m_archers.append(o);
@@ -146,7 +145,10 @@ void RoundTable::updateData()
         if (ScoreRules::startsGroup(prevCategory, prevGender, category, gender, oneGender)) {
             setRowCount(row + 1);
             setSpan(row, 1, 1, N + 5);
-            setItem(row, 1, new NullRowItem(m_app->disciplineTitle(m_compId, category, gender, false, false), category));
+            setItem(
+                row, 1,
+                new NullRowItem(m_app->disciplineTitle(m_compId, category, gender, false, false),
+                                category));
             setItem(row, 0, new QTableWidgetItem(QStringLiteral("0")));
             prevCategory = category;
             prevGender = gender;
@@ -154,8 +156,10 @@ void RoundTable::updateData()
         }
         setRowCount(row + 1);
         setItem(row, 0, new NumberItem(id));
-        setItem(row, 1, new QTableWidgetItem(a.value(QLatin1String("lastname")).toString() + QLatin1Char(' ')
-                                             + a.value(QLatin1String("firstname")).toString()));
+        setItem(row, 1,
+                new QTableWidgetItem(a.value(QLatin1String("lastname")).toString()
+                                     + QLatin1Char(' ')
+                                     + a.value(QLatin1String("firstname")).toString()));
         setItem(row, 2, new TargetItem(a.value(QLatin1String("target")).toString()));
         QList<int> sums(N, 0);
         int total = 0;
@@ -187,7 +191,8 @@ void RoundTable::updateData()
     } else {
         setCurrentCell(curRow, curCol);
     }
-    connect(this, &QTableWidget::itemChanged, this, &RoundTable::itemChanged0, Qt::UniqueConnection);
+    connect(this, &QTableWidget::itemChanged, this, &RoundTable::itemChanged0,
+            Qt::UniqueConnection);
     qDebug() << now() << Q_FUNC_INFO << objectName() << "done";
 }
 
@@ -202,7 +207,8 @@ void RoundTable::headerclicked(int column)
     if (column == m_sortColumn)
         m_sortOrder = m_sortOrder == 0 ? 1 : 0;
     m_sortColumn = column;
-    horizontalHeader()->setSortIndicator(column, m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    horizontalHeader()->setSortIndicator(column, m_sortOrder == 0 ? Qt::AscendingOrder
+                                                                  : Qt::DescendingOrder);
     horizontalHeader()->setSortIndicatorShown(true);
     updateData();
 }
@@ -216,7 +222,8 @@ void RoundTable::itemChanged0(QTableWidgetItem *item)
     const int column = item ? item->column() : -1;
     const quint64 generation = m_generation;
     QMetaObject::invokeMethod(
-        this, [this, row, column, generation] { handleItemChanged(row, column, generation); }, Qt::QueuedConnection);
+        this, [this, row, column, generation] { handleItemChanged(row, column, generation); },
+        Qt::QueuedConnection);
 }
 
 void RoundTable::handleItemChanged(int row, int column, quint64 generation)
@@ -286,11 +293,13 @@ void RoundTable::serieUpdated(int archer_id, int round, int serie, int result)
         const QJsonArray series = archer.value(QLatin1String("series")).toArray();
         for (const QJsonValue &v : series) {
             const QJsonObject o = v.toObject();
-            if (o.value(QLatin1String("round")).toInt() == round && o.value(QLatin1String("s")).toInt() > 0)
+            if (o.value(QLatin1String("round")).toInt() == round
+                && o.value(QLatin1String("s")).toInt() > 0)
                 total += o.value(QLatin1String("s")).toInt();
         }
     }
-    qDebug() << "round_results: " << "sum" << total;
+    qDebug() << "round_results: "
+             << "sum" << total;
     for (int r = 0; r < rowCount(); ++r) {
         if (!item(r, 0) || item(r, 0)->text() != QString::number(archer_id))
             continue;
@@ -320,7 +329,8 @@ void RoundTable::serieUpdated(int archer_id, int round, int serie, QJsonArray ss
     const QJsonArray oldShots = archer.value(QLatin1String("shots")).toArray();
     for (const QJsonValue &v : oldShots) {
         const QJsonObject o = v.toObject();
-        if (o.value(QLatin1String("round")).toInt() == round && o.value(QLatin1String("serie")).toInt() == serie)
+        if (o.value(QLatin1String("round")).toInt() == round
+            && o.value(QLatin1String("serie")).toInt() == serie)
             continue;
         shots.append(o);
     }
@@ -330,7 +340,8 @@ void RoundTable::serieUpdated(int archer_id, int round, int serie, QJsonArray ss
     bool have = false;
     for (int i = 0; i < series.size(); ++i) {
         QJsonObject o = series.at(i).toObject();
-        if (o.value(QLatin1String("round")).toInt() == round && o.value(QLatin1String("serie")).toInt() == serie) {
+        if (o.value(QLatin1String("round")).toInt() == round
+            && o.value(QLatin1String("serie")).toInt() == serie) {
             o.insert(QStringLiteral("s"), sum);
             series.replace(i, o);
             have = true;

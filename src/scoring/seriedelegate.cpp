@@ -2,8 +2,8 @@
 
 #include "core/api.h"
 #include "core/appcontext.h"
-#include "scoring/roundtable.h"
 #include "core/scoring/scorerules.h"
+#include "scoring/roundtable.h"
 #include "scoring/serieedit.h"
 
 #include <QDateTime>
@@ -11,10 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-SerieDelegate::SerieDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
-{
-}
+SerieDelegate::SerieDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 SerieDelegate::~SerieDelegate()
 {
@@ -30,7 +27,8 @@ RoundTable *SerieDelegate::tableOf(QWidget *w)
     return nullptr;
 }
 
-QWidget *SerieDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+QWidget *SerieDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                     const QModelIndex &index) const
 {
     qDebug() << Q_FUNC_INFO << index;
     RoundTable *table = tableOf(parent);
@@ -78,7 +76,8 @@ QWidget *SerieDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
             const QJsonObject o = v.toObject();
             if (filled >= count)
                 break;
-            if (o.value(QLatin1String("round")).toInt() == round && o.value(QLatin1String("serie")).toInt() == serie)
+            if (o.value(QLatin1String("round")).toInt() == round
+                && o.value(QLatin1String("serie")).toInt() == serie)
                 editor->setEdit(filled++, o.value(QLatin1String("s")).toInt());
         }
     } else {
@@ -89,7 +88,8 @@ QWidget *SerieDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
             const QJsonObject o = v.toObject();
             if (filled >= count)
                 break;
-            if (o.value(QLatin1String("round")).toInt() == round && o.value(QLatin1String("serie")).toInt() == serie)
+            if (o.value(QLatin1String("round")).toInt() == round
+                && o.value(QLatin1String("serie")).toInt() == serie)
                 editor->setEdit(filled++, o.value(QLatin1String("extra_ten")).toInt() != 0
                                               ? 11
                                               : o.value(QLatin1String("result")).toInt());
@@ -97,7 +97,8 @@ QWidget *SerieDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
     }
     editor->setAutoFillBackground(true);
     editor->field(0)->setSelection(0, 3);
-    connect(editor, &SerieEdit::finished, this, [this, editor] { const_cast<SerieDelegate *>(this)->editorFinished(editor); });
+    connect(editor, &SerieEdit::finished, this,
+            [this, editor] { const_cast<SerieDelegate *>(this)->editorFinished(editor); });
     return editor;
 }
 
@@ -119,7 +120,8 @@ void SerieDelegate::editorFinished(SerieEdit *editor)
 
 void SerieDelegate::setModelData(QWidget *w, QAbstractItemModel *, const QModelIndex &index) const
 {
-    qDebug() << QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz")) << Q_FUNC_INFO << index;
+    qDebug() << QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz")) << Q_FUNC_INFO
+             << index;
     auto *editor = qobject_cast<SerieEdit *>(w);
     RoundTable *table = tableOf(w);
     if (!editor || !table)
@@ -178,7 +180,8 @@ void SerieDelegate::setModelData(QWidget *w, QAbstractItemModel *, const QModelI
     qDebug() << "sum:" << sum;
 }
 
-void SerieDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void SerieDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
 }

@@ -6,9 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 
-ShotEdit::ShotEdit(SerieEdit *parent)
-    : QLineEdit(parent)
-    , m_editor(parent)
+ShotEdit::ShotEdit(SerieEdit *parent) : QLineEdit(parent), m_editor(parent)
 {
     setStyleSheet(QStringLiteral("border:1px solid grey;margin:2px"));
     setMaxLength(2);
@@ -30,8 +28,8 @@ bool ShotEdit::event(QEvent *event)
 void ShotEdit::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    const bool backtab = key == Qt::Key_Backtab
-        || (key == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
+    const bool backtab =
+        key == Qt::Key_Backtab || (key == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
     if (backtab) {
         // Shift+Tab steps back one field and never leaves the editor.
         if (index > 0)
@@ -77,9 +75,7 @@ void ShotEdit::recolour()
 }
 
 SerieEdit::SerieEdit(QWidget *parent, int kind, int count, int face, int lowest)
-    : QWidget(parent)
-    , m_face(face)
-    , m_lowest(lowest)
+    : QWidget(parent), m_face(face), m_lowest(lowest)
 {
     Q_UNUSED(kind);
     qDebug() << Q_FUNC_INFO << count;

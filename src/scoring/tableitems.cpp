@@ -5,9 +5,7 @@
 #include <QBrush>
 #include <QColor>
 
-NullRowItem::NullRowItem(const QString &text, int key)
-    : QTableWidgetItem(text)
-    , m_key(key)
+NullRowItem::NullRowItem(const QString &text, int key) : QTableWidgetItem(text), m_key(key)
 {
     setFlags(Qt::NoItemFlags);
     setBackground(QBrush(QColor(QStringLiteral("lightgray"))));
@@ -15,11 +13,7 @@ NullRowItem::NullRowItem(const QString &text, int key)
     setTextAlignment(Qt::AlignHCenter);
 }
 
-NumberItem::NumberItem(int number)
-    : QTableWidgetItem(QString::number(number))
-    , m_number(number)
-{
-}
+NumberItem::NumberItem(int number) : QTableWidgetItem(QString::number(number)), m_number(number) {}
 
 bool NumberItem::operator<(const QTableWidgetItem &other) const
 {
@@ -29,8 +23,7 @@ bool NumberItem::operator<(const QTableWidgetItem &other) const
     return QTableWidgetItem::operator<(other);
 }
 
-TargetItem::TargetItem(const QString &target)
-    : QTableWidgetItem(target)
+TargetItem::TargetItem(const QString &target) : QTableWidgetItem(target)
 {
     const ScoreRules::TargetKey k = ScoreRules::targetItemKey(target);
     m_number = k.number;
@@ -44,12 +37,10 @@ bool TargetItem::operator<(const QTableWidgetItem &other) const
     return QTableWidgetItem::operator<(other);
 }
 
-NullDelegate::NullDelegate(QObject *parent)
-    : QItemDelegate(parent)
-{
-}
+NullDelegate::NullDelegate(QObject *parent) : QItemDelegate(parent) {}
 
-QWidget *NullDelegate::createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const
+QWidget *NullDelegate::createEditor(QWidget *, const QStyleOptionViewItem &,
+                                    const QModelIndex &) const
 {
     return nullptr;
 }

@@ -11,10 +11,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
-ApiDb::ApiDb()
-    : m_db(new TestDatabase)
-{
-}
+ApiDb::ApiDb() : m_db(new TestDatabase) {}
 
 ApiDb::~ApiDb() = default;
 
@@ -30,9 +27,9 @@ qlonglong ApiDb::exec(const QString &sql, const QVariantList &values)
 
 int ApiDb::addCompetition(const QString &title, const QString &cdate)
 {
-    return m_db->addCompetition(title, cdate,
-                                {{QStringLiteral("city"), QStringLiteral("Town")},
-                                 {QStringLiteral("cdate2"), cdate}});
+    return m_db->addCompetition(
+        title, cdate,
+        {{QStringLiteral("city"), QStringLiteral("Town")}, {QStringLiteral("cdate2"), cdate}});
 }
 
 int ApiDb::addRound(int compId, int n, int series, int shots, int category, int gender)
@@ -51,8 +48,7 @@ QString ApiDb::dump()
     return m_db->dump();
 }
 
-ApiServer::ApiServer(API *api)
-    : m_server(new QHttpServer)
+ApiServer::ApiServer(API *api) : m_server(new QHttpServer)
 {
     registerRoutes(*m_server, api);
     m_port = m_server->listen(QHostAddress::LocalHost, 0);
@@ -71,8 +67,9 @@ HttpAnswer httpRequest(quint16 port, const QByteArray &method, const QByteArray 
     HttpAnswer answer;
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                         "Connection: close\r\nContent-Length: "
+    QByteArray request = method + ' ' + path
+                         + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                           "Connection: close\r\nContent-Length: "
                          + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     QByteArray data;
     bool connected = false;
@@ -124,7 +121,9 @@ QByteArray compact(const QJsonObject &o)
 QString failTrigger(const QString &event, const QString &message)
 {
     if (TestDatabase::isMysql())
-        return QStringLiteral("CREATE TRIGGER fail %1 FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '%2'")
+        return QStringLiteral("CREATE TRIGGER fail %1 FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+                              "MESSAGE_TEXT = '%2'")
             .arg(event, message);
-    return QStringLiteral("CREATE TRIGGER fail %1 BEGIN SELECT RAISE(ABORT, '%2'); END").arg(event, message);
+    return QStringLiteral("CREATE TRIGGER fail %1 BEGIN SELECT RAISE(ABORT, '%2'); END")
+        .arg(event, message);
 }

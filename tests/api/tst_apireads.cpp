@@ -33,10 +33,7 @@ class TestApiReads : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_UNLESS_BACKEND_AVAILABLE();
-    }
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
 
     void init();
     void cleanup() { db.reset(); }
@@ -59,45 +56,68 @@ void TestApiReads::init()
     june = db->addCompetition(QStringLiteral("June"), QStringLiteral("01.06.2024"));
     june2 = db->addCompetition(QStringLiteral("June too"), QStringLiteral("01.06.2024"));
     empty = db->addCompetition(QStringLiteral("Undated"), QString());
-    db->exec(QStringLiteral("UPDATE competitions SET hedit='secret', hpub='pub1' WHERE id=?"), {may});
+    db->exec(QStringLiteral("UPDATE competitions SET hedit='secret', hpub='pub1' WHERE id=?"),
+             {may});
     db->exec(QStringLiteral("INSERT INTO divizions (id, name, shortname, editable, od, one_gender) "
                             "VALUES (4, 'Арбалет', 'АР', 1, 5, 1)"));
 
     db->addRound(may, 1, 2, 6);
     db->addRound(may, 2, 2, 6, 1, 2);
-    db->exec(QStringLiteral("INSERT INTO judges (comp_id, judge, category, pos, city) VALUES (?,?,?,?,?)"),
+    db->exec(QStringLiteral(
+                 "INSERT INTO judges (comp_id, judge, category, pos, city) VALUES (?,?,?,?,?)"),
              {may, QStringLiteral("Judge J"), QStringLiteral("ВК"), QStringLiteral("Главный"),
               QStringLiteral("Town")});
-    db->exec(QStringLiteral("INSERT INTO disciplines (comp_id, category, gender, title, final) VALUES (?,2,0,'Recurve men',0)"),
+    db->exec(QStringLiteral("INSERT INTO disciplines (comp_id, category, gender, title, final) "
+                            "VALUES (?,2,0,'Recurve men',0)"),
              {may});
-    db->exec(QStringLiteral("INSERT INTO images (comp_id, path, idata) VALUES (?,'/tmp/logo.png', x'00')"), {may});
-    db->exec(QStringLiteral("INSERT INTO comp_final_set (comp_id, category, gender, final_type) VALUES (?,2,0,2)"), {may});
-    db->exec(QStringLiteral("INSERT INTO comp_norm_set (comp_id, category, gender, norm_id) VALUES (?,2,0,7)"), {may});
+    db->exec(QStringLiteral(
+                 "INSERT INTO images (comp_id, path, idata) VALUES (?,'/tmp/logo.png', x'00')"),
+             {may});
+    db->exec(
+        QStringLiteral(
+            "INSERT INTO comp_final_set (comp_id, category, gender, final_type) VALUES (?,2,0,2)"),
+        {may});
+    db->exec(QStringLiteral(
+                 "INSERT INTO comp_norm_set (comp_id, category, gender, norm_id) VALUES (?,2,0,7)"),
+             {may});
 
     ivanov = db->addArcher(may, QStringLiteral("Ivanov"), 2, 0);
     petrova = db->addArcher(may, QStringLiteral("Petrova"), 2, 1);
     sidorov = db->addArcher(may, QStringLiteral("Sidorov"), 1, 0);
     db->addArcher(june, QStringLiteral("Other"), 2, 0);
     // region stays NULL for Petrova; Ivanov has one
-    db->exec(QStringLiteral("UPDATE archers SET region='North', bdate='01.02.2003' WHERE id=?"), {ivanov});
+    db->exec(QStringLiteral("UPDATE archers SET region='North', bdate='01.02.2003' WHERE id=?"),
+             {ivanov});
 
     for (int stage : {16, 8, 4})
-        db->exec(QStringLiteral("INSERT INTO finals (comp_id, archer_id, final, result, pair, target) VALUES (?,?,?,?,1,'3')"),
+        db->exec(QStringLiteral("INSERT INTO finals (comp_id, archer_id, final, result, pair, "
+                                "target) VALUES (?,?,?,?,1,'3')"),
                  {may, ivanov, stage, stage + 100});
-    db->exec(QStringLiteral("INSERT INTO final_shots (comp_id, archer_id, final, serie, result) VALUES (?,?,16,1,28)"),
+    db->exec(QStringLiteral("INSERT INTO final_shots (comp_id, archer_id, final, serie, result) "
+                            "VALUES (?,?,16,1,28)"),
              {may, ivanov});
-    db->exec(QStringLiteral("INSERT INTO final_add_order (archer_id, forder, comment) VALUES (?,2,'tie')"), {petrova});
-    db->exec(QStringLiteral("INSERT INTO team_rounds (comp_id, team_id, round, ttype) VALUES (?,1,8,'t')"), {may});
-    db->exec(QStringLiteral("INSERT INTO team_rounds (comp_id, team_id, round, ttype) VALUES (?,1,4,'t')"), {may});
+    db->exec(QStringLiteral(
+                 "INSERT INTO final_add_order (archer_id, forder, comment) VALUES (?,2,'tie')"),
+             {petrova});
+    db->exec(QStringLiteral(
+                 "INSERT INTO team_rounds (comp_id, team_id, round, ttype) VALUES (?,1,8,'t')"),
+             {may});
+    db->exec(QStringLiteral(
+                 "INSERT INTO team_rounds (comp_id, team_id, round, ttype) VALUES (?,1,4,'t')"),
+             {may});
 
     // Rows of two archers, interleaved so that the per-table order matters.
-    const QString shot = QStringLiteral("INSERT INTO shots (archer_id, round, serie, result, extra_ten) VALUES (?,?,?,?,?)");
+    const QString shot = QStringLiteral(
+        "INSERT INTO shots (archer_id, round, serie, result, extra_ten) VALUES (?,?,?,?,?)");
     db->exec(shot, {ivanov, 1, 1, 10, 1});
     db->exec(shot, {petrova, 1, 1, 7, 0});
     db->exec(shot, {ivanov, 1, 1, 9, 0});
-    db->exec(QStringLiteral("INSERT INTO series (archer_id, round, serie, s) VALUES (?,1,1,19)"), {ivanov});
-    db->exec(QStringLiteral("INSERT INTO series (archer_id, round, serie, s) VALUES (?,1,1,7)"), {petrova});
-    db->exec(QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, extra_tens) VALUES (?,1,19,1,1,1)"),
+    db->exec(QStringLiteral("INSERT INTO series (archer_id, round, serie, s) VALUES (?,1,1,19)"),
+             {ivanov});
+    db->exec(QStringLiteral("INSERT INTO series (archer_id, round, serie, s) VALUES (?,1,1,7)"),
+             {petrova});
+    db->exec(QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, "
+                            "extra_tens) VALUES (?,1,19,1,1,1)"),
              {ivanov});
     Q_UNUSED(sidorov);
 }
@@ -173,14 +193,18 @@ void TestApiReads::setWiseArchersEqualPerArcherReading()
     for (int a : {ivanov, petrova, sidorov}) {
         for (int r = 1; r <= 2; ++r)
             for (int s = 1; s <= 3; ++s)
-                db->exec(QStringLiteral("INSERT INTO shots (archer_id, round, serie, result, extra_ten) VALUES (?,?,?,?,0)"),
+                db->exec(QStringLiteral("INSERT INTO shots (archer_id, round, serie, result, "
+                                        "extra_ten) VALUES (?,?,?,?,0)"),
                          {a, r, s, (a + r + s) % 11});
-        db->exec(QStringLiteral("INSERT INTO final_shots (comp_id, archer_id, final, serie, result) VALUES (?,?,8,2,27)"),
+        db->exec(QStringLiteral("INSERT INTO final_shots (comp_id, archer_id, final, serie, "
+                                "result) VALUES (?,?,8,2,27)"),
                  {may, a});
     }
     // Texts that need escaping, non-ASCII text and a real number.
     db->exec(QStringLiteral("UPDATE archers SET misc=?, city='Орёл', dept=2.5 WHERE id=?"),
-             {QStringLiteral("quote \" backslash \\ tab \t nl \n cr \r bs \b ff \f ctl \x01 slash / del \x7f"), petrova});
+             {QStringLiteral(
+                  "quote \" backslash \\ tab \t nl \n cr \r bs \b ff \f ctl \x01 slash / del \x7f"),
+              petrova});
     API api;
     for (int comp : {may, june, empty}) {
         const QByteArray reference = compact(ApiReference::perArcher(api, comp));

@@ -27,10 +27,7 @@ class TestApiRoutes : public QObject
     QByteArray id(int v) { return QByteArray::number(v); }
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_UNLESS_BACKEND_AVAILABLE();
-    }
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
 
     void init();
     void cleanup();
@@ -133,7 +130,8 @@ void TestApiRoutes::everyMethodIsAnsweredAlike()
         QCOMPARE(a.body, reference.body);
     }
     // The desk's own read keeps it.
-    QCOMPARE(api->competition(comp).value(QStringLiteral("hedit")).toString(), QStringLiteral("secret-key"));
+    QCOMPARE(api->competition(comp).value(QStringLiteral("hedit")).toString(),
+             QStringLiteral("secret-key"));
 }
 
 void TestApiRoutes::nonMatchingPaths_data()
@@ -178,14 +176,17 @@ void TestApiRoutes::tabletArchersLeaveTheDeskCache()
 void TestApiRoutes::serieStoresAndSignals()
 {
     QSignalSpy updated(api.get(), qOverload<int, int, int, QJsonArray>(&API::serieUpdated));
-    const HttpAnswer a = post("/serie/" + id(archer) + "/3/2",
-                              R"({"serie":[{"result":10,"extra_ten":1},{"result":9,"extra_ten":0},{"result":10}]})");
+    const HttpAnswer a =
+        post("/serie/" + id(archer) + "/3/2",
+             R"({"serie":[{"result":10,"extra_ten":1},{"result":9,"extra_ten":0},{"result":10}]})");
     QCOMPARE(a.status, 200);
     QCOMPARE(a.body, QByteArray("{}"));
     QVERIFY(a.contentType.startsWith("application/json"));
-    QCOMPARE(compact(api->series(archer)),
-             QByteArray(R"({"series":[{"extra_ten":1,"result":10,"round":2,"serie":3},)"
-                        R"({"extra_ten":0,"result":9,"round":2,"serie":3},{"extra_ten":0,"result":10,"round":2,"serie":3}]})"));
+    QCOMPARE(
+        compact(api->series(archer)),
+        QByteArray(
+            R"({"series":[{"extra_ten":1,"result":10,"round":2,"serie":3},)"
+            R"({"extra_ten":0,"result":9,"round":2,"serie":3},{"extra_ten":0,"result":10,"round":2,"serie":3}]})"));
     QCOMPARE(updated.count(), 1);
     QCOMPARE(updated.at(0).at(1).toInt(), 2); // round
     QCOMPARE(updated.at(0).at(2).toInt(), 3); // series
@@ -198,7 +199,13 @@ void TestApiRoutes::serieSumStores()
     const HttpAnswer a = httpRequest(server->port(), "GET", "/serie_sum/" + id(archer) + "/2/1/27");
     QCOMPARE(a.status, 200);
     QCOMPARE(a.body, QByteArray("{}"));
-    QCOMPARE(compact(api->archer(archer).value("archer").toObject().value("round_results").toArray().at(0).toObject()),
+    QCOMPARE(compact(api->archer(archer)
+                         .value("archer")
+                         .toObject()
+                         .value("round_results")
+                         .toArray()
+                         .at(0)
+                         .toObject()),
              QByteArray(R"({"result":27,"round":1})"));
 }
 
@@ -244,7 +251,8 @@ void TestApiRoutes::refusedWritesChangeNothing()
     QFETCH(QByteArray, body);
     QFETCH(int, status);
     path.replace("%A", id(archer)).replace("%S", id(stranger));
-    QVERIFY(api->serie(archer, 1, 1, QJsonDocument::fromJson(R"([{"result":8,"extra_ten":0}])").array()));
+    QVERIFY(api->serie(archer, 1, 1,
+                       QJsonDocument::fromJson(R"([{"result":8,"extra_ten":0}])").array()));
     const QString before = db->dump();
     QSignalSpy updated(api.get(), &API::updateResults);
 
@@ -261,17 +269,21 @@ void TestApiRoutes::refusedWritesChangeNothing()
 
 void TestApiRoutes::emptySerieClears()
 {
-    QVERIFY(api->serie(archer, 1, 1, QJsonDocument::fromJson(R"([{"result":8,"extra_ten":0}])").array()));
-    const HttpAnswer a = httpRequest(server->port(), "PUT", "/serie/" + id(archer) + "/1/1", R"({"serie":[]})");
+    QVERIFY(api->serie(archer, 1, 1,
+                       QJsonDocument::fromJson(R"([{"result":8,"extra_ten":0}])").array()));
+    const HttpAnswer a =
+        httpRequest(server->port(), "PUT", "/serie/" + id(archer) + "/1/1", R"({"serie":[]})");
     QCOMPARE(a.status, 200);
     QCOMPARE(compact(api->series(archer)), QByteArray(R"({"series":[]})"));
 }
 
 void TestApiRoutes::storageFailureAnswers500()
 {
-    db->exec(failTrigger(QStringLiteral("BEFORE INSERT ON series"), QStringLiteral("disk says no")));
+    db->exec(
+        failTrigger(QStringLiteral("BEFORE INSERT ON series"), QStringLiteral("disk says no")));
     const QString before = db->dump();
-    const HttpAnswer a = post("/serie/" + id(archer) + "/1/1", R"({"serie":[{"result":10,"extra_ten":0}]})");
+    const HttpAnswer a =
+        post("/serie/" + id(archer) + "/1/1", R"({"serie":[{"result":10,"extra_ten":0}]})");
     QCOMPARE(a.status, 500);
     QVERIFY(a.body.startsWith(R"({"error":)"));
     QCOMPARE(db->dump(), before);

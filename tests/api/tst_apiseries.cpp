@@ -7,9 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlDatabase>
 #include <QTest>
 
 namespace {
@@ -22,8 +22,9 @@ QJsonArray shotsOf(const QString &text)
         return shots;
     for (const QString &s : text.split(QLatin1Char(','))) {
         const bool x = s.endsWith(QLatin1Char('x'));
-        shots.append(QJsonObject{{QStringLiteral("result"), QString(s).remove(QLatin1Char('x')).toInt()},
-                                 {QStringLiteral("extra_ten"), x ? 1 : 0}});
+        shots.append(
+            QJsonObject{{QStringLiteral("result"), QString(s).remove(QLatin1Char('x')).toInt()},
+                        {QStringLiteral("extra_ten"), x ? 1 : 0}});
     }
     return shots;
 }
@@ -66,10 +67,7 @@ class TestApiSeries : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_UNLESS_BACKEND_AVAILABLE();
-    }
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
 
     void init();
     void cleanup() { db.reset(); }
@@ -138,19 +136,28 @@ void TestApiSeries::roundRow()
     API api;
     QVERIFY(apply(api, ops));
     const QString id = QString::number(archer);
-    QCOMPARE(rows("SELECT serie, s FROM series WHERE round=1 AND archer_id=" + id + " ORDER BY id"), series);
-    QCOMPARE(rows("SELECT serie, result, extra_ten FROM shots WHERE round=1 AND archer_id=" + id + " ORDER BY id"), shots);
-    QCOMPARE(rows("SELECT result, nines, tens, extra_tens FROM round_results WHERE round=1 AND archer_id=" + id),
-             roundResult);
+    QCOMPARE(rows("SELECT serie, s FROM series WHERE round=1 AND archer_id=" + id + " ORDER BY id"),
+             series);
+    QCOMPARE(rows("SELECT serie, result, extra_ten FROM shots WHERE round=1 AND archer_id=" + id
+                  + " ORDER BY id"),
+             shots);
+    QCOMPARE(
+        rows(
+            "SELECT result, nines, tens, extra_tens FROM round_results WHERE round=1 AND archer_id="
+            + id),
+        roundResult);
 }
 
 void TestApiSeries::nonIntegerResultsCountZero()
 {
     API api;
-    const QJsonArray shots = QJsonDocument::fromJson(
-        R"([{"result":"9","extra_ten":0},{"result":9.5,"extra_ten":1},{"result":true},{"result":8}])").array();
+    const QJsonArray shots =
+        QJsonDocument::fromJson(
+            R"([{"result":"9","extra_ten":0},{"result":9.5,"extra_ten":1},{"result":true},{"result":8}])")
+            .array();
     QVERIFY(api.serie(archer, 1, 1, shots));
-    QCOMPARE(rows("SELECT result, extra_ten FROM shots ORDER BY id"), QStringLiteral("0 0;0 1;0 0;8 0"));
+    QCOMPARE(rows("SELECT result, extra_ten FROM shots ORDER BY id"),
+             QStringLiteral("0 0;0 1;0 0;8 0"));
     QCOMPARE(rows("SELECT s FROM series"), QStringLiteral("8"));
 }
 
@@ -190,7 +197,8 @@ void TestApiSeries::failedStatementChangesNothing()
     const QString before = db->dump();
 
     QSignalSpy updated(&api, &API::updateResults);
-    const bool ok = sumOnly ? api.serie_sum(archer, 1, 1, 7) : api.serie(archer, 1, 1, shotsOf("1,2"));
+    const bool ok =
+        sumOnly ? api.serie_sum(archer, 1, 1, 7) : api.serie(archer, 1, 1, shotsOf("1,2"));
     QVERIFY(!ok);
     QCOMPARE(db->dump(), before);
     QCOMPARE(updated.count(), 0);
@@ -230,7 +238,8 @@ void TestApiSeries::writesAfterTheConnectionChanges()
     db->addRound(comp2, 1, 10, 30);
     const int newcomer = db->addArcher(comp2, QStringLiteral("Newcomer"));
     QVERIFY(api.serie(newcomer, 1, 1, shotsOf("8,8")));
-    QCOMPARE(rows("SELECT archer_id, result FROM round_results"), QStringLiteral("%1 16").arg(newcomer));
+    QCOMPARE(rows("SELECT archer_id, result FROM round_results"),
+             QStringLiteral("%1 16").arg(newcomer));
 }
 
 void TestApiSeries::signalsCarryRoundBeforeSeries()
@@ -239,10 +248,17 @@ void TestApiSeries::signalsCarryRoundBeforeSeries()
     QStringList events;
     connect(&api, qOverload<int, int, int, QJsonArray>(&API::serieUpdated), this,
             [&](int a, int r, int s, QJsonArray shots) {
-                events << QStringLiteral("shots %1 %2 %3 %4").arg(a).arg(r).arg(s).arg(QString::fromUtf8(QJsonDocument(shots).toJson(QJsonDocument::Compact)));
+                events << QStringLiteral("shots %1 %2 %3 %4")
+                              .arg(a)
+                              .arg(r)
+                              .arg(s)
+                              .arg(QString::fromUtf8(
+                                  QJsonDocument(shots).toJson(QJsonDocument::Compact)));
             });
     connect(&api, qOverload<int, int, int, int>(&API::serieUpdated), this,
-            [&](int a, int r, int s, int sum) { events << QStringLiteral("sum %1 %2 %3 %4").arg(a).arg(r).arg(s).arg(sum); });
+            [&](int a, int r, int s, int sum) {
+                events << QStringLiteral("sum %1 %2 %3 %4").arg(a).arg(r).arg(s).arg(sum);
+            });
     connect(&api, &API::updateResults, this,
             [&](int a, int r) { events << QStringLiteral("results %1 %2").arg(a).arg(r); });
 
@@ -252,7 +268,8 @@ void TestApiSeries::signalsCarryRoundBeforeSeries()
     QVERIFY(api.serie_sum(archer, 4, 2, 17));
     const QString a = QString::number(archer);
     QCOMPARE(events, (QStringList{
-                         "shots " + a + " 2 3 " + R"([{"extra_ten":1,"result":10},{"extra_ten":0,"result":9}])",
+                         "shots " + a + " 2 3 "
+                             + R"([{"extra_ten":1,"result":10},{"extra_ten":0,"result":9}])",
                          "results " + a + " 2",
                          "sum " + a + " 2 4 17",
                          "results " + a + " 2",
@@ -274,12 +291,16 @@ void TestApiSeries::cachePatchStampsTabletShots()
     for (const QJsonValue &v : std::as_const(api.archersCache))
         if (v.toObject().value(QStringLiteral("id")).toInt() == archer)
             cached = v.toObject();
-    QCOMPARE(compact(QJsonObject{{"s", cached.value("shots")}}),
-             QByteArray(R"({"s":[{"extra_ten":0,"result":5,"round":1,"serie":2},)"
-                        R"({"extra_ten":0,"result":9,"round":1,"serie":1},{"extra_ten":0,"result":8,"round":1,"serie":1},)"
-                        R"({"extra_ten":0,"result":7,"round":1,"serie":3}]})"));
-    QCOMPARE(compact(QJsonObject{{"s", cached.value("series")}}),
-             QByteArray(R"({"s":[{"round":1,"s":17,"serie":1},{"round":1,"s":5,"serie":2},{"round":1,"s":7,"serie":3}]})"));
+    QCOMPARE(
+        compact(QJsonObject{{"s", cached.value("shots")}}),
+        QByteArray(
+            R"({"s":[{"extra_ten":0,"result":5,"round":1,"serie":2},)"
+            R"({"extra_ten":0,"result":9,"round":1,"serie":1},{"extra_ten":0,"result":8,"round":1,"serie":1},)"
+            R"({"extra_ten":0,"result":7,"round":1,"serie":3}]})"));
+    QCOMPARE(
+        compact(QJsonObject{{"s", cached.value("series")}}),
+        QByteArray(
+            R"({"s":[{"round":1,"s":17,"serie":1},{"round":1,"s":5,"serie":2},{"round":1,"s":7,"serie":3}]})"));
     QCOMPARE(compact(QJsonObject{{"s", cached.value("round_results")}}),
              QByteArray(R"({"s":[{"result":29,"round":1}]})"));
     // The cache now says what a fresh read says about series and totals.

@@ -93,19 +93,36 @@ void TestApiSlave::serieLandsInTheMaster()
     slave->archers(comp, 0);
     QSignalSpy slaveSignal(slave.get(), &API::updateResults);
     QSignalSpy masterSignal(master.get(), &API::updateResults);
-    QVERIFY(slave->serie(archer, 1, 1, shots(R"([{"result":10,"extra_ten":1},{"result":9,"extra_ten":0}])")));
-    QCOMPARE(compact(master->series(archer)),
-             QByteArray(R"({"series":[{"extra_ten":1,"result":10,"round":1,"serie":1},{"extra_ten":0,"result":9,"round":1,"serie":1}]})"));
+    QVERIFY(slave->serie(archer, 1, 1,
+                         shots(R"([{"result":10,"extra_ten":1},{"result":9,"extra_ten":0}])")));
+    QCOMPARE(
+        compact(master->series(archer)),
+        QByteArray(
+            R"({"series":[{"extra_ten":1,"result":10,"round":1,"serie":1},{"extra_ten":0,"result":9,"round":1,"serie":1}]})"));
     QCOMPARE(masterSignal.count(), 1);
     QCOMPARE(slaveSignal.count(), 1);
-    QCOMPARE(slave->archersCache.at(0).toObject().value("series").toArray().at(0).toObject().value("s").toInt(), 19);
+    QCOMPARE(slave->archersCache.at(0)
+                 .toObject()
+                 .value("series")
+                 .toArray()
+                 .at(0)
+                 .toObject()
+                 .value("s")
+                 .toInt(),
+             19);
 }
 
 void TestApiSlave::serieSumIsForwarded()
 {
     QSignalSpy slaveSignal(slave.get(), qOverload<int, int, int, int>(&API::serieUpdated));
     QVERIFY(slave->serie_sum(archer, 2, 1, 25));
-    QCOMPARE(compact(master->archer(archer).value("archer").toObject().value("series").toArray().at(0).toObject()),
+    QCOMPARE(compact(master->archer(archer)
+                         .value("archer")
+                         .toObject()
+                         .value("series")
+                         .toArray()
+                         .at(0)
+                         .toObject()),
              QByteArray(R"({"round":1,"s":25,"serie":2})"));
     QCOMPARE(slaveSignal.count(), 1);
 }
@@ -204,7 +221,8 @@ void TestApiSlave::gzipPostToTheWebService()
     QNetworkReply *reply = normal.requestGzip(base + QStringLiteral("/api/publish"),
                                               {{"title", "Кубок"}, {"hash", "h"}});
     QVERIFY(API::replySucceeded(reply));
-    QCOMPARE(compact(normal.parseReply(reply)), QByteArray(R"({"hash":"h","hpub":"p1","title":"Кубок"})"));
+    QCOMPARE(compact(normal.parseReply(reply)),
+             QByteArray(R"({"hash":"h","hpub":"p1","title":"Кубок"})"));
     QCOMPARE(encoding, QByteArray("gzip"));
     QCOMPARE(contentType, QByteArray("application/json"));
     reply->deleteLater();
@@ -220,9 +238,11 @@ void TestApiSlave::divisionLookupsAskTheMaster()
     // A master whose divisions are not those of the local database.
     QHttpServer fake;
     fake.route(QStringLiteral("/divizions"), [] {
-        return QHttpServerResponse(QJsonDocument::fromJson(
-            R"({"2":{"id":2,"name":"Classic","one_gender":0,"od":1,"shortname":"C"},)"
-            R"("7":{"id":7,"name":"Crossbow","one_gender":1,"od":0,"shortname":"X"}})").object());
+        return QHttpServerResponse(
+            QJsonDocument::fromJson(
+                R"({"2":{"id":2,"name":"Classic","one_gender":0,"od":1,"shortname":"C"},)"
+                R"("7":{"id":7,"name":"Crossbow","one_gender":1,"od":0,"shortname":"X"}})")
+                .object());
     });
     const quint16 port = fake.listen(QHostAddress::LocalHost, 0);
     QVERIFY(port);
@@ -246,7 +266,8 @@ void TestApiSlave::divisionLookupsAskTheMaster()
 void TestApiSlave::arrayAnswerBecomesNonFieldErrors()
 {
     API parser;
-    QCOMPARE(compact(parser.parseReply(QByteArray(R"([1,"a"])"))), QByteArray(R"({"non_field_errors":[1,"a"]})"));
+    QCOMPARE(compact(parser.parseReply(QByteArray(R"([1,"a"])"))),
+             QByteArray(R"({"non_field_errors":[1,"a"]})"));
     QCOMPARE(parser.parseReply(QByteArray("oops")), QJsonObject());
     QCOMPARE(parser.parseReply(QByteArray()), QJsonObject());
 }

@@ -66,19 +66,35 @@ void TestAppContext::reloadAll()
 void TestAppContext::lookupsAreCached()
 {
     const Records expected = {
-        {{"id", "2"}, {"short_name", "КЛ"}, {"name", "Классический лук"}, {"one_gender", "0"}, {"od", "1"}},
-        {{"id", "1"}, {"short_name", "БЛ"}, {"name", "Блочный лук"}, {"one_gender", "0"}, {"od", "2"}},
-        {{"id", "3"}, {"short_name", "ТЛ"}, {"name", "Традиционный лук"}, {"one_gender", "0"}, {"od", "100"}},
+        {{"id", "2"},
+         {"short_name", "КЛ"},
+         {"name", "Классический лук"},
+         {"one_gender", "0"},
+         {"od", "1"}},
+        {{"id", "1"},
+         {"short_name", "БЛ"},
+         {"name", "Блочный лук"},
+         {"one_gender", "0"},
+         {"od", "2"}},
+        {{"id", "3"},
+         {"short_name", "ТЛ"},
+         {"name", "Традиционный лук"},
+         {"one_gender", "0"},
+         {"od", "100"}},
     };
     QCOMPARE(ctx->divizions(), expected);
     QCOMPARE(ctx->divizionShortNames(), (QStringList{"", "БЛ", "КЛ", "ТЛ"}));
     QCOMPARE(ctx->divizionNames().value("2"), QStringLiteral("Классический лук"));
-    const DivizionRecord byId = {{"id", "1"}, {"short_name", "БЛ"}, {"name", "Блочный лук"},
-                                 {"one_gender", "0"}, {"odr", "2"}};
+    const DivizionRecord byId = {{"id", "1"},
+                                 {"short_name", "БЛ"},
+                                 {"name", "Блочный лук"},
+                                 {"one_gender", "0"},
+                                 {"odr", "2"}};
     QCOMPARE(ctx->divizionsById().value(1), byId);
 
     m_db->exec("UPDATE divizions SET name='Изменён', shortname='ИЗ', od=0 WHERE id=3");
-    m_db->exec("INSERT INTO divizions (id, name, shortname, editable, od) VALUES (7, 'Новый', 'НВ', 1, 5)");
+    m_db->exec("INSERT INTO divizions (id, name, shortname, editable, od) VALUES (7, 'Новый', "
+               "'НВ', 1, 5)");
     QCOMPARE(ctx->divizions(), expected);
     QCOMPARE(ctx->divizionShortNames(), (QStringList{"", "БЛ", "КЛ", "ТЛ"}));
     QCOMPARE(ctx->divizionNames().value("3"), QStringLiteral("Традиционный лук"));
@@ -94,7 +110,8 @@ void TestAppContext::emptyTableIsReadAgain()
 {
     m_db->exec("DELETE FROM divizions");
     reloadAll();
-    m_db->exec("INSERT INTO divizions (id, name, shortname, editable, od) VALUES (4, 'Арбалет', 'АР', 1, 1)");
+    m_db->exec("INSERT INTO divizions (id, name, shortname, editable, od) VALUES (4, 'Арбалет', "
+               "'АР', 1, 1)");
 
     // An empty answer is no cache: the next call reads again ...
     QCOMPARE(ctx->divizions().size(), 1);
@@ -107,7 +124,8 @@ void TestAppContext::emptyTableIsReadAgain()
 void TestAppContext::shortNamesAreIndexedById()
 {
     m_db->exec("DELETE FROM divizions WHERE id=3");
-    m_db->exec("INSERT INTO divizions (id, name, shortname, editable, od) VALUES (5, 'Арбалет', 'АР', 1, 0)");
+    m_db->exec("INSERT INTO divizions (id, name, shortname, editable, od) VALUES (5, 'Арбалет', "
+               "'АР', 1, 0)");
     QCOMPARE(ctx->divizionShortNames(true), (QStringList{"", "БЛ", "КЛ", "", "", "АР"}));
 }
 
@@ -185,8 +203,11 @@ void TestAppContext::disciplineTitle()
     const int c18 = m_db->addCompetition("Зал");
     m_db->addRound(c18, 1, 18, 10, 30, 0, 0, 0);
     m_db->addRound(c18, 2, 18, 10, 30, 0, 0, 1);
-    m_db->insert("disciplines", {{"comp_id", c18}, {"category", 1}, {"gender", 0}, {"title", ""}, {"final", 0}});
-    m_db->insert("disciplines", {{"comp_id", c18}, {"category", 3}, {"gender", 0}, {"title", "Финал ТЛ"}, {"final", 1}});
+    m_db->insert("disciplines",
+                 {{"comp_id", c18}, {"category", 1}, {"gender", 0}, {"title", ""}, {"final", 0}});
+    m_db->insert(
+        "disciplines",
+        {{"comp_id", c18}, {"category", 3}, {"gender", 0}, {"title", "Финал ТЛ"}, {"final", 1}});
     const int c70 = m_db->addCompetition("Улица");
     m_db->addRound(c70, 1, 70, 6, 36, 0, 2, 0);
     m_db->addRound(c70, 2, 70, 6, 36, 0, 2, 0);
@@ -197,7 +218,8 @@ void TestAppContext::disciplineTitle()
     const QHash<QString, int> comps = {{"18m", c18}, {"70m", c70}, {"3d", c3d}};
     reloadAll();
 
-    QCOMPARE(ctx->disciplineTitle(comps.value(competition), category, gender, composedOnly, final), title);
+    QCOMPARE(ctx->disciplineTitle(comps.value(competition), category, gender, composedOnly, final),
+             title);
 }
 
 void TestAppContext::normatives_data()
@@ -247,7 +269,8 @@ void TestAppContext::sportLevelName()
 void TestAppContext::slaveLookupsComeFromMaster()
 {
     m_db->exec("UPDATE divizions SET one_gender=1 WHERE id=3");
-    m_db->exec("INSERT INTO divizions (id, name, shortname, editable, od, one_gender) VALUES (5, 'Арбалет', 'АР', 1, 0, 0)");
+    m_db->exec("INSERT INTO divizions (id, name, shortname, editable, od, one_gender) VALUES (5, "
+               "'Арбалет', 'АР', 1, 0, 0)");
     reloadAll();
     const Records divizions = ctx->divizions();
     const QStringList shortNames = ctx->divizionShortNames();

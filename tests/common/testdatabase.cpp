@@ -48,21 +48,25 @@ TestDatabase::Backend TestDatabase::backend()
 
 bool TestDatabase::backendAvailable()
 {
-    return backend() == Sqlite || (!env("VANTREL_MYSQL_HOST").isEmpty() && env("VANTREL_MYSQL_PORT").toInt() > 0);
+    return backend() == Sqlite
+           || (!env("VANTREL_MYSQL_HOST").isEmpty() && env("VANTREL_MYSQL_PORT").toInt() > 0);
 }
 
 // A database of this fixture only, on the test server, as the default connection.
 bool TestDatabase::openServerDatabase(QString *error)
 {
-    const QString name = QStringLiteral("vantrel_t%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
+    const QString name =
+        QStringLiteral("vantrel_t%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
     {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("testdatabase-admin"));
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"),
+                                                       QStringLiteral("testdatabase-admin"));
         admin.setHostName(env("VANTREL_MYSQL_HOST"));
         admin.setPort(env("VANTREL_MYSQL_PORT").toInt());
         admin.setUserName(env("VANTREL_MYSQL_USER"));
         admin.setPassword(env("VANTREL_MYSQL_PASSWORD"));
         QSqlQuery create(admin);
-        if (!admin.open() || !create.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(name)))
+        if (!admin.open()
+            || !create.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(name)))
             *error = QStringLiteral("cannot create the test database %1: %2 %3")
                          .arg(name, admin.lastError().text(), create.lastError().text());
         admin.close();
@@ -178,13 +182,15 @@ int TestDatabase::insert(const QString &table, const QVariantMap &values)
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks.append(QStringLiteral("?"));
-    const QSqlQuery q = exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                 .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                             values.values());
+    const QSqlQuery q =
+        exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+             values.values());
     return q.lastInsertId().toInt();
 }
 
-int TestDatabase::addCompetition(const QString &title, const QString &cdate, const QVariantMap &more)
+int TestDatabase::addCompetition(const QString &title, const QString &cdate,
+                                 const QVariantMap &more)
 {
     QVariantMap values{{QStringLiteral("title"), title}, {QStringLiteral("cdate"), cdate}};
     values.insert(more);
@@ -224,7 +230,8 @@ int TestDatabase::addSeries(int archerId, int round, int serie, const QList<int>
     int sum = 0;
     for (const int shot : shots) {
         const int result = shot == X ? 10 : shot;
-        exec(QStringLiteral("INSERT INTO shots (archer_id, serie, round, result, extra_ten) VALUES (?,?,?,?,?)"),
+        exec(QStringLiteral("INSERT INTO shots (archer_id, serie, round, result, extra_ten) VALUES "
+                            "(?,?,?,?,?)"),
              {archerId, serie, round, result, shot == X ? 1 : 0});
         sum += result;
     }
@@ -233,17 +240,27 @@ int TestDatabase::addSeries(int archerId, int round, int serie, const QList<int>
 
     const QVariantList archerRound{archerId, round};
     const QVariantList totals{
-        value(QStringLiteral("SELECT coalesce(sum(s), 0) FROM series WHERE archer_id = ? AND round = ?"), archerRound),
-        value(QStringLiteral("SELECT count(*) FROM shots WHERE archer_id = ? AND round = ? AND result = 9"), archerRound),
-        value(QStringLiteral("SELECT count(*) FROM shots WHERE archer_id = ? AND round = ? AND result = 10"), archerRound),
-        value(QStringLiteral("SELECT count(*) FROM shots WHERE archer_id = ? AND round = ? AND extra_ten = 1"), archerRound),
+        value(QStringLiteral(
+                  "SELECT coalesce(sum(s), 0) FROM series WHERE archer_id = ? AND round = ?"),
+              archerRound),
+        value(QStringLiteral(
+                  "SELECT count(*) FROM shots WHERE archer_id = ? AND round = ? AND result = 9"),
+              archerRound),
+        value(QStringLiteral(
+                  "SELECT count(*) FROM shots WHERE archer_id = ? AND round = ? AND result = 10"),
+              archerRound),
+        value(QStringLiteral(
+                  "SELECT count(*) FROM shots WHERE archer_id = ? AND round = ? AND extra_ten = 1"),
+              archerRound),
     };
-    const QSqlQuery update = exec(QStringLiteral("UPDATE round_results SET result = ?, nines = ?, tens = ?, extra_tens = ?"
-                                                 " WHERE archer_id = ? AND round = ?"),
-                                  totals + archerRound);
+    const QSqlQuery update = exec(
+        QStringLiteral("UPDATE round_results SET result = ?, nines = ?, tens = ?, extra_tens = ?"
+                       " WHERE archer_id = ? AND round = ?"),
+        totals + archerRound);
     if (update.numRowsAffected() == 0) {
-        exec(QStringLiteral("INSERT INTO round_results (result, nines, tens, extra_tens, archer_id, round)"
-                            " VALUES (?,?,?,?,?,?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO round_results (result, nines, tens, extra_tens, archer_id, round)"
+                 " VALUES (?,?,?,?,?,?)"),
              totals + archerRound);
     }
     return sum;
@@ -257,16 +274,19 @@ TestDatabase::Sample TestDatabase::fillSample()
                                {QStringLiteral("city"), QStringLiteral("Казань")}});
     s.roundIds = {addRound(s.compId, 1, 18, 10, 30, 0), addRound(s.compId, 2, 18, 10, 30, 0)};
 
-    const struct { const char *last; const char *first; int category; int gender; } people[] = {
-        {"Иванов", "Иван", 2, 0},
-        {"Петров", "Пётр", 2, 0},
-        {"Сидорова", "Анна", 2, 1},
-        {"Кузнецов", "Олег", 1, 0},
-        {"Смирнова", "Мария", 1, 1},
+    const struct
+    {
+        const char *last;
+        const char *first;
+        int category;
+        int gender;
+    } people[] = {
+        {"Иванов", "Иван", 2, 0},   {"Петров", "Пётр", 2, 0},    {"Сидорова", "Анна", 2, 1},
+        {"Кузнецов", "Олег", 1, 0}, {"Смирнова", "Мария", 1, 1},
     };
     for (const auto &p : people) {
-        s.archerIds.append(addArcher(s.compId, QString::fromUtf8(p.last), QString::fromUtf8(p.first),
-                                     p.category, p.gender));
+        s.archerIds.append(addArcher(s.compId, QString::fromUtf8(p.last),
+                                     QString::fromUtf8(p.first), p.category, p.gender));
     }
 
     const QList<int> &a = s.archerIds;
@@ -287,13 +307,15 @@ QStringList TestDatabase::tables()
 {
     QStringList names;
     if (isMysql()) {
-        QSqlQuery q = exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE()"));
+        QSqlQuery q = exec(QStringLiteral(
+            "SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE()"));
         while (q.next())
             names.append(q.value(0).toString());
         names.sort();
         return names;
     }
-    QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    QSqlQuery q =
+        exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
     while (q.next())
         names.append(q.value(0).toString());
     return names;
@@ -303,14 +325,16 @@ QStringList TestDatabase::indexes()
 {
     QStringList names;
     if (isMysql()) {
-        QSqlQuery q = exec(QStringLiteral("SELECT DISTINCT index_name FROM information_schema.statistics"
-                                          " WHERE table_schema = DATABASE() AND index_name <> 'PRIMARY'"));
+        QSqlQuery q =
+            exec(QStringLiteral("SELECT DISTINCT index_name FROM information_schema.statistics"
+                                " WHERE table_schema = DATABASE() AND index_name <> 'PRIMARY'"));
         while (q.next())
             names.append(q.value(0).toString());
         names.sort();
         return names;
     }
-    QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"));
+    QSqlQuery q =
+        exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"));
     while (q.next())
         names.append(q.value(0).toString());
     return names;
@@ -321,7 +345,9 @@ QString TestDatabase::dump()
     QString text;
     for (const QString &table : tables()) {
         text += QStringLiteral("[%1]\n").arg(table);
-        QSqlQuery q = exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, isMysql() ? QStringLiteral("id") : QStringLiteral("rowid")));
+        QSqlQuery q =
+            exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                     .arg(table, isMysql() ? QStringLiteral("id") : QStringLiteral("rowid")));
         while (q.next()) {
             const QSqlRecord r = q.record();
             QStringList fields;
@@ -348,21 +374,28 @@ QString TestDatabase::schemaText()
             if (!present.contains(table))
                 continue;
             text += QStringLiteral("[%1]\n").arg(table);
-            QSqlQuery q = exec(QStringLiteral("SELECT column_name, column_type, column_default, column_key, extra"
-                                              " FROM information_schema.columns WHERE table_schema = DATABASE()"
-                                              " AND table_name = ? ORDER BY ordinal_position"), {table});
+            QSqlQuery q = exec(
+                QStringLiteral("SELECT column_name, column_type, column_default, column_key, extra"
+                               " FROM information_schema.columns WHERE table_schema = DATABASE()"
+                               " AND table_name = ? ORDER BY ordinal_position"),
+                {table});
             while (q.next()) {
                 const QVariant dflt = q.value(2);
-                text += QStringLiteral("%1 %2 %3%4%5\n")
-                            .arg(q.value(0).toString(), q.value(1).toString(),
-                                 dflt.isNull() ? QStringLiteral("-") : dflt.toString(),
-                                 q.value(3).toString() == QLatin1String("PRI") ? QStringLiteral(" pk") : QString(),
-                                 q.value(4).toString().isEmpty() ? QString() : QLatin1Char(' ') + q.value(4).toString());
+                text +=
+                    QStringLiteral("%1 %2 %3%4%5\n")
+                        .arg(q.value(0).toString(), q.value(1).toString(),
+                             dflt.isNull() ? QStringLiteral("-") : dflt.toString(),
+                             q.value(3).toString() == QLatin1String("PRI") ? QStringLiteral(" pk")
+                                                                           : QString(),
+                             q.value(4).toString().isEmpty()
+                                 ? QString()
+                                 : QLatin1Char(' ') + q.value(4).toString());
             }
         }
         return text;
     }
-    QSqlQuery tablesQuery = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+    QSqlQuery tablesQuery =
+        exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
     while (tablesQuery.next()) {
         const QString table = tablesQuery.value(0).toString();
         text += QStringLiteral("[%1]\n").arg(table);
@@ -383,16 +416,20 @@ QStringList TestDatabase::indexedColumns(const QString &table)
 {
     QStringList result;
     if (isMysql()) {
-        QSqlQuery q = exec(QStringLiteral("SELECT index_name, GROUP_CONCAT(column_name ORDER BY seq_in_index SEPARATOR ',')"
-                                          " FROM information_schema.statistics WHERE table_schema = DATABASE()"
-                                          " AND table_name = ? AND index_name <> 'PRIMARY' GROUP BY index_name"), {table});
+        QSqlQuery q = exec(
+            QStringLiteral(
+                "SELECT index_name, GROUP_CONCAT(column_name ORDER BY seq_in_index SEPARATOR ',')"
+                " FROM information_schema.statistics WHERE table_schema = DATABASE()"
+                " AND table_name = ? AND index_name <> 'PRIMARY' GROUP BY index_name"),
+            {table});
         while (q.next())
             result.append(table + QLatin1Char('.') + q.value(1).toString());
         return result;
     }
     QSqlQuery list = exec(QStringLiteral("PRAGMA index_list(%1)").arg(table));
     while (list.next()) {
-        QSqlQuery info = exec(QStringLiteral("PRAGMA index_info(%1)").arg(list.value(1).toString()));
+        QSqlQuery info =
+            exec(QStringLiteral("PRAGMA index_info(%1)").arg(list.value(1).toString()));
         QStringList columns;
         while (info.next())
             columns.append(info.value(2).toString());

@@ -113,6 +113,6 @@ private:
     bool m_open = false;
 };
 
-#define SKIP_UNLESS_BACKEND_AVAILABLE()                                                        \
-    if (!TestDatabase::backendAvailable())                                                     \
+#define SKIP_UNLESS_BACKEND_AVAILABLE()                                                            \
+    if (!TestDatabase::backendAvailable())                                                         \
     QSKIP("no test MariaDB server (VANTREL_MYSQL_* unset; tools/test.sh starts one)")

@@ -3,11 +3,11 @@
 // stage, deleting, the round dialog and the about box.
 
 #include "core/appcontext.h"
+#include "core/competitions/competitionstore.h"
 #include "dialogdriver.h"
 #include "mainwindow/about.h"
 #include "mainwindow/competitions/competitioncommands.h"
 #include "mainwindow/competitions/competitionhooks.h"
-#include "core/competitions/competitionstore.h"
 #include "mainwindow/competitions/createcompetition.h"
 #include "mainwindow/competitions/rounddialog.h"
 #include "mainwindow/competitions/scheduletemplates.h"
@@ -32,12 +32,16 @@ namespace {
 
 void pressOk(QWidget *dialog)
 {
-    dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
+        ->button(QDialogButtonBox::Ok)
+        ->click();
 }
 
 void pressCancel(QWidget *dialog)
 {
-    dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel)->click();
+    dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
+        ->button(QDialogButtonBox::Cancel)
+        ->click();
 }
 
 template <class T>
@@ -55,7 +59,7 @@ struct RoundChoice
     const char *series;
     const char *shots;
     int target;
-    const char *division;  // item text of the division box
+    const char *division; // item text of the division box
     int gender;
 };
 
@@ -76,7 +80,8 @@ void addRoundThroughDialog(QWidget *competition, const RoundChoice &choice, bool
     child<QToolButton>(competition, "addButton")->click();
 }
 
-void setJudge(QTableWidget *judges, int row, const QStringList &texts, bool print, const QString &position)
+void setJudge(QTableWidget *judges, int row, const QStringList &texts, bool print,
+              const QString &position)
 {
     for (int c = 0; c < texts.size(); ++c)
         judges->setItem(row, c, new QTableWidgetItem(texts[c]));
@@ -87,14 +92,30 @@ void setJudge(QTableWidget *judges, int row, const QStringList &texts, bool prin
 
 QString describe(const CompetitionStore::Competition &c)
 {
-    QStringList parts{c.title, c.city, c.cdate, c.cdate2, c.shifts, QString::number(c.usex),
-                      QString::number(c.teams), QString::number(c.mixes), QString::number(c.scheduleTemplate),
-                      QString::number(c.scheduleEdited), c.leftLogo, c.rightLogo};
+    QStringList parts{c.title,
+                      c.city,
+                      c.cdate,
+                      c.cdate2,
+                      c.shifts,
+                      QString::number(c.usex),
+                      QString::number(c.teams),
+                      QString::number(c.mixes),
+                      QString::number(c.scheduleTemplate),
+                      QString::number(c.scheduleEdited),
+                      c.leftLogo,
+                      c.rightLogo};
     for (const auto &j : c.judges)
-        parts << QStringLiteral("judge:%1/%2/%3/%4/%5/%6").arg(j.judge, j.pos, j.category, j.city).arg(j.print).arg(j.jorder);
+        parts << QStringLiteral("judge:%1/%2/%3/%4/%5/%6")
+                     .arg(j.judge, j.pos, j.category, j.city)
+                     .arg(j.print)
+                     .arg(j.jorder);
     QStringList divisions;
     for (const auto &d : c.divisions)
-        divisions << QStringLiteral("%1:%2/%3/%4").arg(d.category).arg(d.finalType).arg(d.teamFinalType).arg(d.normId);
+        divisions << QStringLiteral("%1:%2/%3/%4")
+                         .arg(d.category)
+                         .arg(d.finalType)
+                         .arg(d.teamFinalType)
+                         .arg(d.normId);
     divisions.sort();
     return (parts + divisions).join(QLatin1Char(';'));
 }
@@ -110,10 +131,11 @@ private slots:
     {
         CompetitionHooks::reset();
         m_warnings.clear();
-        CompetitionHooks::warning() = [this](QWidget *, const QString &, const QString &text) { m_warnings << text; };
-        CompetitionHooks::openFileName() = [](QWidget *, const QString &, const QString &, const QString &) {
-            return QString();
+        CompetitionHooks::warning() = [this](QWidget *, const QString &, const QString &text) {
+            m_warnings << text;
         };
+        CompetitionHooks::openFileName() = [](QWidget *, const QString &, const QString &,
+                                              const QString &) { return QString(); };
     }
 
     void createWithEverything()
@@ -122,51 +144,56 @@ private slots:
         AppContext::instance()->divizions(true);
         AppContext::instance()->divizionShortNames(true);
         QStringList files{QStringLiteral("/img/left.png"), QStringLiteral("/img/right.png")};
-        CompetitionHooks::openFileName() = [&files](QWidget *, const QString &, const QString &, const QString &) {
-            return files.takeFirst();
-        };
+        CompetitionHooks::openFileName() = [&files](QWidget *, const QString &, const QString &,
+                                                    const QString &) { return files.takeFirst(); };
         bool shown = false;
         QDate followed;
         QStringList listed;
-        whenShown(QStringLiteral("CreateCompetition"), [&](QWidget *w) {
-            child<QLineEdit>(w, "title")->setText(QStringLiteral("Первенство"));
-            child<QLineEdit>(w, "city")->setText(QStringLiteral("Омск"));
-            auto *date = child<QDateEdit>(w, "date");
-            auto *date2 = child<QDateEdit>(w, "date2");
-            date->setDate(QDate(2030, 1, 1));
-            followed = date2->date();
-            date->setDate(QDate(2024, 5, 10));
-            date2->setDate(QDate(2024, 5, 12));
-            child<QLineEdit>(w, "shifts")->setText(QStringLiteral("3"));
-            child<QRadioButton>(w, "useX")->setChecked(true);
-            child<QCheckBox>(w, "teamCheckbox")->setChecked(true);
+        whenShown(
+            QStringLiteral("CreateCompetition"),
+            [&](QWidget *w) {
+                child<QLineEdit>(w, "title")->setText(QStringLiteral("Первенство"));
+                child<QLineEdit>(w, "city")->setText(QStringLiteral("Омск"));
+                auto *date = child<QDateEdit>(w, "date");
+                auto *date2 = child<QDateEdit>(w, "date2");
+                date->setDate(QDate(2030, 1, 1));
+                followed = date2->date();
+                date->setDate(QDate(2024, 5, 10));
+                date2->setDate(QDate(2024, 5, 12));
+                child<QLineEdit>(w, "shifts")->setText(QStringLiteral("3"));
+                child<QRadioButton>(w, "useX")->setChecked(true);
+                child<QCheckBox>(w, "teamCheckbox")->setChecked(true);
 
-            addRoundThroughDialog(w, {6, "6", "36", 1, "Классический лук", 1});
-            addRoundThroughDialog(w, {3, "6", "36", 0, "Все", 0});
-            auto *rounds = child<QTableWidget>(w, "rounds");
-            for (int r = 0; r < rounds->rowCount(); ++r) {
-                QStringList cells;
-                for (int c = 0; c < rounds->columnCount(); ++c)
-                    cells << rounds->item(r, c)->text();
-                listed << cells.join(QLatin1Char('|'));
-            }
+                addRoundThroughDialog(w, {6, "6", "36", 1, "Классический лук", 1});
+                addRoundThroughDialog(w, {3, "6", "36", 0, "Все", 0});
+                auto *rounds = child<QTableWidget>(w, "rounds");
+                for (int r = 0; r < rounds->rowCount(); ++r) {
+                    QStringList cells;
+                    for (int c = 0; c < rounds->columnCount(); ++c)
+                        cells << rounds->item(r, c)->text();
+                    listed << cells.join(QLatin1Char('|'));
+                }
 
-            auto *judges = child<QTableWidget>(w, "judges");
-            child<QToolButton>(w, "addJudge")->click();
-            child<QToolButton>(w, "addJudge")->click();
-            setJudge(judges, 0, {"Орлов", "Главный судья", "ВК", "Омск"}, true, QStringLiteral("1"));
-            setJudge(judges, 1, {}, false, QString());
+                auto *judges = child<QTableWidget>(w, "judges");
+                child<QToolButton>(w, "addJudge")->click();
+                child<QToolButton>(w, "addJudge")->click();
+                setJudge(judges, 0, {"Орлов", "Главный судья", "ВК", "Омск"}, true,
+                         QStringLiteral("1"));
+                setJudge(judges, 1, {}, false, QString());
 
-            child<QToolButton>(w, "leftButton")->click();
-            child<QToolButton>(w, "rightButton")->click();
+                child<QToolButton>(w, "leftButton")->click();
+                child<QToolButton>(w, "rightButton")->click();
 
-            auto *dialog = static_cast<CreateCompetition *>(w);
-            dialog->finalTypeBoxes.value(2)->setCurrentIndex(1);
-            dialog->normBoxes.value(2)->addItem(QStringLiteral("Тестовый"), QStringLiteral("7"));
-            dialog->normBoxes.value(2)->setCurrentIndex(dialog->normBoxes.value(2)->count() - 1);
-            dialog->teamFinalTypeBoxes.value(1)->setCurrentIndex(1);
-            pressOk(w);
-        }, &shown);
+                auto *dialog = static_cast<CreateCompetition *>(w);
+                dialog->finalTypeBoxes.value(2)->setCurrentIndex(1);
+                dialog->normBoxes.value(2)->addItem(QStringLiteral("Тестовый"),
+                                                    QStringLiteral("7"));
+                dialog->normBoxes.value(2)->setCurrentIndex(dialog->normBoxes.value(2)->count()
+                                                            - 1);
+                dialog->teamFinalTypeBoxes.value(1)->setCurrentIndex(1);
+                pressOk(w);
+            },
+            &shown);
 
         QString error;
         const int comp = CompetitionCommands::createCompetition(nullptr, &error);
@@ -176,25 +203,35 @@ private slots:
         QCOMPARE(followed, QDate(2030, 1, 1)); // the end date follows a later start
         QCOMPARE(listed, (QStringList{"70|36|6|1-10|КЛ|Мужчины|1", "30|36|6|6-10|Все|Все|2"}));
 
-        const QStringList images = db.rows(QStringLiteral("SELECT id, path FROM images WHERE comp_id = ? ORDER BY id"), {comp});
+        const QStringList images = db.rows(
+            QStringLiteral("SELECT id, path FROM images WHERE comp_id = ? ORDER BY id"), {comp});
         QCOMPARE(images.size(), 2);
-        QCOMPARE(db.rows(QStringLiteral("SELECT title, city, cdate, cdate2, shifts, usex, teams, mixes, template_id, "
-                                         "logo1 || ':' || (SELECT path FROM images WHERE id = logo1), "
-                                         "logo2 || ':' || (SELECT path FROM images WHERE id = logo2) "
-                                         "FROM competitions")),
-                 QStringList{QStringLiteral("Первенство|Омск|10.05.2024|12.05.2024|3|1|1|0|0|%1:/img/left.png|%2:/img/right.png")
+        QCOMPARE(db.rows(QStringLiteral(
+                     "SELECT title, city, cdate, cdate2, shifts, usex, teams, mixes, template_id, "
+                     "logo1 || ':' || (SELECT path FROM images WHERE id = logo1), "
+                     "logo2 || ':' || (SELECT path FROM images WHERE id = logo2) "
+                     "FROM competitions")),
+                 QStringList{QStringLiteral("Первенство|Омск|10.05.2024|12.05.2024|3|1|1|0|0|%1:/"
+                                            "img/left.png|%2:/img/right.png")
                                  .arg(images[0].section('|', 0, 0), images[1].section('|', 0, 0))});
-        QCOMPARE(db.rows(QStringLiteral("SELECT comp_id, distance, series, shots, target, category, gender, n FROM rounds ORDER BY id")),
-                 (QStringList{QStringLiteral("%1|70|6|36|1|2|1|1").arg(comp), QStringLiteral("%1|30|6|36|0|0|0|2").arg(comp)}));
-        QCOMPARE(db.rows(QStringLiteral("SELECT comp_id, judge, pos, category, city, print, jorder FROM judges ORDER BY id")),
+        QCOMPARE(db.rows(QStringLiteral("SELECT comp_id, distance, series, shots, target, "
+                                        "category, gender, n FROM rounds ORDER BY id")),
+                 (QStringList{QStringLiteral("%1|70|6|36|1|2|1|1").arg(comp),
+                              QStringLiteral("%1|30|6|36|0|0|0|2").arg(comp)}));
+        QCOMPARE(db.rows(QStringLiteral("SELECT comp_id, judge, pos, category, city, print, jorder "
+                                        "FROM judges ORDER BY id")),
                  (QStringList{QStringLiteral("%1|Орлов|Главный судья|ВК|Омск|1|1").arg(comp),
                               QStringLiteral("%1|||||0|0").arg(comp)}));
-        QCOMPARE(db.rows(QStringLiteral("SELECT comp_id, category, gender, final_type, team_final_type FROM comp_final_set ORDER BY category")),
-                 (QStringList{QStringLiteral("%1|1|0|1|1").arg(comp), QStringLiteral("%1|2|0|2|0").arg(comp),
+        QCOMPARE(db.rows(QStringLiteral("SELECT comp_id, category, gender, final_type, "
+                                        "team_final_type FROM comp_final_set ORDER BY category")),
+                 (QStringList{QStringLiteral("%1|1|0|1|1").arg(comp),
+                              QStringLiteral("%1|2|0|2|0").arg(comp),
                               QStringLiteral("%1|3|0|1|0").arg(comp)}));
-        QCOMPARE(db.rows(QStringLiteral("SELECT comp_id, category, gender, norm_id FROM comp_norm_set ORDER BY category")),
-                 (QStringList{QStringLiteral("%1|1|0|0").arg(comp), QStringLiteral("%1|2|0|7").arg(comp),
-                              QStringLiteral("%1|3|0|0").arg(comp)}));
+        QCOMPARE(
+            db.rows(QStringLiteral(
+                "SELECT comp_id, category, gender, norm_id FROM comp_norm_set ORDER BY category")),
+            (QStringList{QStringLiteral("%1|1|0|0").arg(comp), QStringLiteral("%1|2|0|7").arg(comp),
+                         QStringLiteral("%1|3|0|0").arg(comp)}));
     }
 
     void createFromTemplate_data()
@@ -207,34 +244,62 @@ private slots:
         // division:final_type for divisions 1, 2, 3
         QTest::addColumn<QString>("finals");
 
-        const QStringList m1{"90/6/36/1/0/1/1", "70/6/36/1/0/2/1", "70/6/36/1/0/1/2", "60/6/36/1/0/2/2",
-                             "50/6/36/3/0/0/5", "30/6/36/0/0/0/6"};
+        const QStringList m1{"90/6/36/1/0/1/1", "70/6/36/1/0/2/1", "70/6/36/1/0/1/2",
+                             "60/6/36/1/0/2/2", "50/6/36/3/0/0/5", "30/6/36/0/0/0/6"};
         const QString cumulative = QStringLiteral("1:1,2:1,3:1");
         const QString proposed = QStringLiteral("1:1,2:2,3:1");
-        QTest::newRow("RU 12+12") << "RU" << 1 << "12+12" << QStringList{"12/10/30/0/0/0/1", "12/10/30/0/0/0/2"} << cumulative;
-        QTest::newRow("RU 18+18") << "RU" << 2 << "18+18" << QStringList{"18/10/30/0/0/0/1", "18/10/30/0/0/0/2"} << proposed;
-        QTest::newRow("RU 50+30") << "RU" << 3 << "50+30" << QStringList{"50/6/36/3/0/0/1", "30/6/36/0/0/0/2"} << cumulative;
-        QTest::newRow("RU 70+70") << "RU" << 5 << "70+70" << QStringList{"70/6/36/1/0/0/1", "70/6/36/1/0/0/2"} << cumulative;
-        QTest::newRow("RU 90+90") << "RU" << 6 << "90+90" << QStringList{"90/6/36/1/0/0/1", "90/6/36/1/0/0/2"} << cumulative;
-        QTest::newRow("RU 30+50+70") << "RU" << 7 << "30+50+70"
-                                     << QStringList{"30/6/36/0/0/0/1", "50/6/36/3/0/0/2", "70/6/36/1/0/0/3"} << cumulative;
+        QTest::newRow("RU 12+12") << "RU" << 1 << "12+12"
+                                  << QStringList{"12/10/30/0/0/0/1", "12/10/30/0/0/0/2"}
+                                  << cumulative;
+        QTest::newRow("RU 18+18") << "RU" << 2 << "18+18"
+                                  << QStringList{"18/10/30/0/0/0/1", "18/10/30/0/0/0/2"}
+                                  << proposed;
+        QTest::newRow("RU 50+30") << "RU" << 3 << "50+30"
+                                  << QStringList{"50/6/36/3/0/0/1", "30/6/36/0/0/0/2"}
+                                  << cumulative;
+        QTest::newRow("RU 70+70") << "RU" << 5 << "70+70"
+                                  << QStringList{"70/6/36/1/0/0/1", "70/6/36/1/0/0/2"}
+                                  << cumulative;
+        QTest::newRow("RU 90+90") << "RU" << 6 << "90+90"
+                                  << QStringList{"90/6/36/1/0/0/1", "90/6/36/1/0/0/2"}
+                                  << cumulative;
+        QTest::newRow("RU 30+50+70")
+            << "RU" << 7 << "30+50+70"
+            << QStringList{"30/6/36/0/0/0/1", "50/6/36/3/0/0/2", "70/6/36/1/0/0/3"} << cumulative;
         QTest::newRow("RU 90+70+50+30") << "RU" << 8 << "90+70+50+30"
-                                        << QStringList{"90/6/36/1/0/0/1", "70/6/36/1/0/0/2", "50/6/36/3/0/0/3", "30/6/36/0/0/0/4"}
+                                        << QStringList{"90/6/36/1/0/0/1", "70/6/36/1/0/0/2",
+                                                       "50/6/36/3/0/0/3", "30/6/36/0/0/0/4"}
                                         << cumulative;
         QTest::newRow("RU М1") << "RU" << 9 << "М1" << m1 << cumulative;
         QTest::newRow("RU (50+50)/(70+70)") << "RU" << 10 << "(50+50)/(70+70)"
-                                            << QStringList{"50/6/36/3/1/0/1", "50/6/36/3/1/0/2", "70/6/36/1/2/0/1", "70/6/36/1/2/0/2"}
+                                            << QStringList{"50/6/36/3/1/0/1", "50/6/36/3/1/0/2",
+                                                           "70/6/36/1/2/0/1", "70/6/36/1/2/0/2"}
                                             << proposed;
-        QTest::newRow("RU 50+50") << "RU" << 11 << "50+50" << QStringList{"50/6/36/1/0/0/1", "50/6/36/1/0/0/2"} << cumulative;
-        QTest::newRow("RU 3D") << "RU" << 12 << "3D" << QStringList{"330/24/48/4/0/0/1", "330/24/48/4/0/0/2"} << cumulative;
-        QTest::newRow("KZ 12+12") << "KZ" << 1 << "12+12" << QStringList{"12/10/30/0/0/0/1", "12/10/30/0/0/0/2"} << cumulative;
-        QTest::newRow("KZ М4") << "KZ" << 2 << "М4 (18+18)" << QStringList{"18/10/30/0/0/0/1", "18/10/30/0/0/0/2"} << proposed;
-        QTest::newRow("KZ М3") << "KZ" << 4 << "М3 (25+25)" << QStringList{"25/10/30/0/0/0/1", "25/10/30/0/0/0/2"} << proposed;
-        QTest::newRow("KZ 50+30") << "KZ" << 3 << "50+30" << QStringList{"50/6/36/3/0/0/1", "30/6/36/0/0/0/2"} << cumulative;
-        QTest::newRow("KZ 70+70") << "KZ" << 5 << "70+70" << QStringList{"70/6/36/1/0/0/1", "70/6/36/1/0/0/2"} << cumulative;
-        QTest::newRow("KZ 90+90") << "KZ" << 6 << "90+90" << QStringList{"90/6/36/1/0/0/1", "90/6/36/1/0/0/2"} << cumulative;
-        QTest::newRow("KZ 30+50+70") << "KZ" << 7 << "30+50+70"
-                                     << QStringList{"30/6/36/0/0/0/1", "50/6/36/3/0/0/2", "70/6/36/1/0/0/3"} << cumulative;
+        QTest::newRow("RU 50+50") << "RU" << 11 << "50+50"
+                                  << QStringList{"50/6/36/1/0/0/1", "50/6/36/1/0/0/2"}
+                                  << cumulative;
+        QTest::newRow("RU 3D") << "RU" << 12 << "3D"
+                               << QStringList{"330/24/48/4/0/0/1", "330/24/48/4/0/0/2"}
+                               << cumulative;
+        QTest::newRow("KZ 12+12") << "KZ" << 1 << "12+12"
+                                  << QStringList{"12/10/30/0/0/0/1", "12/10/30/0/0/0/2"}
+                                  << cumulative;
+        QTest::newRow("KZ М4") << "KZ" << 2 << "М4 (18+18)"
+                               << QStringList{"18/10/30/0/0/0/1", "18/10/30/0/0/0/2"} << proposed;
+        QTest::newRow("KZ М3") << "KZ" << 4 << "М3 (25+25)"
+                               << QStringList{"25/10/30/0/0/0/1", "25/10/30/0/0/0/2"} << proposed;
+        QTest::newRow("KZ 50+30") << "KZ" << 3 << "50+30"
+                                  << QStringList{"50/6/36/3/0/0/1", "30/6/36/0/0/0/2"}
+                                  << cumulative;
+        QTest::newRow("KZ 70+70") << "KZ" << 5 << "70+70"
+                                  << QStringList{"70/6/36/1/0/0/1", "70/6/36/1/0/0/2"}
+                                  << cumulative;
+        QTest::newRow("KZ 90+90") << "KZ" << 6 << "90+90"
+                                  << QStringList{"90/6/36/1/0/0/1", "90/6/36/1/0/0/2"}
+                                  << cumulative;
+        QTest::newRow("KZ 30+50+70")
+            << "KZ" << 7 << "30+50+70"
+            << QStringList{"30/6/36/0/0/0/1", "50/6/36/3/0/0/2", "70/6/36/1/0/0/3"} << cumulative;
         QTest::newRow("KZ М1") << "KZ" << 9 << "М1(90/70+70/60+50+30)" << m1 << cumulative;
     }
 
@@ -254,7 +319,8 @@ private slots:
         whenShown(QStringLiteral("CreateCompetition"), [&](QWidget *w) {
             shownTitle = child<QLineEdit>(w, "title")->text();
             shownRounds = child<QTableWidget>(w, "rounds")->rowCount();
-            pendingWhileOpen = db.value(QStringLiteral("SELECT COUNT(*) FROM rounds WHERE comp_id = -1")).toInt();
+            pendingWhileOpen =
+                db.value(QStringLiteral("SELECT COUNT(*) FROM rounds WHERE comp_id = -1")).toInt();
             // A judge of a template competition keeps its print flag and position.
             auto *judges = child<QTableWidget>(w, "judges");
             child<QToolButton>(w, "addJudge")->click();
@@ -267,17 +333,30 @@ private slots:
         QCOMPARE(shownRounds, rounds.size());
         QCOMPARE(pendingWhileOpen, rounds.size());
 
-        QStringList stored = db.rows(QStringLiteral("SELECT distance, series, shots, target, category, gender, n "
-                                                     "FROM rounds WHERE comp_id = ? ORDER BY id"), {comp});
+        QStringList stored =
+            db.rows(QStringLiteral("SELECT distance, series, shots, target, category, gender, n "
+                                   "FROM rounds WHERE comp_id = ? ORDER BY id"),
+                    {comp});
         stored.replaceInStrings(QStringLiteral("|"), QStringLiteral("/"));
         QCOMPARE(stored, rounds);
-        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM rounds WHERE comp_id = -1")).toInt(), 0);
-        QCOMPARE(db.value(QStringLiteral("SELECT template_id FROM competitions WHERE id = ?"), {comp}).toInt(), templateId);
-        QCOMPARE(db.rows(QStringLiteral("SELECT judge, print, jorder FROM judges WHERE comp_id = ?"), {comp}),
-                 QStringList{QStringLiteral("Орлов|1|3")});
-        QCOMPARE(db.rows(QStringLiteral("SELECT category || ':' || final_type FROM comp_final_set WHERE comp_id = ? "
-                                         "ORDER BY category"), {comp}).join(QLatin1Char(',')),
-                 finals);
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM rounds WHERE comp_id = -1")).toInt(),
+                 0);
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT template_id FROM competitions WHERE id = ?"), {comp})
+                .toInt(),
+            templateId);
+        QCOMPARE(
+            db.rows(QStringLiteral("SELECT judge, print, jorder FROM judges WHERE comp_id = ?"),
+                    {comp}),
+            QStringList{QStringLiteral("Орлов|1|3")});
+        QCOMPARE(
+            db.rows(
+                  QStringLiteral(
+                      "SELECT category || ':' || final_type FROM comp_final_set WHERE comp_id = ? "
+                      "ORDER BY category"),
+                  {comp})
+                .join(QLatin1Char(',')),
+            finals);
     }
 
     void cancelWritesNothing_data()
@@ -298,20 +377,24 @@ private slots:
         TestDatabase db;
         AppContext::instance()->divizions(true);
         const TestDatabase::Sample sample = db.fillSample();
-        db.insert(QStringLiteral("judges"), {{QStringLiteral("comp_id"), sample.compId}, {QStringLiteral("judge"), QStringLiteral("Орлов")},
-                                             {QStringLiteral("print"), 1}, {QStringLiteral("jorder"), 1}});
-        const int schedule = db.insert(QStringLiteral("schedule_templates"), {{QStringLiteral("title"), QStringLiteral("День")}});
-        db.insert(QStringLiteral("schedule_template_days"), {{QStringLiteral("template_id"), schedule}, {QStringLiteral("day"), 1},
-                                                             {QStringLiteral("start_time"), QStringLiteral("09:00:00")}});
+        db.insert(QStringLiteral("judges"), {{QStringLiteral("comp_id"), sample.compId},
+                                             {QStringLiteral("judge"), QStringLiteral("Орлов")},
+                                             {QStringLiteral("print"), 1},
+                                             {QStringLiteral("jorder"), 1}});
+        const int schedule = db.insert(QStringLiteral("schedule_templates"),
+                                       {{QStringLiteral("title"), QStringLiteral("День")}});
+        db.insert(QStringLiteral("schedule_template_days"),
+                  {{QStringLiteral("template_id"), schedule},
+                   {QStringLiteral("day"), 1},
+                   {QStringLiteral("start_time"), QStringLiteral("09:00:00")}});
         const QString before = db.dump();
         bool confirmAsked = false;
         CompetitionHooks::confirm() = [&](QWidget *, const QString &, const QString &) {
             confirmAsked = true;
             return false;
         };
-        CompetitionHooks::openFileName() = [](QWidget *, const QString &, const QString &, const QString &) {
-            return QString();
-        };
+        CompetitionHooks::openFileName() = [](QWidget *, const QString &, const QString &,
+                                              const QString &) { return QString(); };
 
         bool shown = false;
         int pendingSeen = -1;
@@ -319,7 +402,9 @@ private slots:
             if (stage == QLatin1String("create")) {
                 addRoundThroughDialog(w, {1, "10", "30", 0, "Все", 0});
                 addRoundThroughDialog(w, {1, "10", "30", 0, "Все", 0});
-                pendingSeen = db.value(QStringLiteral("SELECT COUNT(*) FROM rounds WHERE comp_id = -1")).toInt();
+                pendingSeen =
+                    db.value(QStringLiteral("SELECT COUNT(*) FROM rounds WHERE comp_id = -1"))
+                        .toInt();
             } else if (stage == QLatin1String("round")) {
                 addRoundThroughDialog(w, {1, "10", "30", 0, "Все", 0}, false);
             } else if (stage == QLatin1String("logo")) {
@@ -365,7 +450,8 @@ private slots:
     void failedCreationTellsTheUser()
     {
         TestDatabase db;
-        db.exec(QStringLiteral("CREATE TRIGGER no_room BEFORE INSERT ON competitions BEGIN SELECT RAISE(ABORT, 'no room'); END"));
+        db.exec(QStringLiteral("CREATE TRIGGER no_room BEFORE INSERT ON competitions BEGIN SELECT "
+                               "RAISE(ABORT, 'no room'); END"));
         const QString before = db.dump();
         whenShown(QStringLiteral("CreateCompetition"), [](QWidget *w) {
             addRoundThroughDialog(w, {1, "10", "30", 0, "Все", 0});
@@ -383,7 +469,8 @@ private slots:
     {
         TestDatabase db;
         AppContext::instance()->divizions(true);
-        const int schedule = db.insert(QStringLiteral("schedule_templates"), {{QStringLiteral("title"), QStringLiteral("Два дня")}});
+        const int schedule = db.insert(QStringLiteral("schedule_templates"),
+                                       {{QStringLiteral("title"), QStringLiteral("Два дня")}});
         CompetitionStore::Competition c;
         c.title = QStringLiteral("Кубок «Осень»");
         c.city = QStringLiteral("Тверь");
@@ -395,8 +482,10 @@ private slots:
         c.scheduleTemplate = schedule;
         c.scheduleEdited = 1;
         c.leftLogo = QStringLiteral("/img/l.png");
-        c.judges = {{QStringLiteral("Д'Артаньян"), QStringLiteral("Секретарь"), QStringLiteral("1К"), QStringLiteral("Тверь"), 0, 1},
-                    {QStringLiteral("Орлов"), QStringLiteral("Главный судья"), QStringLiteral("ВК"), QString(), 1, 2}};
+        c.judges = {{QStringLiteral("Д'Артаньян"), QStringLiteral("Секретарь"),
+                     QStringLiteral("1К"), QStringLiteral("Тверь"), 0, 1},
+                    {QStringLiteral("Орлов"), QStringLiteral("Главный судья"), QStringLiteral("ВК"),
+                     QString(), 1, 2}};
         c.divisions = {{2, 2, 1, 0}, {1, 1, 0, 0}, {3, 2, 0, 0}};
         const int comp = CompetitionStore::create(c);
         QVERIFY(comp > 0);
@@ -433,12 +522,22 @@ private slots:
             pressOk(w);
         });
         QVERIFY(CompetitionCommands::editCompetition(nullptr, comp));
-        QCOMPARE(db.rows(QStringLiteral("SELECT title, usex, logo1 FROM competitions WHERE id = ?"), {comp}),
+        QCOMPARE(db.rows(QStringLiteral("SELECT title, usex, logo1 FROM competitions WHERE id = ?"),
+                         {comp}),
                  QStringList{QStringLiteral("Кубок «Зима»|0|NULL")});
-        QCOMPARE(db.rows(QStringLiteral("SELECT judge FROM judges WHERE comp_id = ?"), {comp}), QStringList{"Орлов"});
-        QCOMPARE(db.value(QStringLiteral("SELECT final_type FROM comp_final_set WHERE comp_id = ? AND category = 1"), {comp}).toInt(), 2);
-        QCOMPARE(db.rows(QStringLiteral("SELECT distance, n FROM rounds WHERE comp_id = ? ORDER BY n"), {comp}),
-                 (QStringList{"70|1", "50|2"}));
+        QCOMPARE(db.rows(QStringLiteral("SELECT judge FROM judges WHERE comp_id = ?"), {comp}),
+                 QStringList{"Орлов"});
+        QCOMPARE(
+            db.value(
+                  QStringLiteral(
+                      "SELECT final_type FROM comp_final_set WHERE comp_id = ? AND category = 1"),
+                  {comp})
+                .toInt(),
+            2);
+        QCOMPARE(
+            db.rows(QStringLiteral("SELECT distance, n FROM rounds WHERE comp_id = ? ORDER BY n"),
+                    {comp}),
+            (QStringList{"70|1", "50|2"}));
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM images")).toInt(), 0);
     }
 
@@ -447,7 +546,8 @@ private slots:
         TestDatabase db;
         const int comp = db.addCompetition(QStringLiteral("Кубок"));
         bool shown = false;
-        whenShown(QStringLiteral("CreateCompetition"), [](QWidget *) {}, &shown);
+        whenShown(
+            QStringLiteral("CreateCompetition"), [](QWidget *) {}, &shown);
         QString error;
         QVERIFY(!CompetitionCommands::editCompetition(nullptr, comp + 1, &error));
         QVERIFY(!error.isEmpty());
@@ -479,8 +579,9 @@ private slots:
         db.addRound(comp, 1, 90, 12, 60, 7, 0, 1);
         db.addRound(comp, 1, 25, 12, 60, 3, 9, 0);
         db.addRound(comp, 2, 18, 10, 30, 0);
-        const QString sql = QStringLiteral("SELECT distance, series, shots, target, category, gender, n FROM rounds "
-                                           "WHERE comp_id = ? ORDER BY n, distance");
+        const QString sql = QStringLiteral(
+            "SELECT distance, series, shots, target, category, gender, n FROM rounds "
+            "WHERE comp_id = ? ORDER BY n, distance");
         const QStringList before = db.rows(sql, {comp});
 
         int columns = 0;
@@ -525,7 +626,8 @@ private slots:
             dialog.addCategory();
         QCOMPARE(dialog.categoryCount, 4);
         QVERIFY(add->isHidden());
-        dialog.categories[3]->setCurrentIndex(dialog.categories[3]->findText(QStringLiteral("Блочный лук")));
+        dialog.categories[3]->setCurrentIndex(
+            dialog.categories[3]->findText(QStringLiteral("Блочный лук")));
         dialog.distances[3]->setCurrentIndex(9);
         dialog.targets[3]->setCurrentIndex(4);
         dialog.shots->setText(QStringLiteral("48"));
@@ -575,7 +677,8 @@ private slots:
         dialog.leftLogo->setText(QStringLiteral("/img/old.png"));
         child<QToolButton>(&dialog, "leftButton")->click();
         QCOMPARE(dialog.leftLogo->text(), QStringLiteral("/img/old.png"));
-        CompetitionHooks::openFileName() = [](QWidget *, const QString &, const QString &, const QString &) {
+        CompetitionHooks::openFileName() = [](QWidget *, const QString &, const QString &,
+                                              const QString &) {
             return QStringLiteral("/img/new.png");
         };
         child<QToolButton>(&dialog, "rightButton")->click();
@@ -588,8 +691,10 @@ private slots:
     void otherScheduleTemplateClearsEditedFlag()
     {
         TestDatabase db;
-        db.insert(QStringLiteral("schedule_templates"), {{QStringLiteral("title"), QStringLiteral("Один день")}});
-        db.insert(QStringLiteral("schedule_templates"), {{QStringLiteral("title"), QStringLiteral("Два дня")}});
+        db.insert(QStringLiteral("schedule_templates"),
+                  {{QStringLiteral("title"), QStringLiteral("Один день")}});
+        db.insert(QStringLiteral("schedule_templates"),
+                  {{QStringLiteral("title"), QStringLiteral("Два дня")}});
         CreateCompetition dialog(nullptr, false);
         QCOMPARE(dialog.scheduleTemplates->count(), 3);
         dialog.scheduleTemplates->setCurrentIndex(1);
@@ -603,8 +708,10 @@ private slots:
         QTest::addColumn<QString>("country");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("RU") << "RU"
-                            << QStringList{"12+12", "18+18", "50+30", "70+70", "90+90", "30+50+70", "90+70+50+30", "М1",
-                                           "(50+50)/(70+70)", "50+50", "3D", "", "Другое"};
+                            << QStringList{"12+12",           "18+18",    "50+30",       "70+70",
+                                           "90+90",           "30+50+70", "90+70+50+30", "М1",
+                                           "(50+50)/(70+70)", "50+50",    "3D",          "",
+                                           "Другое"};
         QTest::newRow("no template file") << "XX" << QStringList{"", "Другое"};
     }
 
@@ -614,7 +721,8 @@ private slots:
         QFETCH(QStringList, entries);
         QMenu menu;
         QAction other(QStringLiteral("Другое"));
-        const QList<QAction *> templates = CompetitionCommands::fillTemplateMenu(&menu, country, &other);
+        const QList<QAction *> templates =
+            CompetitionCommands::fillTemplateMenu(&menu, country, &other);
         QStringList texts;
         for (QAction *a : menu.actions())
             texts << (a->isSeparator() ? QString() : a->text());
@@ -627,10 +735,13 @@ private slots:
         TestDatabase db;
         QMenu ru;
         QMenu kz;
-        const QList<QAction *> ruEntries = CompetitionCommands::fillTemplateMenu(&ru, QStringLiteral("RU"), nullptr);
-        const QList<QAction *> kzEntries = CompetitionCommands::fillTemplateMenu(&kz, QStringLiteral("KZ"), nullptr);
+        const QList<QAction *> ruEntries =
+            CompetitionCommands::fillTemplateMenu(&ru, QStringLiteral("RU"), nullptr);
+        const QList<QAction *> kzEntries =
+            CompetitionCommands::fillTemplateMenu(&kz, QStringLiteral("KZ"), nullptr);
         // Whatever the country setting says now, each entry opens the template it shows.
-        for (QAction *entry : {ruEntries.at(6), ruEntries.at(1), kzEntries.at(1), kzEntries.at(2)}) {
+        for (QAction *entry :
+             {ruEntries.at(6), ruEntries.at(1), kzEntries.at(1), kzEntries.at(2)}) {
             QString title;
             whenShown(QStringLiteral("CreateCompetition"), [&](QWidget *w) {
                 title = child<QLineEdit>(w, "title")->text();
@@ -653,7 +764,8 @@ private slots:
         const auto outcome = CompetitionCommands::deleteCompetition(nullptr, sample.compId);
         QVERIFY(outcome.deleted);
         QCOMPARE(outcome.nextCurrent, -1);
-        QCOMPARE(question, QStringLiteral("Вы уверены, что хотите удалить соревнования \"Тестовый турнир\"?"));
+        QCOMPARE(question, QStringLiteral(
+                               "Вы уверены, что хотите удалить соревнования \"Тестовый турнир\"?"));
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM archers")).toInt(), 0);
         // Nothing acts on the deleted id afterwards.
         QVERIFY(!CompetitionCommands::deleteCompetition(nullptr, sample.compId).deleted);
@@ -664,9 +776,12 @@ private slots:
     {
         QTest::addColumn<QString>("revision");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("program revision") << "$Revision: 372 $" << "Build: 2.372";
-        QTest::newRow("no digits") << "$Revision$" << "Build: 2.";
-        QTest::newRow("first number only") << "r12 of 7" << "Build: 2.12";
+        QTest::newRow("program revision") << "$Revision: 372 $"
+                                          << "Build: 2.372";
+        QTest::newRow("no digits") << "$Revision$"
+                                   << "Build: 2.";
+        QTest::newRow("first number only") << "r12 of 7"
+                                           << "Build: 2.12";
     }
 
     void aboutShowsTheBuild()

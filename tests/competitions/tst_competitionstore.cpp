@@ -35,33 +35,61 @@ private:
     // and teams.
     static void fillEverything(TestDatabase &db, int comp)
     {
-        const int archer = db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0);
+        const int archer =
+            db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0);
         db.addRound(comp, 1, 18, 10, 30, 0);
         db.addSeries(archer, 1, 1, {TestDatabase::X, 10, 9});
         // A shot whose comp_id is empty and one that names the competition.
-        db.insert(QStringLiteral("shots"), {{QStringLiteral("archer_id"), archer}, {QStringLiteral("result"), 5}});
-        db.insert(QStringLiteral("shots"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("result"), 6}});
-        db.insert(QStringLiteral("comp_results"), {{QStringLiteral("archer_id"), archer}, {QStringLiteral("tens"), 1}});
-        db.insert(QStringLiteral("final_add_order"), {{QStringLiteral("archer_id"), archer}, {QStringLiteral("forder"), 1}});
-        db.insert(QStringLiteral("finals"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("archer_id"), archer}});
-        db.insert(QStringLiteral("finals"), {{QStringLiteral("archer_id"), archer}, {QStringLiteral("final"), 8}});
-        db.insert(QStringLiteral("final_shots"), {{QStringLiteral("archer_id"), archer}, {QStringLiteral("serie"), 1}});
-        db.insert(QStringLiteral("final_shots"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("serie"), 2}});
-        db.insert(QStringLiteral("final_targets"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("target"), QStringLiteral("3")}});
-        const int team = db.insert(QStringLiteral("teams"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("title"), QStringLiteral("Т")}});
-        db.insert(QStringLiteral("team_members"), {{QStringLiteral("team_id"), team}, {QStringLiteral("archer_id"), archer}});
-        db.insert(QStringLiteral("team_members"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("archer_id"), 0}});
-        db.insert(QStringLiteral("team_rounds"), {{QStringLiteral("team_id"), team}, {QStringLiteral("round"), 4}});
-        db.insert(QStringLiteral("team_rounds"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("round"), 2}});
-        db.insert(QStringLiteral("team_shots"), {{QStringLiteral("team_id"), team}, {QStringLiteral("serie"), 1}});
-        db.insert(QStringLiteral("team_shots"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("serie"), 2}});
-        db.insert(QStringLiteral("judges"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("judge"), QStringLiteral("Орлов")}});
-        db.insert(QStringLiteral("images"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("path"), QStringLiteral("a.png")}});
-        db.insert(QStringLiteral("disciplines"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("title"), QStringLiteral("Д")}});
-        db.insert(QStringLiteral("comp_final_set"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("final_type"), 2}});
-        db.insert(QStringLiteral("comp_norm_set"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("norm_id"), 3}});
-        db.insert(QStringLiteral("schedule_template_days"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("template_id"), 1}, {QStringLiteral("day"), 1}});
-        db.insert(QStringLiteral("schedule_template_item"), {{QStringLiteral("comp_id"), comp}, {QStringLiteral("template_id"), 1}, {QStringLiteral("day"), 1}});
+        db.insert(QStringLiteral("shots"),
+                  {{QStringLiteral("archer_id"), archer}, {QStringLiteral("result"), 5}});
+        db.insert(QStringLiteral("shots"),
+                  {{QStringLiteral("comp_id"), comp}, {QStringLiteral("result"), 6}});
+        db.insert(QStringLiteral("comp_results"),
+                  {{QStringLiteral("archer_id"), archer}, {QStringLiteral("tens"), 1}});
+        db.insert(QStringLiteral("final_add_order"),
+                  {{QStringLiteral("archer_id"), archer}, {QStringLiteral("forder"), 1}});
+        db.insert(QStringLiteral("finals"),
+                  {{QStringLiteral("comp_id"), comp}, {QStringLiteral("archer_id"), archer}});
+        db.insert(QStringLiteral("finals"),
+                  {{QStringLiteral("archer_id"), archer}, {QStringLiteral("final"), 8}});
+        db.insert(QStringLiteral("final_shots"),
+                  {{QStringLiteral("archer_id"), archer}, {QStringLiteral("serie"), 1}});
+        db.insert(QStringLiteral("final_shots"),
+                  {{QStringLiteral("comp_id"), comp}, {QStringLiteral("serie"), 2}});
+        db.insert(
+            QStringLiteral("final_targets"),
+            {{QStringLiteral("comp_id"), comp}, {QStringLiteral("target"), QStringLiteral("3")}});
+        const int team =
+            db.insert(QStringLiteral("teams"), {{QStringLiteral("comp_id"), comp},
+                                                {QStringLiteral("title"), QStringLiteral("Т")}});
+        db.insert(QStringLiteral("team_members"),
+                  {{QStringLiteral("team_id"), team}, {QStringLiteral("archer_id"), archer}});
+        db.insert(QStringLiteral("team_members"),
+                  {{QStringLiteral("comp_id"), comp}, {QStringLiteral("archer_id"), 0}});
+        db.insert(QStringLiteral("team_rounds"),
+                  {{QStringLiteral("team_id"), team}, {QStringLiteral("round"), 4}});
+        db.insert(QStringLiteral("team_rounds"),
+                  {{QStringLiteral("comp_id"), comp}, {QStringLiteral("round"), 2}});
+        db.insert(QStringLiteral("team_shots"),
+                  {{QStringLiteral("team_id"), team}, {QStringLiteral("serie"), 1}});
+        db.insert(QStringLiteral("team_shots"),
+                  {{QStringLiteral("comp_id"), comp}, {QStringLiteral("serie"), 2}});
+        db.insert(QStringLiteral("judges"), {{QStringLiteral("comp_id"), comp},
+                                             {QStringLiteral("judge"), QStringLiteral("Орлов")}});
+        db.insert(QStringLiteral("images"), {{QStringLiteral("comp_id"), comp},
+                                             {QStringLiteral("path"), QStringLiteral("a.png")}});
+        db.insert(QStringLiteral("disciplines"), {{QStringLiteral("comp_id"), comp},
+                                                  {QStringLiteral("title"), QStringLiteral("Д")}});
+        db.insert(QStringLiteral("comp_final_set"),
+                  {{QStringLiteral("comp_id"), comp}, {QStringLiteral("final_type"), 2}});
+        db.insert(QStringLiteral("comp_norm_set"),
+                  {{QStringLiteral("comp_id"), comp}, {QStringLiteral("norm_id"), 3}});
+        db.insert(QStringLiteral("schedule_template_days"), {{QStringLiteral("comp_id"), comp},
+                                                             {QStringLiteral("template_id"), 1},
+                                                             {QStringLiteral("day"), 1}});
+        db.insert(QStringLiteral("schedule_template_item"), {{QStringLiteral("comp_id"), comp},
+                                                             {QStringLiteral("template_id"), 1},
+                                                             {QStringLiteral("day"), 1}});
     }
 
 private slots:
@@ -80,11 +108,13 @@ private slots:
         QFETCH(QString, table);
         TestDatabase db;
         db.fillSample();
-        db.exec(QStringLiteral("CREATE TRIGGER fail_insert BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+        db.exec(QStringLiteral("CREATE TRIGGER fail_insert BEFORE INSERT ON %1 BEGIN SELECT "
+                               "RAISE(ABORT, 'disk full'); END")
                     .arg(table));
         const QString before = db.dump();
 
-        const QList<int> pending{insertRound(-1, {18, 10, 30, 0, 0, 0, 1}), insertRound(-1, {18, 10, 30, 0, 0, 0, 2})};
+        const QList<int> pending{insertRound(-1, {18, 10, 30, 0, 0, 0, 1}),
+                                 insertRound(-1, {18, 10, 30, 0, 0, 0, 2})};
         QVERIFY(pending[0] > 0 && pending[1] > 0);
         QString error;
         QCOMPARE(create(sampleCompetition(pending), &error), -1);
@@ -100,7 +130,8 @@ private slots:
         const QString stored = db.dump();
 
         // A failing statement midway leaves the competition as it was.
-        db.exec(QStringLiteral("CREATE TRIGGER fail_insert BEFORE INSERT ON comp_norm_set BEGIN SELECT RAISE(ABORT, 'x'); END"));
+        db.exec(QStringLiteral("CREATE TRIGGER fail_insert BEFORE INSERT ON comp_norm_set BEGIN "
+                               "SELECT RAISE(ABORT, 'x'); END"));
         Competition changed = sampleCompetition({});
         changed.title = QStringLiteral("Другое");
         changed.judges.clear();
@@ -126,10 +157,14 @@ private slots:
         // the general schedule template.
         const int other = db.addCompetition(QStringLiteral("Другой"));
         fillEverything(db, other);
-        db.insert(QStringLiteral("peoples"), {{QStringLiteral("lastname"), QStringLiteral("Петров")}});
-        db.insert(QStringLiteral("schedule_templates"), {{QStringLiteral("title"), QStringLiteral("Два дня")}});
-        db.insert(QStringLiteral("schedule_template_days"), {{QStringLiteral("template_id"), 1}, {QStringLiteral("day"), 1}});
-        db.insert(QStringLiteral("schedule_template_item"), {{QStringLiteral("template_id"), 1}, {QStringLiteral("day"), 1}});
+        db.insert(QStringLiteral("peoples"),
+                  {{QStringLiteral("lastname"), QStringLiteral("Петров")}});
+        db.insert(QStringLiteral("schedule_templates"),
+                  {{QStringLiteral("title"), QStringLiteral("Два дня")}});
+        db.insert(QStringLiteral("schedule_template_days"),
+                  {{QStringLiteral("template_id"), 1}, {QStringLiteral("day"), 1}});
+        db.insert(QStringLiteral("schedule_template_item"),
+                  {{QStringLiteral("template_id"), 1}, {QStringLiteral("day"), 1}});
         const QString survivors = db.dump();
 
         const int comp = db.addCompetition(QStringLiteral("Удаляемый"));
@@ -156,7 +191,8 @@ private slots:
     void removeRefusesTheGeneralTemplateId()
     {
         TestDatabase db;
-        db.insert(QStringLiteral("schedule_template_days"), {{QStringLiteral("template_id"), 1}, {QStringLiteral("day"), 1}});
+        db.insert(QStringLiteral("schedule_template_days"),
+                  {{QStringLiteral("template_id"), 1}, {QStringLiteral("day"), 1}});
         const QString before = db.dump();
         QVERIFY(!remove(0).ok);
         QVERIFY(!remove(-1).ok);
@@ -197,11 +233,12 @@ private slots:
         QTest::addColumn<QString>("country");
         QTest::addColumn<QStringList>("titles");
         QTest::newRow("RU") << QStringLiteral("RU")
-                            << QStringList{"12+12", "18+18", "50+30", "70+70", "90+90", "30+50+70", "90+70+50+30",
-                                           "М1", "(50+50)/(70+70)", "50+50", "3D"};
-        QTest::newRow("KZ") << QStringLiteral("KZ")
-                            << QStringList{"12+12", "М4 (18+18)", "М3 (25+25)", "50+30", "70+70", "90+90",
-                                           "30+50+70", "М1(90/70+70/60+50+30)"};
+                            << QStringList{"12+12",           "18+18",    "50+30",       "70+70",
+                                           "90+90",           "30+50+70", "90+70+50+30", "М1",
+                                           "(50+50)/(70+70)", "50+50",    "3D"};
+        QTest::newRow("KZ") << QStringLiteral(
+            "KZ") << QStringList{"12+12", "М4 (18+18)", "М3 (25+25)", "50+30",
+                                 "70+70", "90+90",      "30+50+70",   "М1(90/70+70/60+50+30)"};
         QTest::newRow("no file") << QStringLiteral("XX") << QStringList{};
     }
 

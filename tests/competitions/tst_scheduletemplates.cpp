@@ -19,29 +19,38 @@ namespace {
 
 QStringList days(TestDatabase &db, int templateId, int compId)
 {
-    return db.rows(QStringLiteral("SELECT day, start_time FROM schedule_template_days WHERE template_id = ? AND comp_id = ? "
-                                   "ORDER BY day"), {templateId, compId});
+    return db.rows(QStringLiteral("SELECT day, start_time FROM schedule_template_days WHERE "
+                                  "template_id = ? AND comp_id = ? "
+                                  "ORDER BY day"),
+                   {templateId, compId});
 }
 
 QStringList items(TestDatabase &db, int templateId, int compId)
 {
-    return db.rows(QStringLiteral("SELECT day, n, itype, length, etext, comment FROM schedule_template_item "
-                                   "WHERE template_id = ? AND comp_id = ? ORDER BY day, n"), {templateId, compId});
+    return db.rows(
+        QStringLiteral("SELECT day, n, itype, length, etext, comment FROM schedule_template_item "
+                       "WHERE template_id = ? AND comp_id = ? ORDER BY day, n"),
+        {templateId, compId});
 }
 
 // A general template "Два дня": day 1 with an event and a group, day 2 with one event.
 int addGeneralTemplate(TestDatabase &db)
 {
-    const int id = db.insert(QStringLiteral("schedule_templates"), {{QStringLiteral("title"), QStringLiteral("Два дня")}});
+    const int id = db.insert(QStringLiteral("schedule_templates"),
+                             {{QStringLiteral("title"), QStringLiteral("Два дня")}});
     for (int day : {1, 2}) {
-        db.insert(QStringLiteral("schedule_template_days"), {{QStringLiteral("template_id"), id}, {QStringLiteral("day"), day},
-                                                             {QStringLiteral("start_time"), QStringLiteral("09:00:00")}});
+        db.insert(QStringLiteral("schedule_template_days"),
+                  {{QStringLiteral("template_id"), id},
+                   {QStringLiteral("day"), day},
+                   {QStringLiteral("start_time"), QStringLiteral("09:00:00")}});
     }
-    const QVariantList entries[] = {{1, 1, 0, 30, QStringLiteral("Разминка"), QStringLiteral("поле 1")},
-                                    {1, 2, 1, QString(), QStringLiteral("Квалификация"), QString()},
-                                    {2, 1, 0, 120, QStringLiteral("Финалы"), QString()}};
+    const QVariantList entries[] = {
+        {1, 1, 0, 30, QStringLiteral("Разминка"), QStringLiteral("поле 1")},
+        {1, 2, 1, QString(), QStringLiteral("Квалификация"), QString()},
+        {2, 1, 0, 120, QStringLiteral("Финалы"), QString()}};
     for (const QVariantList &e : entries) {
-        db.exec(QStringLiteral("INSERT INTO schedule_template_item (template_id, day, n, itype, length, etext, comment) "
+        db.exec(QStringLiteral("INSERT INTO schedule_template_item (template_id, day, n, itype, "
+                               "length, etext, comment) "
                                "VALUES (?,?,?,?,?,?,?)"),
                 QVariantList{id} + e);
     }
@@ -84,8 +93,8 @@ private slots:
         QCOMPARE(days(db, id, 0), generalDays);
         QCOMPARE(items(db, id, 0), generalItems);
         QCOMPARE(days(db, id, 5), (QStringList{"1|09:00:00", "2|10:30:00"}));
-        QCOMPARE(items(db, id, 5), (QStringList{"1|1|0|30|Разминка|поле 1", "1|2|1||Квалификация|", "1|3|1|||",
-                                                "2|1|0|120|Финалы ЛП|"}));
+        QCOMPARE(items(db, id, 5), (QStringList{"1|1|0|30|Разминка|поле 1", "1|2|1||Квалификация|",
+                                                "1|3|1|||", "2|1|0|120|Финалы ЛП|"}));
 
         // The copy is what the competition opens next time; saving the general template
         // leaves the copy alone.
@@ -134,13 +143,19 @@ private slots:
     void storedDaysWithGaps()
     {
         TestDatabase db;
-        const int id = db.insert(QStringLiteral("schedule_templates"), {{QStringLiteral("title"), QStringLiteral("С пропусками")}});
+        const int id = db.insert(QStringLiteral("schedule_templates"),
+                                 {{QStringLiteral("title"), QStringLiteral("С пропусками")}});
         for (int day : {3, 1, 7}) {
-            db.insert(QStringLiteral("schedule_template_days"), {{QStringLiteral("template_id"), id}, {QStringLiteral("day"), day},
-                                                                 {QStringLiteral("start_time"), QStringLiteral("0%1:00").arg(day)}});
-            db.insert(QStringLiteral("schedule_template_item"), {{QStringLiteral("template_id"), id}, {QStringLiteral("day"), day},
-                                                                 {QStringLiteral("n"), 1}, {QStringLiteral("itype"), 0},
-                                                                 {QStringLiteral("etext"), QStringLiteral("День %1").arg(day)}});
+            db.insert(QStringLiteral("schedule_template_days"),
+                      {{QStringLiteral("template_id"), id},
+                       {QStringLiteral("day"), day},
+                       {QStringLiteral("start_time"), QStringLiteral("0%1:00").arg(day)}});
+            db.insert(QStringLiteral("schedule_template_item"),
+                      {{QStringLiteral("template_id"), id},
+                       {QStringLiteral("day"), day},
+                       {QStringLiteral("n"), 1},
+                       {QStringLiteral("itype"), 0},
+                       {QStringLiteral("etext"), QStringLiteral("День %1").arg(day)}});
         }
         ScheduleTemplates editor(0, 0, false, nullptr);
         editor.templatesCombo->setCurrentIndex(editor.templatesCombo->findData(id));
@@ -148,7 +163,8 @@ private slots:
         QCOMPARE(editor.days[2]->entries()[0]->text->text(), QStringLiteral("День 7"));
         QCOMPARE(editor.startTimes[1]->time(), QTime(3, 0));
         editor.saveTemplate();
-        QCOMPARE(items(db, id, 0), (QStringList{"1|1|0||День 1|", "2|1|0||День 3|", "3|1|0||День 7|"}));
+        QCOMPARE(items(db, id, 0),
+                 (QStringList{"1|1|0||День 1|", "2|1|0||День 3|", "3|1|0||День 7|"}));
     }
 
     void closedDayKeepsTheOthers()
@@ -195,7 +211,8 @@ private slots:
         // Into the other day, in front of its event.
         second->moveItem(first->entries()[0], 1);
         editor.saveTemplate();
-        QCOMPARE(items(db, id, 0), (QStringList{"1|1|0|30|Разминка|поле 1", "2|1|1||Квалификация|", "2|2|0|120|Финалы|"}));
+        QCOMPARE(items(db, id, 0), (QStringList{"1|1|0|30|Разминка|поле 1", "2|1|1||Квалификация|",
+                                                "2|2|0|120|Финалы|"}));
     }
 
     void dragFromElsewhereIsIgnored()

@@ -32,10 +32,13 @@ bool makeDatabaseFile(const QString &path)
 {
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
         db.setDatabaseName(path);
         QSqlQuery q(db);
-        ok = db.open() && q.exec(QStringLiteral("CREATE TABLE competitions (id integer primary key, title varchar(255))"))
+        ok = db.open()
+             && q.exec(QStringLiteral(
+                 "CREATE TABLE competitions (id integer primary key, title varchar(255))"))
              && q.exec(QStringLiteral("INSERT INTO competitions (title) VALUES ('Кубок')"));
         db.close();
     }
@@ -129,7 +132,8 @@ private slots:
         QSqlDatabase db = QSqlDatabase::database();
         QVERIFY(Database::upgrade(db));
         QSqlQuery insert(db);
-        QVERIFY(insert.exec(QStringLiteral("INSERT INTO competitions (title) VALUES ('Кубок города')")));
+        QVERIFY(insert.exec(
+            QStringLiteral("INSERT INTO competitions (title) VALUES ('Кубок города')")));
         QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
 
         const QString copy = dir.filePath(QStringLiteral("copy.db"));
@@ -139,7 +143,8 @@ private slots:
                 return QStringList();
             QStringList titles;
             {
-                QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+                QSqlDatabase c =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
                 c.setDatabaseName(copy);
                 if (c.open()) {
                     QSqlQuery q(QStringLiteral("SELECT title FROM competitions"), c);
@@ -173,12 +178,13 @@ private slots:
     void readOnlyFileIsReported()
     {
         QTemporaryDir dir;
-        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                      | QFile::ReadGroup | QFile::ExeGroup
-                                                      | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(
+            dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
         const QString path = dir.filePath(QStringLiteral("dornel.db"));
         QVERIFY(makeDatabaseFile(path));
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
         QString error;
         bool opened = true;
@@ -186,12 +192,14 @@ private slots:
             UnprivilegedScope unprivileged;
             if (!unprivileged.permissionsApply())
                 QSKIP("cannot leave the root user: file permissions do not apply");
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path)));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QRegularExpression::escape(path)));
             opened = Database::openSqlite(path, &error);
         }
         QVERIFY(!opened);
         QVERIFY2(error.contains(path), qPrintable(error));
-        QVERIFY2(error.contains(QStringLiteral("readonly"), Qt::CaseInsensitive), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("readonly"), Qt::CaseInsensitive),
+                 qPrintable(error));
         // It can still be read.
         QSqlDatabase db = QSqlDatabase::database();
         QVERIFY(db.isOpen());
@@ -243,7 +251,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("no file anywhere") << false << false << "home";
         QTest::newRow("a file in the current directory") << true << false << "current";
-        QTest::newRow("files in the current directory and the applications location") << true << true << "home";
+        QTest::newRow("files in the current directory and the applications location")
+            << true << true << "home";
         QTest::newRow("a file in the applications location only") << false << true << "home";
     }
 
@@ -268,7 +277,8 @@ private slots:
 
         const QString path = Database::chooseSqlitePath();
         QVERIFY(QDir::setCurrent(previous));
-        const QString expectedDir = expected == QLatin1String("home") ? home.path() : current.path();
+        const QString expectedDir =
+            expected == QLatin1String("home") ? home.path() : current.path();
         QCOMPARE(path, expectedDir + QStringLiteral("/dornel.db"));
     }
 };

@@ -35,10 +35,7 @@ class TestSchema : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_UNLESS_BACKEND_AVAILABLE();
-    }
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
 
     void newFileMatchesGoldenDescription()
     {
@@ -75,7 +72,8 @@ private slots:
             if (table != QLatin1String("divizions"))
                 QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 0);
         }
-        QSqlQuery q = db.exec(QStringLiteral("SELECT id, name, shortname, editable, od, one_gender FROM divizions ORDER BY id"));
+        QSqlQuery q = db.exec(QStringLiteral(
+            "SELECT id, name, shortname, editable, od, one_gender FROM divizions ORDER BY id"));
         QStringList rows;
         while (q.next()) {
             QStringList fields;
@@ -94,12 +92,18 @@ private slots:
         const int comp = db.addCompetition(QStringLiteral("Кубок"));
         db.exec(QStringLiteral("INSERT INTO judges (comp_id, judge) VALUES (?, 'Судья')"), {comp});
         db.exec(QStringLiteral("INSERT INTO rounds (comp_id) VALUES (?)"), {comp});
-        QCOMPARE(db.value(QStringLiteral("SELECT print IS NULL AND jorder IS NULL FROM judges")).toInt(), 1);
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT print IS NULL AND jorder IS NULL FROM judges")).toInt(),
+            1);
         QCOMPARE(db.value(QStringLiteral("SELECT category FROM rounds")).toInt(), 0);
         QCOMPARE(db.value(QStringLiteral("SELECT distance FROM rounds")).toInt(), 18);
         QCOMPARE(db.value(QStringLiteral("SELECT n FROM rounds")).toInt(), 1);
         QCOMPARE(db.value(QStringLiteral("SELECT gender FROM rounds")).toInt(), 0);
-        QCOMPARE(db.value(QStringLiteral("SELECT hedit IS NULL AND hpub IS NULL AND usex = 1 FROM competitions")).toInt(), 1);
+        QCOMPARE(
+            db.value(QStringLiteral(
+                         "SELECT hedit IS NULL AND hpub IS NULL AND usex = 1 FROM competitions"))
+                .toInt(),
+            1);
     }
 
     void idsNumberFromOneWithoutGaps()
@@ -111,7 +115,8 @@ private slots:
         QCOMPARE(db.addArcher(comp, QStringLiteral("В"), QStringLiteral("Г"), 2, 0), 2);
         db.exec(QStringLiteral("DELETE FROM archers WHERE id = 2"));
         // SQLite gives the id of a deleted last row again; a server's counter does not.
-        QCOMPARE(db.addArcher(comp, QStringLiteral("Д"), QStringLiteral("Е"), 2, 0), TestDatabase::isMysql() ? 3 : 2);
+        QCOMPARE(db.addArcher(comp, QStringLiteral("Д"), QStringLiteral("Е"), 2, 0),
+                 TestDatabase::isMysql() ? 3 : 2);
     }
 
     void lookupColumnsAreIndexed_data()
@@ -119,13 +124,17 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
         const char *rows[][2] = {
-            {"archers", "comp_id"},        {"series", "archer_id"},      {"shots", "archer_id"},
-            {"round_results", "archer_id"}, {"finals", "archer_id"},      {"finals", "comp_id"},
-            {"final_shots", "archer_id"},  {"final_add_order", "archer_id"}, {"comp_results", "archer_id"},
-            {"team_members", "archer_id"}, {"team_members", "team_id"},  {"rounds", "comp_id"},
-            {"judges", "comp_id"},         {"images", "comp_id"},        {"teams", "comp_id"},
-            {"team_rounds", "comp_id"},    {"disciplines", "comp_id"},   {"comp_final_set", "comp_id"},
-            {"comp_norm_set", "comp_id"},  {"final_targets", "comp_id"}, {"team_shots", "team_id"},
+            {"archers", "comp_id"},        {"series", "archer_id"},
+            {"shots", "archer_id"},        {"round_results", "archer_id"},
+            {"finals", "archer_id"},       {"finals", "comp_id"},
+            {"final_shots", "archer_id"},  {"final_add_order", "archer_id"},
+            {"comp_results", "archer_id"}, {"team_members", "archer_id"},
+            {"team_members", "team_id"},   {"rounds", "comp_id"},
+            {"judges", "comp_id"},         {"images", "comp_id"},
+            {"teams", "comp_id"},          {"team_rounds", "comp_id"},
+            {"disciplines", "comp_id"},    {"comp_final_set", "comp_id"},
+            {"comp_norm_set", "comp_id"},  {"final_targets", "comp_id"},
+            {"team_shots", "team_id"},
         };
         for (const auto &row : rows) {
             QTest::addRow("%s.%s", row[0], row[1])
@@ -175,15 +184,20 @@ private slots:
         const SqlDialect sqlite(SqlDialect::Sqlite);
         for (const Schema::Table &table : Schema::tables()) {
             const QString create = server.createTable(table);
-            QVERIFY2(create.startsWith(QStringLiteral("CREATE TABLE %1 (id integer NOT NULL AUTO_INCREMENT, ").arg(table.name)),
+            QVERIFY2(create.startsWith(
+                         QStringLiteral("CREATE TABLE %1 (id integer NOT NULL AUTO_INCREMENT, ")
+                             .arg(table.name)),
                      qPrintable(create));
             QVERIFY2(create.endsWith(QStringLiteral(", PRIMARY KEY (id)) DEFAULT CHARSET=utf8mb4")),
                      qPrintable(create));
-            QVERIFY2(!create.contains(QStringLiteral("varchar"), Qt::CaseInsensitive), qPrintable(create));
-            QVERIFY(sqlite.createTable(table).startsWith(QStringLiteral("CREATE TABLE %1 (id integer primary key, ").arg(table.name)));
+            QVERIFY2(!create.contains(QStringLiteral("varchar"), Qt::CaseInsensitive),
+                     qPrintable(create));
+            QVERIFY(sqlite.createTable(table).startsWith(
+                QStringLiteral("CREATE TABLE %1 (id integer primary key, ").arg(table.name)));
         }
         QVERIFY(sqlite.createTable(*Schema::table(QStringLiteral("archers")))
-                    .startsWith(QStringLiteral("CREATE TABLE archers (id integer primary key, lastname varchar(128),")));
+                    .startsWith(QStringLiteral(
+                        "CREATE TABLE archers (id integer primary key, lastname varchar(128),")));
     }
 
     void everyIndexIsOnAColumnOfTheSchema()

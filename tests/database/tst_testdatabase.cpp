@@ -12,7 +12,8 @@ static bool stored(const QString &path)
     if (!TestDatabase::isMysql())
         return QFile::exists(path);
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT count(*) FROM information_schema.schemata WHERE schema_name = ?"));
+    q.prepare(
+        QStringLiteral("SELECT count(*) FROM information_schema.schemata WHERE schema_name = ?"));
     q.addBindValue(path);
     return q.exec() && q.next() && q.value(0).toInt() == 1;
 }
@@ -22,10 +23,7 @@ class TestTestDatabase : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_UNLESS_BACKEND_AVAILABLE();
-    }
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
 
     void eachFixtureIsAFreshFile()
     {
@@ -55,19 +53,28 @@ private slots:
     {
         TestDatabase db;
         const int comp = db.addCompetition(QStringLiteral("Кубок"), QStringLiteral("12.05.2024"));
-        const int archer = db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0);
+        const int archer =
+            db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0);
         QCOMPARE(db.addSeries(archer, 1, 1, {TestDatabase::X, 9, 10}), 29);
         QCOMPARE(db.addSeries(archer, 1, 2, {9, 8, 7}), 24);
 
-        QSqlQuery shots = db.exec(QStringLiteral("SELECT result, extra_ten FROM shots WHERE archer_id = ? AND serie = 1 ORDER BY id"),
+        QSqlQuery shots = db.exec(QStringLiteral("SELECT result, extra_ten FROM shots WHERE "
+                                                 "archer_id = ? AND serie = 1 ORDER BY id"),
                                   {archer});
         QStringList stored;
         while (shots.next())
             stored.append(shots.value(0).toString() + QLatin1Char('/') + shots.value(1).toString());
-        QCOMPARE(stored, QStringList({QStringLiteral("10/1"), QStringLiteral("9/0"), QStringLiteral("10/0")}));
-        QCOMPARE(db.value(QStringLiteral("SELECT s FROM series WHERE archer_id = ? AND round = 1 AND serie = 1"), {archer}).toInt(), 29);
+        QCOMPARE(stored, QStringList({QStringLiteral("10/1"), QStringLiteral("9/0"),
+                                      QStringLiteral("10/0")}));
+        QCOMPARE(
+            db.value(QStringLiteral(
+                         "SELECT s FROM series WHERE archer_id = ? AND round = 1 AND serie = 1"),
+                     {archer})
+                .toInt(),
+            29);
 
-        QSqlQuery rr = db.exec(QStringLiteral("SELECT result, nines, tens, extra_tens FROM round_results WHERE archer_id = ? AND round = 1"),
+        QSqlQuery rr = db.exec(QStringLiteral("SELECT result, nines, tens, extra_tens FROM "
+                                              "round_results WHERE archer_id = ? AND round = 1"),
                                {archer});
         QVERIFY(rr.next());
         QCOMPARE(rr.value(0).toInt(), 53);
@@ -81,13 +88,26 @@ private slots:
     {
         TestDatabase db;
         const int comp = db.addCompetition(QStringLiteral("Кубок"));
-        const int archer = db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0);
+        const int archer =
+            db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0);
         db.addSeries(archer, 1, 1, {10, 10, 10});
         db.addSeries(archer, 1, 1, {5, 5});
-        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM shots WHERE archer_id = ?"), {archer}).toInt(), 2);
-        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM series WHERE archer_id = ?"), {archer}).toInt(), 1);
-        QCOMPARE(db.value(QStringLiteral("SELECT result FROM round_results WHERE archer_id = ?"), {archer}).toInt(), 10);
-        QCOMPARE(db.value(QStringLiteral("SELECT tens FROM round_results WHERE archer_id = ?"), {archer}).toInt(), 0);
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT count(*) FROM shots WHERE archer_id = ?"), {archer})
+                .toInt(),
+            2);
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT count(*) FROM series WHERE archer_id = ?"), {archer})
+                .toInt(),
+            1);
+        QCOMPARE(db.value(QStringLiteral("SELECT result FROM round_results WHERE archer_id = ?"),
+                          {archer})
+                     .toInt(),
+                 10);
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT tens FROM round_results WHERE archer_id = ?"), {archer})
+                .toInt(),
+            0);
     }
 
     void fillSampleMakesASmallCompetition()
@@ -96,12 +116,27 @@ private slots:
         const TestDatabase::Sample s = db.fillSample();
         QCOMPARE(s.roundIds.size(), 2);
         QCOMPARE(s.archerIds.size(), 5);
-        QCOMPARE(db.value(QStringLiteral("SELECT count(DISTINCT category) FROM archers WHERE comp_id = ?"), {s.compId}).toInt(), 2);
-        QCOMPARE(db.value(QStringLiteral("SELECT count(DISTINCT gender) FROM archers WHERE comp_id = ?"), {s.compId}).toInt(), 2);
-        QCOMPARE(db.value(QStringLiteral("SELECT min(n) FROM rounds WHERE comp_id = ?"), {s.compId}).toInt(), 1);
-        QCOMPARE(db.value(QStringLiteral("SELECT max(n) FROM rounds WHERE comp_id = ?"), {s.compId}).toInt(), 2);
+        QCOMPARE(db.value(QStringLiteral(
+                              "SELECT count(DISTINCT category) FROM archers WHERE comp_id = ?"),
+                          {s.compId})
+                     .toInt(),
+                 2);
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT count(DISTINCT gender) FROM archers WHERE comp_id = ?"),
+                     {s.compId})
+                .toInt(),
+            2);
+        QCOMPARE(db.value(QStringLiteral("SELECT min(n) FROM rounds WHERE comp_id = ?"), {s.compId})
+                     .toInt(),
+                 1);
+        QCOMPARE(db.value(QStringLiteral("SELECT max(n) FROM rounds WHERE comp_id = ?"), {s.compId})
+                     .toInt(),
+                 2);
         QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM series")).toInt(), 10);
-        QCOMPARE(db.value(QStringLiteral("SELECT result FROM round_results WHERE archer_id = ? AND round = 1"), {s.archerIds[0]}).toInt(),
+        QCOMPARE(db.value(QStringLiteral(
+                              "SELECT result FROM round_results WHERE archer_id = ? AND round = 1"),
+                          {s.archerIds[0]})
+                     .toInt(),
                  29 + 28 + 15);
         QCOMPARE(db.value(QStringLiteral("SELECT sum(extra_tens) FROM round_results")).toInt(), 5);
     }
@@ -121,9 +156,13 @@ private slots:
         TestDatabase db;
         const int comp = db.addCompetition(QStringLiteral("Кубок"), QStringLiteral("12.05.2024"));
         const QString dump = db.dump();
-        QVERIFY2(dump.contains(QStringLiteral("[competitions]\nid=%1|title='Кубок'|city=NULL|cdate='12.05.2024'|").arg(comp)),
-                 qPrintable(dump));
-        QVERIFY(dump.contains(QStringLiteral("[divizions]\nid=1|name='Блочный лук'|shortname='БЛ'|editable=0|od=2|one_gender=0\n")));
+        QVERIFY2(
+            dump.contains(
+                QStringLiteral("[competitions]\nid=%1|title='Кубок'|city=NULL|cdate='12.05.2024'|")
+                    .arg(comp)),
+            qPrintable(dump));
+        QVERIFY(dump.contains(QStringLiteral(
+            "[divizions]\nid=1|name='Блочный лук'|shortname='БЛ'|editable=0|od=2|one_gender=0\n")));
         db.exec(QStringLiteral("UPDATE competitions SET city = 'Казань'"));
         QVERIFY(db.dump() != dump);
     }

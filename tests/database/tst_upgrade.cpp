@@ -36,8 +36,8 @@ QString forBackend(const QString &sql)
     if (!TestDatabase::isMysql())
         return sql;
     QString s = sql;
-    s.replace(QStringLiteral("integer primary key"), QStringLiteral("integer NOT NULL AUTO_INCREMENT PRIMARY KEY"),
-              Qt::CaseInsensitive);
+    s.replace(QStringLiteral("integer primary key"),
+              QStringLiteral("integer NOT NULL AUTO_INCREMENT PRIMARY KEY"), Qt::CaseInsensitive);
     if (s.startsWith(QLatin1String("CREATE TABLE"))) {
         // "dd.MM.yyyy" dates were never valid in a server's date columns.
         static const QRegularExpression dates(QStringLiteral("\\b(datetime|date)\\b"));
@@ -45,8 +45,8 @@ QString forBackend(const QString &sql)
     }
     static const QRegularExpression bareVarchar(QStringLiteral("\\bvarchar\\b(?!\\s*\\()"));
     s.replace(bareVarchar, QStringLiteral("varchar(255)"));
-    static const QRegularExpression list(
-        QStringLiteral("group_concat\\((\\w+), ','\\) FROM \\(SELECT \\1 FROM (\\w+)(.*) ORDER BY id\\)"));
+    static const QRegularExpression list(QStringLiteral(
+        "group_concat\\((\\w+), ','\\) FROM \\(SELECT \\1 FROM (\\w+)(.*) ORDER BY id\\)"));
     s.replace(list, QStringLiteral("GROUP_CONCAT(\\1 ORDER BY id SEPARATOR ',') FROM \\2\\3"));
     return s;
 }
@@ -106,7 +106,8 @@ QString withoutLongShootOffs(const QString &dump)
         if (line.startsWith(QLatin1Char('[')))
             inFinalShots = line == QLatin1String("[final_shots]");
         else if (inFinalShots) {
-            const QString serie = line.section(QStringLiteral("|serie="), 1).section(QLatin1Char('|'), 0, 0);
+            const QString serie =
+                line.section(QStringLiteral("|serie="), 1).section(QLatin1Char('|'), 0, 0);
             if (serie.toInt() > 6)
                 continue;
         }
@@ -177,74 +178,92 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_UNLESS_BACKEND_AVAILABLE();
-    }
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
 
     void olderLayouts_data()
     {
         addCases({
-            {"empty file", QString(),
+            {"empty file",
+             QString(),
              {{"SELECT id, od FROM divizions ORDER BY id", "1|2;2|1;3|100"},
               {"SELECT count(*) FROM archers", "0"}}},
 
             {"archers without later columns, series with p1 to p6 only",
-             script({kOldArchers, kOldSeries,
-                     "INSERT INTO archers (lastname, firstname, category) VALUES ('Иванов', 'Иван', 0), ('Петрова', 'Анна', 1);\n"
-                     "INSERT INTO series (archer_id, round, serie, p1, p2, p3, p4, p5, p6, s) VALUES"
-                     " (1, 1, 1, 10, 9, 9, 0, 0, 0, 28), (1, 1, 2, 8, 8, 7, 0, 0, 0, 23),"
-                     " (1, 2, 1, 10, 10, 10, 0, 0, 0, 30), (2, 1, 1, 9, 9, 9, 9, 9, 9, 54);\n"}),
+             script(
+                 {kOldArchers, kOldSeries,
+                  "INSERT INTO archers (lastname, firstname, category) VALUES ('Иванов', 'Иван', "
+                  "0), ('Петрова', 'Анна', 1);\n"
+                  "INSERT INTO series (archer_id, round, serie, p1, p2, p3, p4, p5, p6, s) VALUES"
+                  " (1, 1, 1, 10, 9, 9, 0, 0, 0, 28), (1, 1, 2, 8, 8, 7, 0, 0, 0, 23),"
+                  " (1, 2, 1, 10, 10, 10, 0, 0, 0, 30), (2, 1, 1, 9, 9, 9, 9, 9, 9, 54);\n"}),
              {// A: one row per archer and round with the sum and empty counts
-              {"SELECT archer_id, round, result, nines, tens, extra_tens FROM round_results ORDER BY archer_id, round",
+              {"SELECT archer_id, round, result, nines, tens, extra_tens FROM round_results ORDER "
+               "BY archer_id, round",
                "1|1|51|NULL|NULL|NULL;1|2|30|NULL|NULL|NULL;2|1|54|NULL|NULL|NULL"},
               // C: six shots per series, zeros included
               {"SELECT count(*) FROM shots", "24"},
               {"SELECT comp_id, archer_id, round, serie, result, extra_ten FROM shots"
                " WHERE archer_id = 1 AND round = 1 AND serie = 1 ORDER BY id",
                "0|1|1|1|10|0;0|1|1|1|9|0;0|1|1|1|9|0;0|1|1|1|0|0;0|1|1|1|0|0;0|1|1|1|0|0"},
-              {"SELECT group_concat(result, ',') FROM (SELECT result FROM shots WHERE archer_id = 2 ORDER BY id)",
+              {"SELECT group_concat(result, ',') FROM (SELECT result FROM shots WHERE archer_id = "
+               "2 ORDER BY id)",
                "9,9,9,9,9,9"},
               // B ran before the shots existed
               {"SELECT count(*) FROM comp_results", "0"},
               // E: the division numbers grow by one
               {"SELECT id, category FROM archers ORDER BY id", "1|1;2|2"},
-              {"SELECT comp_id, city, bdate, people_id, result_level, shift, misc, comp, final, teams,"
-               " team_finals, ext_id, dropped, dropped_comment, region, phone FROM archers WHERE id = 1",
+              {"SELECT comp_id, city, bdate, people_id, result_level, shift, misc, comp, final, "
+               "teams,"
+               " team_finals, ext_id, dropped, dropped_comment, region, phone FROM archers WHERE "
+               "id = 1",
                "0||NULL|0|0|1||1|1|0|0|0|0||NULL|NULL"}}},
 
             {"competitions of the first layout",
-             script({"CREATE TABLE competitions (id integer primary key, title varchar(255) default '',"
+             script({"CREATE TABLE competitions (id integer primary key, title varchar(255) "
+                     "default '',"
                      " city varchar(255), cdate datetime);\n"
-                     "INSERT INTO competitions (title, city, cdate) VALUES ('Кубок', 'Казань', '01.05.2010');\n"}),
+                     "INSERT INTO competitions (title, city, cdate) VALUES ('Кубок', 'Казань', "
+                     "'01.05.2010');\n"}),
              {{"SELECT title, template_id, cdate2, logo1, logo2, shifts, teams, mixes, hedit, hpub,"
                " schedule_template, schedule_edited, usex FROM competitions",
                "Кубок|0|NULL|NULL|NULL|1|0|0|||0|0|1"}}},
 
             {"rounds without division, number and gender",
-             script({"CREATE TABLE rounds (id integer primary key, comp_id int, distance int default 18,"
+             script({"CREATE TABLE rounds (id integer primary key, comp_id int, distance int "
+                     "default 18,"
                      " series int, shots int, target int);\n"
-                     "INSERT INTO rounds (comp_id, distance, series, shots, target) VALUES (1, 70, 12, 72, 1);\n"}),
+                     "INSERT INTO rounds (comp_id, distance, series, shots, target) VALUES (1, 70, "
+                     "12, 72, 1);\n"}),
              {{"SELECT distance, category, n, gender FROM rounds", "70|NULL|1|0"}}},
 
             {"round results without counts",
-             script({"CREATE TABLE round_results (id integer primary key, archer_id int, round int, result int);\n"
+             script({"CREATE TABLE round_results (id integer primary key, archer_id int, round "
+                     "int, result int);\n"
                      "INSERT INTO round_results (archer_id, round, result) VALUES (1, 1, 280);\n"}),
-             {{"SELECT archer_id, round, result, nines, tens, extra_tens FROM round_results", "1|1|280|0|0|0"}}},
+             {{"SELECT archer_id, round, result, nines, tens, extra_tens FROM round_results",
+               "1|1|280|0|0|0"}}},
 
             {"people register without coach, phone and note",
-             script({"CREATE TABLE peoples (id integer primary key, lastname varchar(128), firstname varchar(128),"
-                     " middlename varchar(128) default NULL, bdate date, gender int default 0, level int default 0,"
-                     " category int default 0, city varchar(128) default '', region varchar(128) default '',"
+             script({"CREATE TABLE peoples (id integer primary key, lastname varchar(128), "
+                     "firstname varchar(128),"
+                     " middlename varchar(128) default NULL, bdate date, gender int default 0, "
+                     "level int default 0,"
+                     " category int default 0, city varchar(128) default '', region varchar(128) "
+                     "default '',"
                      " dept varchar(128) default '', school varchar(128) default '');\n"
-                     "INSERT INTO peoples (lastname, firstname, category) VALUES ('Сидоров', 'Олег', 1);\n"}),
-             {{"SELECT lastname, category, traner, phone, misc FROM peoples", "Сидоров|2|NULL|NULL|NULL"}}},
+                     "INSERT INTO peoples (lastname, firstname, category) VALUES ('Сидоров', "
+                     "'Олег', 1);\n"}),
+             {{"SELECT lastname, category, traner, phone, misc FROM peoples",
+               "Сидоров|2|NULL|NULL|NULL"}}},
 
             {"finals of the first layout",
-             script({"CREATE TABLE finals (id integer primary key, comp_id int, archer_id int, final int default 32,"
+             script({"CREATE TABLE finals (id integer primary key, comp_id int, archer_id int, "
+                     "final int default 32,"
                      " result int, competitor int default 0, pair int default 0);\n"
-                     "INSERT INTO finals (comp_id, archer_id, final, result, pair) VALUES (1, 5, 8, 140, 1);\n"}),
-             {{"SELECT final, result, pair, target, set_result, fn, winer, duel, duel2, duel3 FROM finals",
+                     "INSERT INTO finals (comp_id, archer_id, final, result, pair) VALUES (1, 5, "
+                     "8, 140, 1);\n"}),
+             {{"SELECT final, result, pair, target, set_result, fn, winer, duel, duel2, duel3 FROM "
+               "finals",
                "8|140|1|NULL|NULL|0|0|0|0|0"}}},
 
             {"judges without print flag and order",
@@ -255,14 +274,19 @@ private slots:
 
             {"teams without kind and counts, with members and shots",
              script({kOldShots,
-                     "CREATE TABLE teams (id integer primary key, comp_id int, title varchar(64), city varchar(64),"
+                     "CREATE TABLE teams (id integer primary key, comp_id int, title varchar(64), "
+                     "city varchar(64),"
                      " points integer default 0, category integer);\n"
-                     "CREATE TABLE team_members (id integer primary key, comp_id integer, team_id integer,"
+                     "CREATE TABLE team_members (id integer primary key, comp_id integer, team_id "
+                     "integer,"
                      " archer_id integer, points integer);\n"
-                     "INSERT INTO teams (id, comp_id, title) VALUES (1, 1, 'Казань'), (2, 1, 'Уфа'), (3, 1, 'Без состава');\n"
-                     "INSERT INTO team_members (comp_id, team_id, archer_id) VALUES (1, 1, 1), (1, 1, 2), (1, 2, 3);\n"
+                     "INSERT INTO teams (id, comp_id, title) VALUES (1, 1, 'Казань'), (2, 1, "
+                     "'Уфа'), (3, 1, 'Без состава');\n"
+                     "INSERT INTO team_members (comp_id, team_id, archer_id) VALUES (1, 1, 1), (1, "
+                     "1, 2), (1, 2, 3);\n"
                      "INSERT INTO shots (archer_id, round, serie, result, extra_ten) VALUES"
-                     " (1, 1, 1, 10, 1), (1, 1, 1, 10, 0), (1, 1, 1, 9, 0), (2, 1, 1, 10, 1), (2, 2, 1, 9, 0),"
+                     " (1, 1, 1, 10, 1), (1, 1, 1, 10, 0), (1, 1, 1, 9, 0), (2, 1, 1, 10, 1), (2, "
+                     "2, 1, 9, 0),"
                      " (3, 1, 1, 8, 0);\n"}),
              {// D: inner tens, tens and nines of the members' shots, every round
               {"SELECT id, ttype, gender, extras, tens, nines FROM teams ORDER BY id",
@@ -274,17 +298,22 @@ private slots:
               {"SELECT count(*) FROM shots", "6"}}},
 
             {"team matches of the first layout",
-             script({"CREATE TABLE team_rounds (id integer primary key, comp_id integer, team_id integer,"
+             script({"CREATE TABLE team_rounds (id integer primary key, comp_id integer, team_id "
+                     "integer,"
                      " round integer, result integer, competitor int default 0, pair int default 0,"
-                     " target varchar(4), fn int default 0, winer int default 0, duel int default 0);\n"
-                     "INSERT INTO team_rounds (comp_id, team_id, round, result) VALUES (1, 1, 4, 0);\n"}),
+                     " target varchar(4), fn int default 0, winer int default 0, duel int default "
+                     "0);\n"
+                     "INSERT INTO team_rounds (comp_id, team_id, round, result) VALUES (1, 1, 4, "
+                     "0);\n"}),
              {{"SELECT round, ttype, duel_result, set_result FROM team_rounds", "4|t||NULL"}}},
 
             {"divisions without order",
              script({kOldArchers,
-                     "CREATE TABLE divizions (id integer primary key, name varchar(128), shortname varchar(4),"
+                     "CREATE TABLE divizions (id integer primary key, name varchar(128), shortname "
+                     "varchar(4),"
                      " editable integer);\n"
-                     "INSERT INTO divizions VALUES (1, 'Блочный лук', 'БЛ', 0), (2, 'Классический лук', 'КЛ', 0),"
+                     "INSERT INTO divizions VALUES (1, 'Блочный лук', 'БЛ', 0), (2, 'Классический "
+                     "лук', 'КЛ', 0),"
                      " (3, 'Традиционный лук', 'ТЛ', 0), (4, 'Арбалет', 'АР', 1);\n"
                      "INSERT INTO archers (lastname, category) VALUES ('Иванов', 2);\n"}),
              {// F: recurve first, compound second, the others 100
@@ -294,29 +323,41 @@ private slots:
               {"SELECT category FROM archers", "2"}}},
 
             {"no divisions yet: archers and register renumbered, other tables not",
-             script({kOldArchers,
-                     "CREATE TABLE peoples (id integer primary key, lastname varchar(128), firstname varchar(128),"
-                     " middlename varchar(128) default NULL, bdate date, gender int default 0, level int default 0,"
-                     " category int default 0, city varchar(128) default '', region varchar(128) default '',"
-                     " dept varchar(128) default '', school varchar(128) default '', traner varchar(128) default '',"
-                     " phone varchar(128) default '', misc varchar(255));\n"
-                     "CREATE TABLE rounds (id integer primary key, comp_id int, distance int default 18, series int,"
-                     " shots int, target int, category int default 0, n int default 1, gender int default 0);\n"
-                     "INSERT INTO archers (lastname, category) VALUES ('А', 0), ('Б', 1), ('В', 2);\n"
-                     "INSERT INTO peoples (lastname, category) VALUES ('Г', 0), ('Д', 1);\n"
-                     "INSERT INTO rounds (comp_id, category) VALUES (1, 1);\n"}),
-             {{"SELECT group_concat(category, ',') FROM (SELECT category FROM archers ORDER BY id)", "1,2,3"},
-              {"SELECT group_concat(category, ',') FROM (SELECT category FROM peoples ORDER BY id)", "1,2"},
+             script(
+                 {kOldArchers,
+                  "CREATE TABLE peoples (id integer primary key, lastname varchar(128), firstname "
+                  "varchar(128),"
+                  " middlename varchar(128) default NULL, bdate date, gender int default 0, level "
+                  "int default 0,"
+                  " category int default 0, city varchar(128) default '', region varchar(128) "
+                  "default '',"
+                  " dept varchar(128) default '', school varchar(128) default '', traner "
+                  "varchar(128) default '',"
+                  " phone varchar(128) default '', misc varchar(255));\n"
+                  "CREATE TABLE rounds (id integer primary key, comp_id int, distance int default "
+                  "18, series int,"
+                  " shots int, target int, category int default 0, n int default 1, gender int "
+                  "default 0);\n"
+                  "INSERT INTO archers (lastname, category) VALUES ('А', 0), ('Б', 1), ('В', 2);\n"
+                  "INSERT INTO peoples (lastname, category) VALUES ('Г', 0), ('Д', 1);\n"
+                  "INSERT INTO rounds (comp_id, category) VALUES (1, 1);\n"}),
+             {{"SELECT group_concat(category, ',') FROM (SELECT category FROM archers ORDER BY id)",
+               "1,2,3"},
+              {"SELECT group_concat(category, ',') FROM (SELECT category FROM peoples ORDER BY id)",
+               "1,2"},
               {"SELECT category FROM rounds", "1"},
               {"SELECT id, od FROM divizions ORDER BY id", "1|2;2|1;3|100"}}},
 
             {"elimination formats and disciplines of the first layout",
              script({"CREATE TABLE comp_final_set (id integer primary key, comp_id integer,"
                      " category integer default 0, gender integer default 0, final_type integer);\n"
-                     "CREATE TABLE disciplines (id integer primary key, comp_id int, category int, gender int,"
+                     "CREATE TABLE disciplines (id integer primary key, comp_id int, category int, "
+                     "gender int,"
                      " title varchar);\n"
-                     "INSERT INTO comp_final_set (comp_id, category, gender, final_type) VALUES (1, 2, 0, 2);\n"
-                     "INSERT INTO disciplines (comp_id, category, gender, title) VALUES (1, 2, 0, 'Классический лук');\n"}),
+                     "INSERT INTO comp_final_set (comp_id, category, gender, final_type) VALUES "
+                     "(1, 2, 0, 2);\n"
+                     "INSERT INTO disciplines (comp_id, category, gender, title) VALUES (1, 2, 0, "
+                     "'Классический лук');\n"}),
              {{"SELECT final_type, team_final_type FROM comp_final_set", "2|0"},
               {"SELECT title, final FROM disciplines", "Классический лук|0"}}},
         });
@@ -328,57 +369,75 @@ private slots:
     {
         addCases({
             {"schedule templates without days and items",
-             script({"CREATE TABLE schedule_templates (id integer primary key, title varchar(128));\n"
-                     "INSERT INTO schedule_templates (title) VALUES ('Два дня');\n"}),
+             script(
+                 {"CREATE TABLE schedule_templates (id integer primary key, title varchar(128));\n"
+                  "INSERT INTO schedule_templates (title) VALUES ('Два дня');\n"}),
              {{"SELECT title FROM schedule_templates", "Два дня"},
               {"SELECT count(*) FROM schedule_template_days", "0"},
               {"SELECT count(*) FROM schedule_template_item", "0"}}},
 
             {"teams without team members",
-             script({"CREATE TABLE teams (id integer primary key, comp_id int, title varchar(64), city varchar(64),"
+             script({"CREATE TABLE teams (id integer primary key, comp_id int, title varchar(64), "
+                     "city varchar(64),"
                      " points integer default 0, category integer, ttype varchar(2) default 't',"
                      " gender integer default 0, extras integer default 0, tens integer default 0,"
                      " nines integer default 0);\n"
-                     "INSERT INTO teams (comp_id, title, extras, tens, nines) VALUES (1, 'Казань', 1, 2, 3);\n"}),
+                     "INSERT INTO teams (comp_id, title, extras, tens, nines) VALUES (1, 'Казань', "
+                     "1, 2, 3);\n"}),
              {{"SELECT title, extras, tens, nines FROM teams", "Казань|1|2|3"},
               {"SELECT count(*) FROM team_members", "0"}}},
 
             {"archers with comp but without final, teams, team_finals",
-             script({"CREATE TABLE archers (id integer primary key, lastname varchar(128), firstname varchar(128),"
-                     " middlename varchar(128) default '', year int default 1990, gender int default 0,"
-                     " level int default 0, category int default 0, target varchar(3) default '',"
-                     " comp_id int default 0, city varchar(128) default '', bdate date, people_id int default 0,"
-                     " result_level int default 0, shift int default 1, misc varchar(255) default '',"
-                     " comp tinyint default 1);\n"
-                     "INSERT INTO archers (lastname, comp) VALUES ('Иванов', 0);\n"}),
-             {{"SELECT comp, final, teams, team_finals, ext_id, dropped FROM archers", "0|1|0|0|0|0"}}},
+             script(
+                 {"CREATE TABLE archers (id integer primary key, lastname varchar(128), firstname "
+                  "varchar(128),"
+                  " middlename varchar(128) default '', year int default 1990, gender int default "
+                  "0,"
+                  " level int default 0, category int default 0, target varchar(3) default '',"
+                  " comp_id int default 0, city varchar(128) default '', bdate date, people_id int "
+                  "default 0,"
+                  " result_level int default 0, shift int default 1, misc varchar(255) default '',"
+                  " comp tinyint default 1);\n"
+                  "INSERT INTO archers (lastname, comp) VALUES ('Иванов', 0);\n"}),
+             {{"SELECT comp, final, teams, team_finals, ext_id, dropped FROM archers",
+               "0|1|0|0|0|0"}}},
 
             {"teams with inner tens but without tens and nines",
-             script({"CREATE TABLE teams (id integer primary key, comp_id int, title varchar(64), city varchar(64),"
+             script({"CREATE TABLE teams (id integer primary key, comp_id int, title varchar(64), "
+                     "city varchar(64),"
                      " points integer default 0, category integer, ttype varchar(2) default 't',"
                      " gender integer default 0, extras integer default 0);\n"
                      "INSERT INTO teams (comp_id, title, extras) VALUES (1, 'Казань', 5);\n"}),
              {{"SELECT extras, tens, nines FROM teams", "5|0|0"}}},
 
             {"round results with nines only",
-             script({"CREATE TABLE round_results (id integer primary key, archer_id int, round int, result int,"
+             script({"CREATE TABLE round_results (id integer primary key, archer_id int, round "
+                     "int, result int,"
                      " nines int default 0);\n"
-                     "INSERT INTO round_results (archer_id, round, result, nines) VALUES (1, 1, 250, 3);\n"}),
+                     "INSERT INTO round_results (archer_id, round, result, nines) VALUES (1, 1, "
+                     "250, 3);\n"}),
              {{"SELECT result, nines, tens, extra_tens FROM round_results", "250|3|0|0"}}},
 
             {"finals with the second duel but not the third",
-             script({"CREATE TABLE finals (id integer primary key, comp_id int, archer_id int, final int default 32,"
-                     " result int, competitor int default 0, pair int default 0, set_result varchar(4) default NULL,"
-                     " fn int default 0, winer int default 0, target varchar(4), duel int default 0,"
-                     " duel2 int default 0);\n"
-                     "INSERT INTO finals (comp_id, archer_id, duel2) VALUES (1, 1, 4);\n"}),
+             script(
+                 {"CREATE TABLE finals (id integer primary key, comp_id int, archer_id int, final "
+                  "int default 32,"
+                  " result int, competitor int default 0, pair int default 0, set_result "
+                  "varchar(4) default NULL,"
+                  " fn int default 0, winer int default 0, target varchar(4), duel int default 0,"
+                  " duel2 int default 0);\n"
+                  "INSERT INTO finals (comp_id, archer_id, duel2) VALUES (1, 1, 4);\n"}),
              {{"SELECT duel, duel2, duel3 FROM finals", "0|4|0"}}},
 
             {"people register with coach but without phone",
-             script({"CREATE TABLE peoples (id integer primary key, lastname varchar(128), firstname varchar(128),"
-                     " middlename varchar(128) default NULL, bdate date, gender int default 0, level int default 0,"
-                     " category int default 0, city varchar(128) default '', region varchar(128) default '',"
-                     " dept varchar(128) default '', school varchar(128) default '', traner varchar(128));\n"
+             script({"CREATE TABLE peoples (id integer primary key, lastname varchar(128), "
+                     "firstname varchar(128),"
+                     " middlename varchar(128) default NULL, bdate date, gender int default 0, "
+                     "level int default 0,"
+                     " category int default 0, city varchar(128) default '', region varchar(128) "
+                     "default '',"
+                     " dept varchar(128) default '', school varchar(128) default '', traner "
+                     "varchar(128));\n"
                      "INSERT INTO peoples (lastname, traner) VALUES ('Сидоров', 'Петров');\n"}),
              {{"SELECT traner, phone, misc FROM peoples", "Петров|NULL|NULL"}}},
         });
@@ -389,17 +448,23 @@ private slots:
     void columnOrderOfUpgradedTables()
     {
         TestDatabase db(TestDatabase::Blank);
-        runScript(db, QStringLiteral(
-            "CREATE TABLE competitions (id integer primary key, title varchar(255) default '', city varchar(255), cdate datetime);\n"
-            "CREATE TABLE finals (id integer primary key, comp_id int, archer_id int, final int default 32,"
-            " result int, competitor int default 0, pair int default 0);\n"));
+        runScript(db,
+                  QStringLiteral("CREATE TABLE competitions (id integer primary key, title "
+                                 "varchar(255) default '', city varchar(255), cdate datetime);\n"
+                                 "CREATE TABLE finals (id integer primary key, comp_id int, "
+                                 "archer_id int, final int default 32,"
+                                 " result int, competitor int default 0, pair int default 0);\n"));
         QVERIFY(Database::upgrade(db.db(), TestDatabase::isMysql()));
-        QCOMPARE(columnOrder(db, QStringLiteral("competitions")),
-                 QStringLiteral("id,title,city,cdate,hedit,hpub,template_id,cdate2,logo1,logo2,shifts,teams,mixes,"
-                                "schedule_template,schedule_edited,usex"));
-        QCOMPARE(columnOrder(db, QStringLiteral("finals")),
-                 QStringLiteral("id,comp_id,archer_id,final,result,competitor,pair,set_result,fn,winer,target,duel,"
-                                "duel2,duel3"));
+        QCOMPARE(
+            columnOrder(db, QStringLiteral("competitions")),
+            QStringLiteral(
+                "id,title,city,cdate,hedit,hpub,template_id,cdate2,logo1,logo2,shifts,teams,mixes,"
+                "schedule_template,schedule_edited,usex"));
+        QCOMPARE(
+            columnOrder(db, QStringLiteral("finals")),
+            QStringLiteral(
+                "id,comp_id,archer_id,final,result,competitor,pair,set_result,fn,winer,target,duel,"
+                "duel2,duel3"));
     }
 
     void secondRunOnAFilledFileChangesNothing()
@@ -418,12 +483,14 @@ private slots:
         TestDatabase db;
         const TestDatabase::Sample sample = db.fillSample();
         for (int serie = 1; serie <= 8; ++serie) {
-            db.exec(QStringLiteral("INSERT INTO final_shots (comp_id, archer_id, final, serie, result) VALUES (?,?,?,?,?)"),
+            db.exec(QStringLiteral("INSERT INTO final_shots (comp_id, archer_id, final, serie, "
+                                   "result) VALUES (?,?,?,?,?)"),
                     {sample.compId, sample.archerIds[0], 1, serie, 9});
         }
         const QString before = db.dump();
         QVERIFY(Database::upgrade(db.db(), TestDatabase::isMysql()));
-        QCOMPARE(rows(db, QStringLiteral("SELECT group_concat(serie, ',') FROM (SELECT serie FROM final_shots ORDER BY id)")),
+        QCOMPARE(rows(db, QStringLiteral("SELECT group_concat(serie, ',') FROM (SELECT serie FROM "
+                                         "final_shots ORDER BY id)")),
                  QStringLiteral("1,2,3,4,5,6"));
         QCOMPARE(db.dump(), withoutLongShootOffs(before));
     }

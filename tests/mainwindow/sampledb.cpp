@@ -20,7 +20,11 @@ int main(int argc, char *argv[])
     if (!db.isOpen())
         return 1;
     const TestDatabase::Sample s = db.fillSample();
-    const struct { const char *last, *first, *city, *target; int category, gender, level; } more[] = {
+    const struct
+    {
+        const char *last, *first, *city, *target;
+        int category, gender, level;
+    } more[] = {
         {"Александрова-Щербакова", "Екатерина", "Нижний Новгород", "2a", 2, 1, 8},
         {"Кондратьев", "Святослав", "Санкт-Петербург", "2b", 2, 0, 7},
         {"Ёлкина", "Юлия", "Екатеринбург", "3a", 1, 1, 6},
@@ -30,7 +34,8 @@ int main(int argc, char *argv[])
     };
     QList<int> ids;
     for (const auto &p : more) {
-        ids.append(db.addArcher(s.compId, QString::fromUtf8(p.last), QString::fromUtf8(p.first), p.category, p.gender,
+        ids.append(db.addArcher(s.compId, QString::fromUtf8(p.last), QString::fromUtf8(p.first),
+                                p.category, p.gender,
                                 {{QStringLiteral("city"), QString::fromUtf8(p.city)},
                                  {QStringLiteral("target"), QString::fromLatin1(p.target)},
                                  {QStringLiteral("level"), p.level},
@@ -42,10 +47,12 @@ int main(int argc, char *argv[])
     db.addSeries(ids[3], 1, 1, {10, 10, 9});
     db.addSeries(ids[4], 1, 1, {7, 6, 5});
     db.exec(QStringLiteral("UPDATE archers SET city = 'Казань' WHERE city IS NULL OR city = ''"));
-    const QStringList sampleTargets = {QStringLiteral("1a"), QStringLiteral("1b"), QStringLiteral("1c"),
-                                       QStringLiteral("1d"), QStringLiteral("5a")};
+    const QStringList sampleTargets = {QStringLiteral("1a"), QStringLiteral("1b"),
+                                       QStringLiteral("1c"), QStringLiteral("1d"),
+                                       QStringLiteral("5a")};
     for (int i = 0; i < s.archerIds.size(); ++i)
-        db.exec(QStringLiteral("UPDATE archers SET target = ? WHERE id = ?"), {sampleTargets.value(i), s.archerIds.at(i)});
+        db.exec(QStringLiteral("UPDATE archers SET target = ? WHERE id = ?"),
+                {sampleTargets.value(i), s.archerIds.at(i)});
 
     const QString target = args.at(1);
     if (!db.saveCopy(target)) {

@@ -2,8 +2,8 @@
 // state on first start, and a few commands driven through their menu entries.
 #include "core/api.h"
 #include "core/appcontext.h"
-#include "mainwindow/people/editdivizions.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/people/editdivizions.h"
 #include "scoring/archers.h"
 #include "scoring/competitionslist.h"
 #include "scoring/maintabwidget.h"
@@ -66,7 +66,10 @@ private:
     // is built on it; returns the sample's ids.
     TestDatabase::Sample seedSample();
     std::unique_ptr<MainWindow> openWindow();
-    static QAction *action(MainWindow &w, const char *name) { return w.findChild<QAction *>(QLatin1String(name)); }
+    static QAction *action(MainWindow &w, const char *name)
+    {
+        return w.findChild<QAction *>(QLatin1String(name));
+    }
     // A menu's entries in order: object names, "-" for a separator, "menu:" + name for a submenu.
     static QStringList entries(QMenu *menu);
     // The row of an archer (by the id in column 0), -1 when there is none.
@@ -151,8 +154,10 @@ void TestMainWindowMenus::menuBar()
         names << a->menu()->objectName();
         titles << a->text();
     }
-    QCOMPARE(names, QStringList({"menu", "menu_3", "menu_2", "menu_4", "menu_6", "menu_7", "menu_5"}));
-    QCOMPARE(titles, QStringList({"Соревнования", "Настройки", "Отчеты", "Карточки", "Финалы", "Команды", "Помощь"}));
+    QCOMPARE(names,
+             QStringList({"menu", "menu_3", "menu_2", "menu_4", "menu_6", "menu_7", "menu_5"}));
+    QCOMPARE(titles, QStringList({"Соревнования", "Настройки", "Отчеты", "Карточки", "Финалы",
+                                  "Команды", "Помощь"}));
     QCOMPARE(w->windowTitle(), QStringLiteral("Vantrel"));
     QVERIFY(!w->windowIcon().isNull());
     QCOMPARE(w->centralWidget()->objectName(), QStringLiteral("centralWidget"));
@@ -257,7 +262,8 @@ void TestMainWindowMenus::actions_data()
     // clang-format on
     for (const auto &r : rows)
         QTest::newRow(r.name) << QString::fromLatin1(r.name) << QString::fromUtf8(r.text)
-                              << QString::fromLatin1(r.shortcut) << r.checkable << r.icon << r.enabled;
+                              << QString::fromLatin1(r.shortcut) << r.checkable << r.icon
+                              << r.enabled;
 }
 
 void TestMainWindowMenus::actions()
@@ -282,11 +288,12 @@ void TestMainWindowMenus::actions()
 
 void TestMainWindowMenus::firstStart()
 {
-    QVERIFY(!QFile::exists(QDir::home().filePath(QStringLiteral(".vantrel.conf"))) ||
-            AppContext::instance()->settings->allKeys().isEmpty());
+    QVERIFY(!QFile::exists(QDir::home().filePath(QStringLiteral(".vantrel.conf")))
+            || AppContext::instance()->settings->allKeys().isEmpty());
     auto w = openWindow();
     QVERIFY(w->windowState() & Qt::WindowMaximized);
-    QCOMPARE(w->settings->value(QStringLiteral("header_color")).toString(), QStringLiteral("#8FFFFF"));
+    QCOMPARE(w->settings->value(QStringLiteral("header_color")).toString(),
+             QStringLiteral("#8FFFFF"));
     QVERIFY(action(*w, "russia")->isChecked());
     QVERIFY(!action(*w, "kazakhstan")->isChecked());
     QVERIFY(!action(*w, "onlysum")->isChecked());
@@ -294,7 +301,8 @@ void TestMainWindowMenus::firstStart()
     QVERIFY(w->findChild<QLineEdit *>(QStringLiteral("search"))->isHidden());
 
     QToolBar *bar = w->findChild<QToolBar *>(QStringLiteral("mainToolBar"));
-    QCOMPARE(bar->actions(), QList<QAction *>({action(*w, "actionPeoples"), action(*w, "actionFillTabs")}));
+    QCOMPARE(bar->actions(),
+             QList<QAction *>({action(*w, "actionPeoples"), action(*w, "actionFillTabs")}));
 
     QMenu *templates = w->findChild<QMenu *>(QStringLiteral("createCFromTemplate_2"));
     QCOMPARE(templates->title(), QStringLiteral("Создать соревнование"));
@@ -303,8 +311,9 @@ void TestMainWindowMenus::firstStart()
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     if (texts.value(0) == QLatin1String("-"))
         texts.removeFirst(); // the form's own separator, folded away by the menu
-    QCOMPARE(texts, QStringList({"12+12", "18+18", "50+30", "70+70", "90+90", "30+50+70", "90+70+50+30", "М1",
-                                 "(50+50)/(70+70)", "50+50", "3D", "-", "Другое"}));
+    QCOMPARE(texts,
+             QStringList({"12+12", "18+18", "50+30", "70+70", "90+90", "30+50+70", "90+70+50+30",
+                          "М1", "(50+50)/(70+70)", "50+50", "3D", "-", "Другое"}));
     QCOMPARE(templates->actions().last(), action(*w, "actionOtherComp"));
 }
 
@@ -313,9 +322,15 @@ void TestMainWindowMenus::storedCountry_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("checked");
     QTest::addColumn<QString>("secondTemplate");
-    QTest::newRow("kazakhstan") << "KZ" << "kazakhstan" << "М4 (18+18)";
-    QTest::newRow("russia") << "RU" << "russia" << "18+18";
-    QTest::newRow("unknown code keeps russia") << "UA" << "russia" << "";
+    QTest::newRow("kazakhstan") << "KZ"
+                                << "kazakhstan"
+                                << "М4 (18+18)";
+    QTest::newRow("russia") << "RU"
+                            << "russia"
+                            << "18+18";
+    QTest::newRow("unknown code keeps russia") << "UA"
+                                               << "russia"
+                                               << "";
 }
 
 void TestMainWindowMenus::storedCountry()
@@ -342,7 +357,8 @@ void TestMainWindowMenus::countryChoiceIsStored()
     action(*w, "kazakhstan")->trigger();
     QVERIFY(action(*w, "kazakhstan")->isChecked());
     QVERIFY(!action(*w, "russia")->isChecked());
-    QCOMPARE(AppContext::instance()->settings->value(QStringLiteral("country")).toString(), QStringLiteral("KZ"));
+    QCOMPARE(AppContext::instance()->settings->value(QStringLiteral("country")).toString(),
+             QStringLiteral("KZ"));
     // The submenu keeps the templates it was built with until the next start.
     QCOMPARE(templates->actions().size(), entriesBefore);
     action(*w, "russia")->trigger();
@@ -390,8 +406,9 @@ void TestMainWindowMenus::searchCyclesThroughMatches()
         QCOMPARE(w->searchIndex, press);
         QCOMPARE(field->styleSheet(), QStringLiteral("color:green"));
         const int row = tabs->archers->currentRow();
-        QVERIFY2(tabs->archers->item(row, 1)->text().contains(QStringLiteral("ов"), Qt::CaseInsensitive),
-                 qPrintable(tabs->archers->item(row, 1)->text()));
+        QVERIFY2(
+            tabs->archers->item(row, 1)->text().contains(QStringLiteral("ов"), Qt::CaseInsensitive),
+            qPrintable(tabs->archers->item(row, 1)->text()));
         rows << row;
     }
     QCOMPARE(rows.size(), 5);
@@ -409,12 +426,18 @@ void TestMainWindowMenus::commandsOpenTheirDialogs_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("dialog"); // object name of the modal dialog the entry opens
-    QTest::newRow("target allocation") << "actionSetTargets" << "SetTargets";
-    QTest::newRow("disciplines") << "actionDisciplines" << "Disciplines";
-    QTest::newRow("divisions") << "actionDivizions" << "EditDivizions";
-    QTest::newRow("database") << "actionDatabase" << "ChangeDatabase";
-    QTest::newRow("schedule templates") << "actionScheduleTemplates" << "ScheduleTemplates";
-    QTest::newRow("about") << "aboutAction" << "About";
+    QTest::newRow("target allocation") << "actionSetTargets"
+                                       << "SetTargets";
+    QTest::newRow("disciplines") << "actionDisciplines"
+                                 << "Disciplines";
+    QTest::newRow("divisions") << "actionDivizions"
+                               << "EditDivizions";
+    QTest::newRow("database") << "actionDatabase"
+                              << "ChangeDatabase";
+    QTest::newRow("schedule templates") << "actionScheduleTemplates"
+                                        << "ScheduleTemplates";
+    QTest::newRow("about") << "aboutAction"
+                           << "About";
 }
 
 void TestMainWindowMenus::commandsOpenTheirDialogs()
@@ -423,7 +446,8 @@ void TestMainWindowMenus::commandsOpenTheirDialogs()
     QFETCH(QString, dialog);
     seedSample();
     auto w = openWindow();
-    const QString before = AppContext::instance()->settings->value(QStringLiteral("dbtype")).toString();
+    const QString before =
+        AppContext::instance()->settings->value(QStringLiteral("dbtype")).toString();
     bool shown = false;
     whenShown(dialog, [&](QWidget *d) {
         shown = true;
@@ -442,7 +466,8 @@ void TestMainWindowMenus::otherOpensCompetitionDialog()
     bool shown = false;
     whenShown(QStringLiteral("CreateCompetition"), [&](QWidget *dialog) {
         shown = true;
-        dialog->findChild<QLineEdit *>(QStringLiteral("title"))->setText(QStringLiteral("Первенство школы"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("title"))
+            ->setText(QStringLiteral("Первенство школы"));
         qobject_cast<QDialog *>(dialog)->accept();
     });
     action(*w, "actionOtherComp")->trigger();
@@ -456,7 +481,8 @@ void TestMainWindowMenus::otherOpensCompetitionDialog()
     QCOMPARE(w->tabWidget->competitionsList->rowCount(), 1);
 
     // Cancelled, nothing is stored and the current competition stays.
-    whenShown(QStringLiteral("CreateCompetition"), [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+    whenShown(QStringLiteral("CreateCompetition"),
+              [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
     action(*w, "actionOtherComp")->trigger();
     QCOMPARE(w->currentCompetition, id);
     QSqlQuery count(QStringLiteral("SELECT count(*) FROM competitions"));
@@ -491,7 +517,8 @@ void TestMainWindowMenus::tabViewReachesDialogs()
     seedSample();
     auto w = openWindow();
     MainTabWidget *tabs = w->tabWidget;
-    QVERIFY(tabs->editArcherHook && tabs->showPeoplesHook && tabs->editCompetitionHook && tabs->deleteCompetitionHook);
+    QVERIFY(tabs->editArcherHook && tabs->showPeoplesHook && tabs->editCompetitionHook
+            && tabs->deleteCompetitionHook);
 
     // "Редактировать" on the competitions list opens the competition dialog.
     bool shown = false;
@@ -520,10 +547,12 @@ void TestMainWindowMenus::registerUpdate()
     const TestDatabase::Sample sample = seedSample();
     auto w = openWindow();
     QSqlQuery q;
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO peoples (firstname, lastname, category, gender, city, traner) "
-                                  "VALUES ('Илья', 'Иванов-Петров', 1, 0, 'Тула', 'Новый тренер')")));
+    QVERIFY(q.exec(
+        QStringLiteral("INSERT INTO peoples (firstname, lastname, category, gender, city, traner) "
+                       "VALUES ('Илья', 'Иванов-Петров', 1, 0, 'Тула', 'Новый тренер')")));
     const int inCompetition = q.lastInsertId().toInt();
-    QVERIFY(q.prepare(QStringLiteral("UPDATE archers SET people_id = ?, traner = 'Прежний тренер' WHERE id = ?")));
+    QVERIFY(q.prepare(QStringLiteral(
+        "UPDATE archers SET people_id = ?, traner = 'Прежний тренер' WHERE id = ?")));
     q.addBindValue(inCompetition);
     q.addBindValue(sample.archerIds.at(0));
     QVERIFY(q.exec());
@@ -535,14 +564,16 @@ void TestMainWindowMenus::registerUpdate()
     w->updateMan(inCompetition);
     QCOMPARE(updated.size(), 1);
     QCOMPARE(updated.at(0), QVariantList({true, false}));
-    QVERIFY(q.exec(QStringLiteral("SELECT lastname, city, traner FROM archers WHERE id = %1").arg(sample.archerIds.at(0))));
+    QVERIFY(q.exec(QStringLiteral("SELECT lastname, city, traner FROM archers WHERE id = %1")
+                       .arg(sample.archerIds.at(0))));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("Иванов-Петров"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("Тула"));
     QCOMPARE(q.value(2).toString(), QStringLiteral("Прежний тренер"));
     // The tables show the new name, the round table under the new division's heading.
     const Archers *archers = w->tabWidget->archers;
-    QCOMPARE(archers->item(rowOf(archers, sample.archerIds.at(0)), 1)->text(), QStringLiteral("Иванов-Петров"));
+    QCOMPARE(archers->item(rowOf(archers, sample.archerIds.at(0)), 1)->text(),
+             QStringLiteral("Иванов-Петров"));
     const RoundTable *round = w->tabWidget->roundTables().at(0);
     const int row = rowOf(round, sample.archerIds.at(0));
     QVERIFY(row > 0);
@@ -558,9 +589,10 @@ void TestMainWindowMenus::registerUpdate()
     w->updateMan(newcomer);
     w->updateMan(newcomer);
     QCOMPARE(updated.size(), 2);
-    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM archers WHERE people_id = %1 AND comp_id = %2")
-                       .arg(newcomer)
-                       .arg(w->currentCompetition)));
+    QVERIFY(
+        q.exec(QStringLiteral("SELECT count(*) FROM archers WHERE people_id = %1 AND comp_id = %2")
+                   .arg(newcomer)
+                   .arg(w->currentCompetition)));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 1);
     QCOMPARE(w->tabWidget->archers->archerCount(), before + 1);
@@ -579,7 +611,8 @@ void TestMainWindowMenus::divisionRenameReachesTables()
         editor->accept();
     });
     action(*w, "actionDivizions")->trigger();
-    QCOMPARE(AppContext::instance()->divizionNames().value(QStringLiteral("2")), QStringLiteral("Олимпийский лук"));
+    QCOMPARE(AppContext::instance()->divizionNames().value(QStringLiteral("2")),
+             QStringLiteral("Олимпийский лук"));
 
     // The headings above a recurve archer, in the archers table and in a round table.
     const auto heading = [&](const QTableWidget *t) {
@@ -590,8 +623,9 @@ void TestMainWindowMenus::divisionRenameReachesTables()
     };
     QVERIFY2(heading(w->tabWidget->archers).startsWith(QStringLiteral("Олимпийский лук")),
              qPrintable(heading(w->tabWidget->archers)));
-    QVERIFY2(heading(w->tabWidget->roundTables().at(0)).startsWith(QStringLiteral("Олимпийский лук")),
-             qPrintable(heading(w->tabWidget->roundTables().at(0))));
+    QVERIFY2(
+        heading(w->tabWidget->roundTables().at(0)).startsWith(QStringLiteral("Олимпийский лук")),
+        qPrintable(heading(w->tabWidget->roundTables().at(0))));
 }
 
 void TestMainWindowMenus::slaveWindow()
@@ -607,7 +641,8 @@ void TestMainWindowMenus::slaveWindow()
     QVERIFY(w->statusLabel);
     QVERIFY(w->divizions.isEmpty());
     QVERIFY(!w->tabWidget->editCompetitionHook && !w->tabWidget->showPeoplesHook);
-    QCOMPARE(w->findChild<QMenu *>(QStringLiteral("createCFromTemplate_2"))->actions().size(), 1); // the form's separator
+    QCOMPARE(w->findChild<QMenu *>(QStringLiteral("createCFromTemplate_2"))->actions().size(),
+             1); // the form's separator
 
     QLineEdit *field = w->findChild<QLineEdit *>(QStringLiteral("search"));
     QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);

@@ -40,7 +40,8 @@ void TestSlaveWindow::showsMasterAndSendsSeries()
     ApiDb master;
     QVERIFY(master.isOpen());
     master.addCompetition(QStringLiteral("Старый турнир"), QStringLiteral("01.05.2023"));
-    const int comp = master.addCompetition(QStringLiteral("Кубок мастера"), QStringLiteral("01.06.2024"));
+    const int comp =
+        master.addCompetition(QStringLiteral("Кубок мастера"), QStringLiteral("01.06.2024"));
     master.addRound(comp, 1, 2, 6); // two series of three shots
     const int archer = master.addArcher(comp, QStringLiteral("Алексеев"));
     API masterApi;
@@ -84,11 +85,18 @@ void TestSlaveWindow::showsMasterAndSendsSeries()
         typeIntoField(shots.at(i));
         pressInField(i + 1 < shots.size() ? Qt::Key_Space : Qt::Key_Return);
     }
-    QTRY_COMPARE(master.db().value(QStringLiteral("SELECT s FROM series WHERE archer_id = ? AND round = 1 AND serie = 1"),
-                                   {archer}).toInt(),
-                 27);
-    QCOMPARE(master.db().value(QStringLiteral("SELECT result FROM round_results WHERE archer_id = ? AND round = 1"),
-                               {archer}).toInt(),
+    QTRY_COMPARE(
+        master.db()
+            .value(QStringLiteral(
+                       "SELECT s FROM series WHERE archer_id = ? AND round = 1 AND serie = 1"),
+                   {archer})
+            .toInt(),
+        27);
+    QCOMPARE(master.db()
+                 .value(QStringLiteral(
+                            "SELECT result FROM round_results WHERE archer_id = ? AND round = 1"),
+                        {archer})
+                 .toInt(),
              27);
 
     // With the master gone, the next series is refused and the slave says so.
@@ -102,9 +110,12 @@ void TestSlaveWindow::showsMasterAndSendsSeries()
         pressInField(i + 1 < shots.size() ? Qt::Key_Space : Qt::Key_Return);
     }
     QTRY_COMPARE(w.statusLabel->text(), QStringLiteral("Серия 2 круга 1 не сохранена"));
-    QCOMPARE(master.db().value(QStringLiteral("SELECT count(*) FROM series WHERE archer_id = ? AND serie = 2"),
-                               {archer}).toInt(),
-             0);
+    QCOMPARE(
+        master.db()
+            .value(QStringLiteral("SELECT count(*) FROM series WHERE archer_id = ? AND serie = 2"),
+                   {archer})
+            .toInt(),
+        0);
 }
 
 QTEST_MAIN(TestSlaveWindow)

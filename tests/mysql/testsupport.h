@@ -57,8 +57,16 @@ private:
 class LogCapture
 {
 public:
-    LogCapture() { s_self = this; m_previous = qInstallMessageHandler(&LogCapture::handler); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); s_self = nullptr; }
+    LogCapture()
+    {
+        s_self = this;
+        m_previous = qInstallMessageHandler(&LogCapture::handler);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_self = nullptr;
+    }
     QString text() const { return m_lines.join(QLatin1Char('\n')); }
 
 private:
@@ -99,8 +107,8 @@ struct MysqlEnv
     }
 };
 
-#define SKIP_WITHOUT_MYSQL(env)                                                                \
-    if (!(env).present())                                                                      \
+#define SKIP_WITHOUT_MYSQL(env)                                                                    \
+    if (!(env).present())                                                                          \
     QSKIP("no test MariaDB server (VANTREL_MYSQL_* unset; tools/test.sh starts one)")
 
 // Whether the tests can use the desktop's credential store. Inside tools/test.sh (which
@@ -116,7 +124,8 @@ inline bool credentialStoreForTests()
         CredentialStore probe(QStringLiteral("vantrel-test-probe"));
         probe.setTimeout(3000);
         // Reading may report "not found" without a store; writing tells.
-        const bool works = probe.writePassword(QStringLiteral("probe")) == CredentialStore::Status::Ok;
+        const bool works =
+            probe.writePassword(QStringLiteral("probe")) == CredentialStore::Status::Ok;
         if (works)
             probe.removePassword();
         return works;
@@ -124,6 +133,6 @@ inline bool credentialStoreForTests()
     return reachable;
 }
 
-#define SKIP_WITHOUT_SESSION_BUS()                                                             \
-    if (!credentialStoreForTests())                                                            \
+#define SKIP_WITHOUT_SESSION_BUS()                                                                 \
+    if (!credentialStoreForTests())                                                                \
     QSKIP("no D-Bus session with a credential store (tools/test.sh provides one)")

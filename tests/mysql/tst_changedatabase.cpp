@@ -51,7 +51,7 @@ void press(QWidget *dialog, QDialogButtonBox::StandardButton which)
     box->button(which)->click();
 }
 
-template<typename T>
+template <typename T>
 T *child(QWidget *dialog, const char *name)
 {
     T *w = dialog->findChild<T *>(QLatin1String(name));
@@ -113,10 +113,14 @@ private slots:
         ChangeDatabase dialog(nullptr, values);
         QCOMPARE(child<QRadioButton>(&dialog, "sqlite")->isChecked(), sqliteChecked);
         QCOMPARE(child<QRadioButton>(&dialog, "mysql")->isChecked(), !sqliteChecked);
-        QCOMPARE(child<QLineEdit>(&dialog, "sqliteFile")->text(), values.value(QStringLiteral("sqlitefile")));
-        QCOMPARE(child<QLineEdit>(&dialog, "mysqlHost")->text(), values.value(QStringLiteral("host")));
-        QCOMPARE(child<QLineEdit>(&dialog, "mysqlUser")->text(), values.value(QStringLiteral("user")));
-        QCOMPARE(child<QLineEdit>(&dialog, "mysqlDatabase")->text(), values.value(QStringLiteral("database")));
+        QCOMPARE(child<QLineEdit>(&dialog, "sqliteFile")->text(),
+                 values.value(QStringLiteral("sqlitefile")));
+        QCOMPARE(child<QLineEdit>(&dialog, "mysqlHost")->text(),
+                 values.value(QStringLiteral("host")));
+        QCOMPARE(child<QLineEdit>(&dialog, "mysqlUser")->text(),
+                 values.value(QStringLiteral("user")));
+        QCOMPARE(child<QLineEdit>(&dialog, "mysqlDatabase")->text(),
+                 values.value(QStringLiteral("database")));
         auto *password = child<QLineEdit>(&dialog, "mysqlPassword");
         QCOMPARE(password->text(), values.value(QStringLiteral("password")));
         QCOMPARE(password->echoMode(), QLineEdit::Password);
@@ -126,7 +130,8 @@ private slots:
     void missingEntriesGiveEmptyFields()
     {
         ChangeDatabase dialog(nullptr, {{QStringLiteral("dbtype"), QStringLiteral("sqlite")}});
-        for (const char *name : {"sqliteFile", "mysqlHost", "mysqlUser", "mysqlPassword", "mysqlDatabase"})
+        for (const char *name :
+             {"sqliteFile", "mysqlHost", "mysqlUser", "mysqlPassword", "mysqlDatabase"})
             QVERIFY(child<QLineEdit>(&dialog, name)->text().isEmpty());
     }
 
@@ -151,7 +156,8 @@ private slots:
         QCOMPARE(dialog.exec(), accept ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QCOMPARE(dialog.dbSettings.value(QStringLiteral("dbtype")), QStringLiteral("sqlite"));
         QCOMPARE(dialog.dbSettings.value(QStringLiteral("host")), QStringLiteral("db.club.local"));
-        QCOMPARE(dialog.dbSettings.value(QStringLiteral("password")), QStringLiteral("новый-пароль"));
+        QCOMPARE(dialog.dbSettings.value(QStringLiteral("password")),
+                 QStringLiteral("новый-пароль"));
         QCOMPARE(dialog.dbSettings.value(QStringLiteral("user")), QStringLiteral("secretary"));
         QVERIFY(log.text().contains(QStringLiteral("db.club.local")));
         QVERIFY(!log.text().contains(QStringLiteral("новый-пароль")));
@@ -181,7 +187,8 @@ private slots:
             child<QLineEdit>(w, "mysqlPassword")->setText(QStringLiteral("pw"));
             press(w, QDialogButtonBox::Cancel);
         });
-        QCOMPARE(DatabaseCommands::changeDatabase(nullptr, m_settings.get(), &store), int(QDialog::Rejected));
+        QCOMPARE(DatabaseCommands::changeDatabase(nullptr, m_settings.get(), &store),
+                 int(QDialog::Rejected));
         m_settings->sync();
         QCOMPARE(fileBytes(settingsPath()), before);
         QCOMPARE(store.writes, 0);
@@ -198,9 +205,11 @@ private slots:
             child<QLineEdit>(w, "mysqlDatabase")->setText(QStringLiteral("club"));
             press(w, QDialogButtonBox::Ok);
         });
-        QCOMPARE(DatabaseCommands::changeDatabase(nullptr, m_settings.get(), &store), int(QDialog::Accepted));
+        QCOMPARE(DatabaseCommands::changeDatabase(nullptr, m_settings.get(), &store),
+                 int(QDialog::Accepted));
         QCOMPARE(m_settings->value(QStringLiteral("dbtype")).toString(), QStringLiteral("mysql"));
-        QCOMPARE(m_settings->value(QStringLiteral("sqlitefile")).toString(), DatabaseConfig::defaultSqliteFile());
+        QCOMPARE(m_settings->value(QStringLiteral("sqlitefile")).toString(),
+                 DatabaseConfig::defaultSqliteFile());
         QCOMPARE(m_settings->value(QStringLiteral("host")).toString(), QStringLiteral("10.1.1.1"));
         QCOMPARE(m_settings->value(QStringLiteral("user")).toString(), QStringLiteral("desk"));
         QCOMPARE(m_settings->value(QStringLiteral("database")).toString(), QStringLiteral("club"));
@@ -224,7 +233,8 @@ private slots:
                 mb->accept();
             });
         });
-        QCOMPARE(DatabaseCommands::changeDatabase(nullptr, m_settings.get(), &store), int(QDialog::Accepted));
+        QCOMPARE(DatabaseCommands::changeDatabase(nullptr, m_settings.get(), &store),
+                 int(QDialog::Accepted));
         QVERIFY2(message.contains(QStringLiteral("no secret service")), qPrintable(message));
         QVERIFY(!fileBytes(settingsPath()).contains("pw-2"));
         QVERIFY(!store.hasPassword);
@@ -239,12 +249,14 @@ private slots:
         FakeCredentialStore store;
         QString shown;
         whenModalShown([&shown](QWidget *box) {
-            shown = qobject_cast<QMessageBox *>(box) ? static_cast<QMessageBox *>(box)->text() : QString();
+            shown = qobject_cast<QMessageBox *>(box) ? static_cast<QMessageBox *>(box)->text()
+                                                     : QString();
             static_cast<QDialog *>(box)->accept();
         });
         bool isMysql = false;
         QString error;
-        QVERIFY(!DatabaseCommands::openConfiguredDatabase(nullptr, m_settings.get(), &store, &isMysql, &error, 1));
+        QVERIFY(!DatabaseCommands::openConfiguredDatabase(nullptr, m_settings.get(), &store,
+                                                          &isMysql, &error, 1));
         QVERIFY(isMysql);
         QVERIFY(!error.isEmpty());
         // Not while opening (the upgrade follows at once), but as soon as the loop runs.
@@ -272,7 +284,8 @@ private slots:
             input->accept();
         });
         bool isMysql = false;
-        QVERIFY(DatabaseCommands::openConfiguredDatabase(nullptr, m_settings.get(), &store, &isMysql, nullptr, env.port));
+        QVERIFY(DatabaseCommands::openConfiguredDatabase(nullptr, m_settings.get(), &store,
+                                                         &isMysql, nullptr, env.port));
         QVERIFY(masked);
         QCOMPARE(store.writes, 0);
         QVERIFY(!fileBytes(settingsPath()).contains(env.password.toUtf8()));
@@ -285,7 +298,8 @@ private slots:
         const MysqlEnv env = MysqlEnv::fromEnvironment();
         SKIP_WITHOUT_MYSQL(env);
         SKIP_WITHOUT_SESSION_BUS();
-        const QString service = QStringLiteral("vantrel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString service =
+            QStringLiteral("vantrel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         LogCapture log;
         {
             CredentialStore store(service);
@@ -297,7 +311,8 @@ private slots:
                 child<QLineEdit>(w, "mysqlDatabase")->setText(env.database);
                 press(w, QDialogButtonBox::Ok);
             });
-            QCOMPARE(DatabaseCommands::changeDatabase(nullptr, m_settings.get(), &store), int(QDialog::Accepted));
+            QCOMPARE(DatabaseCommands::changeDatabase(nullptr, m_settings.get(), &store),
+                     int(QDialog::Accepted));
         }
         m_settings.reset();
         QVERIFY(!fileBytes(settingsPath()).contains(env.password.toUtf8()));
@@ -310,7 +325,8 @@ private slots:
         QCOMPARE(inStore, env.password);
         bool isMysql = false;
         QString error;
-        QVERIFY2(DatabaseCommands::openConfiguredDatabase(nullptr, m_settings.get(), &store, &isMysql, &error, env.port),
+        QVERIFY2(DatabaseCommands::openConfiguredDatabase(nullptr, m_settings.get(), &store,
+                                                          &isMysql, &error, env.port),
                  qPrintable(error));
         QVERIFY(isMysql);
         QSqlQuery q(QStringLiteral("SELECT 1"));
@@ -323,14 +339,16 @@ private slots:
     void legacyPasswordMovesIntoTheRealStore()
     {
         SKIP_WITHOUT_SESSION_BUS();
-        const QString service = QStringLiteral("vantrel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString service =
+            QStringLiteral("vantrel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         m_settings->setValue(QStringLiteral("dbtype"), QStringLiteral("sqlite"));
         m_settings->setValue(QStringLiteral("sqlitefile"), m_dir.filePath(QStringLiteral("x.db")));
         m_settings->setValue(QStringLiteral("password"), QStringLiteral("legacy-pw"));
         m_settings->sync();
         CredentialStore store(service);
         bool isMysql = true;
-        QVERIFY(DatabaseCommands::openConfiguredDatabase(nullptr, m_settings.get(), &store, &isMysql));
+        QVERIFY(
+            DatabaseCommands::openConfiguredDatabase(nullptr, m_settings.get(), &store, &isMysql));
         QVERIFY(!isMysql);
         QVERIFY(!fileBytes(settingsPath()).contains("legacy-pw"));
         QString inStore;

@@ -14,13 +14,11 @@ class TestCredentialStore : public QObject
 
 private:
     // A service name of this run only, so a developer's own keyring is never touched.
-    const QString m_service = QStringLiteral("vantrel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString m_service =
+        QStringLiteral("vantrel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 
 private slots:
-    void init()
-    {
-        SKIP_WITHOUT_SESSION_BUS();
-    }
+    void init() { SKIP_WITHOUT_SESSION_BUS(); }
     void cleanup()
     {
         if (credentialStoreForTests())
@@ -59,7 +57,8 @@ private slots:
     {
         QFETCH(bool, viaEmptyWrite);
         CredentialStore store(m_service);
-        QCOMPARE(store.writePassword(QStringLiteral("first"), nullptr), CredentialStore::Status::Ok);
+        QCOMPARE(store.writePassword(QStringLiteral("first"), nullptr),
+                 CredentialStore::Status::Ok);
         const auto status = viaEmptyWrite ? store.writePassword(QString()) : store.removePassword();
         QCOMPARE(status, CredentialStore::Status::Ok);
         QString read = QStringLiteral("untouched");

@@ -24,7 +24,8 @@ private:
     static void dropDefaultConnection()
     {
         {
-            QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+            QSqlDatabase db =
+                QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
             db.close();
         }
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
@@ -86,11 +87,13 @@ private slots:
 
     void unopenableSqliteFileIsReported()
     {
-        m_settings->setValue(QStringLiteral("sqlitefile"), m_dir.filePath(QStringLiteral("no/such/dir/x.db")));
+        m_settings->setValue(QStringLiteral("sqlitefile"),
+                             m_dir.filePath(QStringLiteral("no/such/dir/x.db")));
         FakeCredentialStore store;
         const auto result = DatabaseConfig::openConfiguredDatabase(m_settings.get(), &store, {});
         QVERIFY(!result.opened);
-        QVERIFY2(result.error.contains(QStringLiteral("no/such/dir/x.db")), qPrintable(result.error));
+        QVERIFY2(result.error.contains(QStringLiteral("no/such/dir/x.db")),
+                 qPrintable(result.error));
     }
 
     void dbtypeOtherThanExactSqliteMeansServer_data()
@@ -165,7 +168,8 @@ private slots:
             {QStringLiteral("password"), QStringLiteral("Пароль-42")},
             {QStringLiteral("database"), QStringLiteral("club")}};
         QString error;
-        QCOMPARE(DatabaseConfig::storeDialogValues(m_settings.get(), &store, values, &error), reachable);
+        QCOMPARE(DatabaseConfig::storeDialogValues(m_settings.get(), &store, values, &error),
+                 reachable);
         QCOMPARE(error.isEmpty(), reachable);
         QCOMPARE(store.hasPassword, reachable);
 
@@ -174,13 +178,15 @@ private slots:
         QVERIFY(!file.contains(QStringLiteral("Пароль-42").toUtf8()));
         QVERIFY(!file.contains("old-one"));
         QVERIFY(!m_settings->contains(QStringLiteral("password")));
-        for (const QString &key : {QStringLiteral("dbtype"), QStringLiteral("sqlitefile"),
-                                   QStringLiteral("host"), QStringLiteral("user"), QStringLiteral("database")})
+        for (const QString &key :
+             {QStringLiteral("dbtype"), QStringLiteral("sqlitefile"), QStringLiteral("host"),
+              QStringLiteral("user"), QStringLiteral("database")})
             QCOMPARE(m_settings->value(key).toString(), values.value(key));
 
         // What the dialog shows next time.
         const auto shown = DatabaseConfig::dialogValues(m_settings.get(), &store);
-        QCOMPARE(shown.value(QStringLiteral("password")), reachable ? values.value(QStringLiteral("password")) : QString());
+        QCOMPARE(shown.value(QStringLiteral("password")),
+                 reachable ? values.value(QStringLiteral("password")) : QString());
         QCOMPARE(shown.value(QStringLiteral("host")), QStringLiteral("10.0.0.5"));
     }
 
@@ -228,15 +234,18 @@ private slots:
             return promptAnswers;
         };
         // Port 1 on the loopback: nothing listens there, the connection is refused at once.
-        const auto result = DatabaseConfig::openConfiguredDatabase(m_settings.get(), &store, prompt, 1);
+        const auto result =
+            DatabaseConfig::openConfiguredDatabase(m_settings.get(), &store, prompt, 1);
         QVERIFY(!result.opened);
         QVERIFY(result.isMysql);
         QCOMPARE(reasons.size(), promptExpected ? 1 : 0);
         if (promptExpected)
-            QVERIFY2(reasons.first().contains(QStringLiteral("no secret service")), qPrintable(reasons.first()));
+            QVERIFY2(reasons.first().contains(QStringLiteral("no secret service")),
+                     qPrintable(reasons.first()));
         QVERIFY2(result.error.contains(reasonPart), qPrintable(result.error));
         QCOMPARE(store.writes, 0);
-        QVERIFY(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isValid());
+        QVERIFY(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)
+                    .isValid());
     }
 
     void serverLoginUsesThePromptedPasswordWhenTheStoreIsDown_data()
@@ -257,13 +266,19 @@ private slots:
         FakeCredentialStore store;
         store.reachable = false;
         LogCapture log;
-        const QString typed = rightPassword ? env.password : QStringLiteral("wrong-%1").arg(env.password);
+        const QString typed =
+            rightPassword ? env.password : QStringLiteral("wrong-%1").arg(env.password);
         const auto result = DatabaseConfig::openConfiguredDatabase(
             m_settings.get(), &store,
-            [&](const QString &, QString *password) { *password = typed; return true; }, env.port);
+            [&](const QString &, QString *password) {
+                *password = typed;
+                return true;
+            },
+            env.port);
         QCOMPARE(result.opened, rightPassword);
         if (!rightPassword)
-            QVERIFY2(result.error.contains(QStringLiteral("Access denied")), qPrintable(result.error));
+            QVERIFY2(result.error.contains(QStringLiteral("Access denied")),
+                     qPrintable(result.error));
         QVERIFY(!log.text().contains(env.password));
         QVERIFY(!fileBytes(settingsPath()).contains(env.password.toUtf8()));
     }

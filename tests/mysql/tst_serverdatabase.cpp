@@ -22,10 +22,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        SKIP_WITHOUT_MYSQL(m_env);
-    }
+    void init() { SKIP_WITHOUT_MYSQL(m_env); }
     void cleanup()
     {
         {
@@ -46,7 +43,8 @@ private slots:
         QVERIFY2(open(m_env.password, &error), qPrintable(error));
         QSqlDatabase db = QSqlDatabase::database(m_name);
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE found_rows_probe (id integer NOT NULL AUTO_INCREMENT PRIMARY KEY, result int)")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE found_rows_probe (id integer NOT NULL "
+                                      "AUTO_INCREMENT PRIMARY KEY, result int)")));
         QVERIFY(q.exec(QStringLiteral("INSERT INTO found_rows_probe (result) VALUES (27)")));
         QVERIFY(q.prepare(QStringLiteral("UPDATE found_rows_probe SET result = ? WHERE id = ?")));
         q.addBindValue(27);
@@ -61,7 +59,8 @@ private slots:
         QVERIFY2(open(m_env.password, &error), qPrintable(error));
         QSqlDatabase db = QSqlDatabase::database(m_name);
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE text_probe (id integer NOT NULL AUTO_INCREMENT PRIMARY KEY, name varchar(128))")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE text_probe (id integer NOT NULL AUTO_INCREMENT "
+                                      "PRIMARY KEY, name varchar(128))")));
         const QString name = QStringLiteral("Ёлкина Дарья 🎯");
         QVERIFY(q.prepare(QStringLiteral("INSERT INTO text_probe (name) VALUES (?)")));
         q.addBindValue(name);

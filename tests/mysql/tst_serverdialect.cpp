@@ -14,10 +14,7 @@ class TestServerDialect : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_UNLESS_BACKEND_AVAILABLE();
-    }
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
 
     // A strict server refuses or cuts what SQLite keeps; the schema must keep it on both.
     void valuesAreKeptWhole_data()
@@ -43,7 +40,9 @@ private slots:
         TestDatabase db;
         const int id = db.insert(table, {{column, value}});
         QVERIFY(id > 0);
-        QCOMPARE(db.value(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(column, table), {id}), value);
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(column, table), {id}),
+            value);
     }
 
     void everyTableNumbersItsRows()
@@ -65,7 +64,10 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO rounds (id, comp_id) VALUES (0, 5), (7, 5)"));
         QVERIFY(Database::upgrade(db.db(), TestDatabase::isMysql()));
         QCOMPARE(db.insert(QStringLiteral("rounds"), {{QStringLiteral("comp_id"), 6}}), 8);
-        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM rounds WHERE id = 0 AND comp_id = 5")).toInt(), 1);
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT count(*) FROM rounds WHERE id = 0 AND comp_id = 5"))
+                .toInt(),
+            1);
     }
 
     void dateFromTextOrdersAsDates()
@@ -79,8 +81,9 @@ private slots:
         QStringList order;
         while (q.next()) {
             order.append(q.value(0).toString());
-            QCOMPARE(q.value(1).toString(), QDate::fromString(q.value(0).toString(), QStringLiteral("dd.MM.yyyy"))
-                                                .toString(Qt::ISODate));
+            QCOMPARE(q.value(1).toString(),
+                     QDate::fromString(q.value(0).toString(), QStringLiteral("dd.MM.yyyy"))
+                         .toString(Qt::ISODate));
         }
         QCOMPARE(order, QStringList({QStringLiteral("15.06.2024"), QStringLiteral("31.12.2024"),
                                      QStringLiteral("02.01.2025")}));
@@ -106,9 +109,12 @@ private slots:
                                         {{QStringLiteral("target"), target}});
         const SqlDialect dialect = SqlDialect::forMysql(TestDatabase::isMysql());
         // Also inside a write, where a strict server turns a warning into an error.
-        db.exec(QStringLiteral("UPDATE archers SET shift = %1 WHERE id = ?").arg(dialect.leadingNumber(QStringLiteral("target"))),
+        db.exec(QStringLiteral("UPDATE archers SET shift = %1 WHERE id = ?")
+                    .arg(dialect.leadingNumber(QStringLiteral("target"))),
                 {archer});
-        QCOMPARE(db.value(QStringLiteral("SELECT shift FROM archers WHERE id = ?"), {archer}).toInt(), number);
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT shift FROM archers WHERE id = ?"), {archer}).toInt(),
+            number);
     }
 };
 

@@ -17,7 +17,8 @@
 namespace {
 QStringList divisionRow(TestDatabase &db, int id)
 {
-    QSqlQuery q = db.exec("SELECT shortname, name, one_gender, od, editable FROM divizions WHERE id = ?", {id});
+    QSqlQuery q = db.exec(
+        "SELECT shortname, name, one_gender, od, editable FROM divizions WHERE id = ?", {id});
     if (!q.next())
         return {};
     return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
@@ -128,10 +129,14 @@ void TestDivisions::removeRefusedWhileUsed_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("mentioned");
-    QTest::newRow("an archer") << "archers" << "участников";
-    QTest::newRow("a person of the register") << "peoples" << "людей";
-    QTest::newRow("a round") << "rounds" << "кругов";
-    QTest::newRow("a team") << "teams" << "команд";
+    QTest::newRow("an archer") << "archers"
+                               << "участников";
+    QTest::newRow("a person of the register") << "peoples"
+                                              << "людей";
+    QTest::newRow("a round") << "rounds"
+                             << "кругов";
+    QTest::newRow("a team") << "teams"
+                            << "команд";
 }
 
 void TestDivisions::removeRefusedWhileUsed()
@@ -157,15 +162,19 @@ void TestDivisions::removedDivisionLeavesNothingToInherit()
     TestDatabase db;
     const int comp = db.addCompetition("Кубок");
     const int id = Divisions::add("Составной лук", "СЛ");
-    db.insert("comp_final_set", {{"comp_id", comp}, {"category", id}, {"gender", 0}, {"final_type", 2}});
-    db.insert("comp_norm_set", {{"comp_id", comp}, {"category", id}, {"gender", 0}, {"norm_id", 5}});
-    db.insert("disciplines", {{"comp_id", comp}, {"category", id}, {"gender", 0}, {"title", "Старое"}});
+    db.insert("comp_final_set",
+              {{"comp_id", comp}, {"category", id}, {"gender", 0}, {"final_type", 2}});
+    db.insert("comp_norm_set",
+              {{"comp_id", comp}, {"category", id}, {"gender", 0}, {"norm_id", 5}});
+    db.insert("disciplines",
+              {{"comp_id", comp}, {"category", id}, {"gender", 0}, {"title", "Старое"}});
     db.insert("final_targets", {{"comp_id", comp}, {"category", id}});
     QVERIFY(Divisions::remove(id));
 
     const int again = Divisions::add("Арбалет", "А");
     for (const char *table : {"comp_final_set", "comp_norm_set", "disciplines", "final_targets"})
-        QVERIFY2(db.value(QStringLiteral("SELECT count(*) FROM %1 WHERE category = ?").arg(QLatin1String(table)),
+        QVERIFY2(db.value(QStringLiteral("SELECT count(*) FROM %1 WHERE category = ?")
+                              .arg(QLatin1String(table)),
                           {again})
                          .toInt()
                      == 0,
@@ -216,7 +225,8 @@ void TestDivisions::disciplinesDialogRows()
     db.exec("UPDATE divizions SET od = 3 WHERE id = 1");
     db.exec("UPDATE divizions SET od = 1 WHERE id = 2");
     db.exec("UPDATE divizions SET od = 2 WHERE id = 3");
-    db.insert("disciplines", {{"comp_id", comp}, {"category", 3}, {"gender", 1}, {"title", "Своя"}, {"final", 1}});
+    db.insert("disciplines",
+              {{"comp_id", comp}, {"category", 3}, {"gender", 1}, {"title", "Своя"}, {"final", 1}});
     AppContext::instance()->divizions(true);
 
     Disciplines dialog(nullptr, comp);
@@ -243,7 +253,8 @@ void TestDivisions::disciplineTitlesStored()
     TestDatabase db;
     const int comp = db.addCompetition("Кубок");
     const int other = db.addCompetition("Другой");
-    db.insert("disciplines", {{"comp_id", other}, {"category", 2}, {"gender", 0}, {"title", "Чужая"}});
+    db.insert("disciplines",
+              {{"comp_id", other}, {"category", 2}, {"gender", 0}, {"title", "Чужая"}});
     AppContext *ctx = AppContext::instance();
     const QString composed = ctx->disciplineTitle(comp, 2, 0, true, false);
 

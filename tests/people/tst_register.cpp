@@ -1,8 +1,8 @@
 #include "core/appcontext.h"
 #include "mainwindow/people/archercommands.h"
 #include "mainwindow/people/archerform.h"
-#include "scoring/delegates.h"
 #include "mainwindow/people/peoples.h"
+#include "scoring/delegates.h"
 
 #include "dialogdriver.h"
 #include "testdatabase.h"
@@ -16,10 +16,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlRecord>
-#include <QSqlTableModel>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlRecord>
+#include <QSqlTableModel>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTableView>
@@ -76,10 +76,12 @@ QStringList row(TestDatabase &db, const QString &sql, int id)
     return values;
 }
 
-const QString kPersonColumns = "SELECT firstname, lastname, middlename, bdate, level, category, "
-                               "gender, city, region, dept, traner, phone, school, misc FROM peoples WHERE id = ?";
-const QStringList kPersonValues = {"Иван", "Орлов", "Петрович", "05.03.2001", "7", "2", "0", "Томск",
-                                   "Томская обл.", "ДОСААФ", "Сидоров", "123", "СШОР", "заметка"};
+const QString kPersonColumns =
+    "SELECT firstname, lastname, middlename, bdate, level, category, "
+    "gender, city, region, dept, traner, phone, school, misc FROM peoples WHERE id = ?";
+const QStringList kPersonValues = {"Иван",    "Орлов", "Петрович", "05.03.2001",   "7",
+                                   "2",       "0",     "Томск",    "Томская обл.", "ДОСААФ",
+                                   "Сидоров", "123",   "СШОР",     "заметка"};
 
 } // namespace
 
@@ -191,7 +193,8 @@ void TestRegister::formCompletersAndDivisions()
     QCOMPARE(form.city->completer()->caseSensitivity(), Qt::CaseInsensitive);
 
     QCOMPARE(form.category->count(), 3);
-    QCOMPARE(form.category->itemText(form.category->findData(3)), QStringLiteral("Традиционный лук"));
+    QCOMPARE(form.category->itemText(form.category->findData(3)),
+             QStringLiteral("Традиционный лук"));
     QCOMPARE(form.shift->text(), QStringLiteral("1"));
     QVERIFY(form.addComp->isChecked());
     QVERIFY(form.updatePeople->isChecked());
@@ -235,14 +238,16 @@ void TestRegister::createPersonAndAddToCompetition()
 
     // Into the competition: a copy of the thirteen person columns, linked by people_id.
     QVERIFY(ArcherCommands::addFromRegister(comp, id));
-    QCOMPARE(row(db, "SELECT firstname, lastname, middlename, bdate, level, category, gender, city, "
-                     "region, dept, traner, phone, school, comp_id, people_id, target, shift "
-                     "FROM archers WHERE people_id = ?", id),
+    QCOMPARE(row(db,
+                 "SELECT firstname, lastname, middlename, bdate, level, category, gender, city, "
+                 "region, dept, traner, phone, school, comp_id, people_id, target, shift "
+                 "FROM archers WHERE people_id = ?",
+                 id),
              (QStringList{"Иван", "Орлов", "Петрович", "05.03.2001", "7", "2", "0", "Томск",
-                          "Томская обл.", "ДОСААФ", "Сидоров", "123", "СШОР",
-                          QString::number(comp), QString::number(id), "", "1"}));
+                          "Томская обл.", "ДОСААФ", "Сидоров", "123", "СШОР", QString::number(comp),
+                          QString::number(id), "", "1"}));
     const QString before = db.dump();
-    QVERIFY(!ArcherCommands::addFromRegister(comp, id)); // already an archer there
+    QVERIFY(!ArcherCommands::addFromRegister(comp, id));  // already an archer there
     QVERIFY(!ArcherCommands::addFromRegister(comp, 999)); // no such person
     QCOMPARE(db.dump(), before);
 }
@@ -258,7 +263,13 @@ void TestRegister::editWithoutCurrentRowDoesNothing()
     auto *peoples = new Peoples(nullptr);
     QSignalSpy updated(peoples, &Peoples::updateMan);
     bool formShown = false;
-    whenShown("AddArcher", [&](QWidget *w) { formShown = true; static_cast<QDialog *>(w)->accept(); }, 20);
+    whenShown(
+        "AddArcher",
+        [&](QWidget *w) {
+            formShown = true;
+            static_cast<QDialog *>(w)->accept();
+        },
+        20);
     peoples->editMan();
     QTest::qWait(300);
     QVERIFY(!formShown);
@@ -267,7 +278,8 @@ void TestRegister::editWithoutCurrentRowDoesNothing()
 
     // An update for "person 0" would overwrite every archer typed in directly.
     QCOMPARE(ArcherCommands::updateFromRegister(comp, 0), ArcherCommands::RegisterUpdate::Ignored);
-    QCOMPARE(db.value("SELECT lastname FROM archers WHERE id = ?", {typedIn}).toString(), QStringLiteral("Ручной"));
+    QCOMPARE(db.value("SELECT lastname FROM archers WHERE id = ?", {typedIn}).toString(),
+             QStringLiteral("Ручной"));
     QCOMPARE(db.dump(), before); // opening and reading the register wrote nothing
 }
 
@@ -281,9 +293,9 @@ void TestRegister::editPersonUpdatesCompetitionCopies()
     QVERIFY(ArcherCommands::addFromRegister(comp, id));
     QVERIFY(ArcherCommands::addFromRegister(otherComp, id));
     // A second archer of the competition carrying the same person.
-    const int twin = db.addArcher(comp, "Орлов", "Иван", 2, 0,
-                                  {{"people_id", id}, {"target", "4b"}, {"shift", 2},
-                                   {"traner", "Свой"}, {"phone", "555"}});
+    const int twin = db.addArcher(
+        comp, "Орлов", "Иван", 2, 0,
+        {{"people_id", id}, {"target", "4b"}, {"shift", 2}, {"traner", "Свой"}, {"phone", "555"}});
 
     auto *peoples = new Peoples(nullptr);
     QSignalSpy updated(peoples, &Peoples::updateMan);
@@ -302,12 +314,14 @@ void TestRegister::editPersonUpdatesCompetitionCopies()
     peoples->editMan();
     QCOMPARE(updated.size(), 1);
     QCOMPARE(updated.at(0).at(0).toInt(), id);
-    QCOMPARE(db.value("SELECT traner FROM peoples WHERE id = ?", {id}).toString(), QStringLiteral("Новый тренер"));
+    QCOMPARE(db.value("SELECT traner FROM peoples WHERE id = ?", {id}).toString(),
+             QStringLiteral("Новый тренер"));
     delete peoples;
 
     QCOMPARE(ArcherCommands::updateFromRegister(comp, id), ArcherCommands::RegisterUpdate::Updated);
     QSqlQuery q = db.exec("SELECT lastname, city, level, target, shift, traner, phone FROM archers "
-                          "WHERE comp_id = ? AND people_id = ? ORDER BY id", {comp, id});
+                          "WHERE comp_id = ? AND people_id = ? ORDER BY id",
+                          {comp, id});
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("Орлов-Новый"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("Омск"));
@@ -357,10 +371,12 @@ void TestRegister::editArcherInForm()
         f->accept();
     });
     QVERIFY(ArcherCommands::editArcher(nullptr, archer));
-    QCOMPARE(row(db, "SELECT shift, target, final, firstname, misc FROM archers WHERE id = ?", archer),
-             (QStringList{"2", "5a", "1", "Иоанн", "новое"}));
+    QCOMPARE(
+        row(db, "SELECT shift, target, final, firstname, misc FROM archers WHERE id = ?", archer),
+        (QStringList{"2", "5a", "1", "Иоанн", "новое"}));
     // The register entry receives the person fields only.
-    QCOMPARE(row(db, "SELECT firstname, misc FROM peoples WHERE id = ?", man), (QStringList{"Иоанн", "новое"}));
+    QCOMPARE(row(db, "SELECT firstname, misc FROM peoples WHERE id = ?", man),
+             (QStringList{"Иоанн", "новое"}));
 
     // Without "Обновить в списке людей" the register stays as it is.
     whenShown("AddArcher", [](QWidget *w) {
@@ -370,7 +386,8 @@ void TestRegister::editArcherInForm()
         f->accept();
     });
     QVERIFY(ArcherCommands::editArcher(nullptr, archer));
-    QCOMPARE(db.value("SELECT firstname FROM peoples WHERE id = ?", {man}).toString(), QStringLiteral("Иоанн"));
+    QCOMPARE(db.value("SELECT firstname FROM peoples WHERE id = ?", {man}).toString(),
+             QStringLiteral("Иоанн"));
 
     // A level code outside the table (from an import) survives an edit that leaves it alone.
     db.exec("UPDATE archers SET level = 15 WHERE id = ?", {archer});
@@ -428,17 +445,27 @@ void TestRegister::deleteArcherRemovesItsRows()
     const TestDatabase::Sample s = db.fillSample();
     const int gone = s.archerIds.at(0), stays = s.archerIds.at(1);
     for (int a : {gone, stays}) {
-        db.insert("finals", {{"comp_id", s.compId}, {"archer_id", a}, {"final", 8}, {"competitor", a == gone ? stays : gone}});
-        db.insert("final_shots", {{"comp_id", s.compId}, {"archer_id", a}, {"final", 8}, {"serie", 1}, {"result", 9}});
-        db.insert("final_targets", {{"comp_id", s.compId}, {"final", 8}, {"archer_id", a}, {"target", "1"}});
+        db.insert("finals", {{"comp_id", s.compId},
+                             {"archer_id", a},
+                             {"final", 8},
+                             {"competitor", a == gone ? stays : gone}});
+        db.insert(
+            "final_shots",
+            {{"comp_id", s.compId}, {"archer_id", a}, {"final", 8}, {"serie", 1}, {"result", 9}});
+        db.insert("final_targets",
+                  {{"comp_id", s.compId}, {"final", 8}, {"archer_id", a}, {"target", "1"}});
         db.insert("final_add_order", {{"archer_id", a}, {"forder", 1}});
         db.insert("team_members", {{"comp_id", s.compId}, {"team_id", 1}, {"archer_id", a}});
         db.insert("comp_results", {{"archer_id", a}, {"tens", 1}});
     }
-    const QStringList tables = {"series", "shots", "round_results", "finals", "final_shots",
-                                "final_add_order", "team_members", "comp_results", "final_targets"};
+    const QStringList tables = {"series",       "shots",        "round_results",
+                                "finals",       "final_shots",  "final_add_order",
+                                "team_members", "comp_results", "final_targets"};
     auto count = [&](const QString &table, int archer) {
-        return db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE archer_id = ?").arg(table), {archer}).toInt();
+        return db
+            .value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE archer_id = ?").arg(table),
+                   {archer})
+            .toInt();
     };
     QMap<QString, int> staysBefore;
     for (const QString &t : tables)

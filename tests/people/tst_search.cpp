@@ -19,7 +19,7 @@ QTableWidget *archerTable(QWidget *parent, const QString &name)
 {
     auto *t = new QTableWidget(0, 3, parent);
     t->setObjectName(name);
-    const QStringList rows = {"#Блочный лук - Мужчины", "1|Иванов", "2|Петров", "3|иваненко",
+    const QStringList rows = {"#Блочный лук - Мужчины",      "1|Иванов",  "2|Петров",  "3|иваненко",
                               "#Классический лук - Мужчины", "4|Сидоров", "5|Ivanoff*"};
     for (const QString &r : rows) {
         const int row = t->rowCount();
@@ -105,7 +105,8 @@ void TestSearch::registerModelIsSearchedBeyondFetchedRows()
     model.setTable("peoples");
     model.select();
     QVERIFY(model.canFetchMore()); // the model holds only the first batch
-    const int row = Search::matchingRow(&model, 1, Search::pattern("последн", Search::Mode::FixedString), 0);
+    const int row =
+        Search::matchingRow(&model, 1, Search::pattern("последн", Search::Mode::FixedString), 0);
     QCOMPARE(row, 600);
     QCOMPARE(model.data(model.index(row, 1)).toString(), QStringLiteral("Последний"));
 }
@@ -184,7 +185,8 @@ void TestSearch::registerSearchCtrlF()
 {
     TestDatabase db;
     for (const char *name : {"Борисов", "Алексеев", "БОРИСЕНКО", "Павлов"})
-        db.exec("INSERT INTO peoples (lastname, firstname) VALUES(?, 'И')", {QString::fromUtf8(name)});
+        db.exec("INSERT INTO peoples (lastname, firstname) VALUES(?, 'И')",
+                {QString::fromUtf8(name)});
     auto *peoples = new Peoples(nullptr);
     peoples->show();
     peoples->activateWindow();

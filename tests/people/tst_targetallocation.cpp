@@ -1,6 +1,6 @@
 #include "core/api.h"
-#include "mainwindow/people/settargets.h"
 #include "core/people/targetallocation.h"
+#include "mainwindow/people/settargets.h"
 #include "scoring/tableitems.h"
 
 #include "dialogdriver.h"
@@ -107,13 +107,11 @@ void TestTargetAllocation::rule_data()
     QTest::newRow("third archer of one city waits for the next pass")
         << QVector<Archer>{A(1, 2, 0, 1, 0, "X"), A(2, 2, 0, 1, 1, "X"), A(3, 2, 0, 1, 2, "X"),
                            A(4, 2, 0, 1, 3, "Y")}
-        << QList<int>{2} << P(2, {4, 4})
-        << Targets{{1, "1a"}, {2, "1b"}, {4, "1c"}, {3, "1d"}};
+        << QList<int>{2} << P(2, {4, 4}) << Targets{{1, "1a"}, {2, "1b"}, {4, "1c"}, {3, "1d"}};
 
     QTest::newRow("divisions in list order, men before women")
         << QVector<Archer>{A(1, 1, 1, 1, 0, "X"), A(2, 1, 0, 1, 0, "Y"), A(3, 2, 0, 1, 0, "Z")}
-        << QList<int>{2, 1} << P(1, {4})
-        << Targets{{3, "1a"}, {2, "1b"}, {1, "1c"}};
+        << QList<int>{2, 1} << P(1, {4}) << Targets{{3, "1a"}, {2, "1b"}, {1, "1c"}};
 
     QTest::newRow("division missing from the list is not placed")
         << QVector<Archer>{A(1, 7, 0, 1, 0, "X"), A(2, 2, 0, 1, 0, "X")} << QList<int>{2}
@@ -122,8 +120,7 @@ void TestTargetAllocation::rule_data()
     QTest::newRow("each shift starts at 1a; shift 0 and above S stay empty")
         << QVector<Archer>{A(1, 2, 0, 1, 0, "X"), A(2, 2, 0, 2, 0, "X"), A(3, 2, 0, 3, 0, "X"),
                            A(4, 2, 0, 0, 0, "X")}
-        << QList<int>{2} << P(1, {4}, 2)
-        << Targets{{1, "1a"}, {2, "1a"}, {3, ""}, {4, ""}};
+        << QList<int>{2} << P(1, {4}, 2) << Targets{{1, "1a"}, {2, "1a"}, {3, ""}, {4, ""}};
 
     // Shift 1's groups raise the allowance far; starting again at 1 in shift 2 keeps the
     // third archer of city X off 1c there as well.
@@ -136,8 +133,7 @@ void TestTargetAllocation::rule_data()
     QTest::newRow("positions per butt; a butt of 0 is skipped")
         << QVector<Archer>{A(1, 2, 0, 1, 0, "A"), A(2, 2, 0, 1, 1, "B"), A(3, 2, 0, 1, 2, "C"),
                            A(4, 2, 0, 1, 3, "D")}
-        << QList<int>{2} << P(3, {1, 0, 3})
-        << Targets{{1, "1a"}, {2, "3a"}, {3, "3b"}, {4, "3c"}};
+        << QList<int>{2} << P(3, {1, 0, 3}) << Targets{{1, "1a"}, {2, "3a"}, {3, "3b"}, {4, "3c"}};
 
     QTest::newRow("more than six positions are cut to a..f")
         << QVector<Archer>{A(1, 2, 0, 1, 0, "A"), A(2, 2, 0, 1, 1, "B"), A(3, 2, 0, 1, 2, "C"),
@@ -149,8 +145,7 @@ void TestTargetAllocation::rule_data()
     QTest::newRow("kept targets stay taken in their shift only, in any letter case")
         << QVector<Archer>{A(1, 2, 0, 1, 0, "X", "1A"), A(2, 2, 0, 1, 0, "Y"),
                            A(3, 2, 0, 2, 0, "Y")}
-        << QList<int>{2} << P(1, {4}, 2)
-        << Targets{{1, "1A"}, {2, "1b"}, {3, "1a"}};
+        << QList<int>{2} << P(1, {4}, 2) << Targets{{1, "1A"}, {2, "1b"}, {3, "1a"}};
 
     QTest::newRow("clear places everybody anew")
         << QVector<Archer>{A(1, 2, 0, 1, 5, "X", "3c"), A(2, 2, 0, 1, 0, "Y")} << QList<int>{2}
@@ -200,7 +195,9 @@ void TestTargetAllocation::allocateWritesDatabase()
     QCOMPARE(targetOf(fresh), QStringLiteral("1b"));
 
     TargetAllocation::allocate(comp, P(0, {}, 1, true), {1, 2, 3});
-    QCOMPARE(db.value("SELECT COUNT(*) FROM archers WHERE comp_id = ? AND target = ''", {comp}).toInt(), 2);
+    QCOMPARE(
+        db.value("SELECT COUNT(*) FROM archers WHERE comp_id = ? AND target = ''", {comp}).toInt(),
+        2);
     QCOMPARE(targetOf(foreign), QStringLiteral("5b"));
 }
 
@@ -287,7 +284,8 @@ void TestTargetAllocation::commandRunsDialog()
         d->accept();
     });
     QVERIFY(runSetTargets(nullptr, comp, 2, {1, 2, 3}, &api));
-    QCOMPARE(db.value("SELECT target FROM archers WHERE id = ?", {archer}).toString(), QStringLiteral("1a"));
+    QCOMPARE(db.value("SELECT target FROM archers WHERE id = ?", {archer}).toString(),
+             QStringLiteral("1a"));
     // The data service's copy carries the new target.
     QCOMPARE(api.archersCache.size(), 1);
     QCOMPARE(api.archersCache.at(0).toObject().value("target").toString(), QStringLiteral("1a"));

@@ -107,7 +107,10 @@ void TestReportOutput::pdfTextOnTheRightPages()
 {
     ReportEngine engine;
     ValueTable values;
-    values.fixed = {{"header_height", "108"}, {"footer_height", "0"}, {"summary_height", "40"}, {"total", "Итого: 25"}};
+    values.fixed = {{"header_height", "108"},
+                    {"footer_height", "0"},
+                    {"summary_height", "40"},
+                    {"total", "Итого: 25"}};
     values.pages = {ValueTable::rows(QStringLiteral("name"), names(25))};
     values.attach(&engine);
     QVERIFY(engine.loadTemplateFile(dataFile("paging.xml")));
@@ -119,7 +122,8 @@ void TestReportOutput::pdfTextOnTheRightPages()
     const QStringList pages = pdfPages(file);
     QCOMPARE(pages.size(), 3);
     for (int p = 0; p < 3; ++p) {
-        QVERIFY2(pages.at(p).contains(QStringLiteral("Протокол соревнований")), qPrintable(pages.at(p)));
+        QVERIFY2(pages.at(p).contains(QStringLiteral("Протокол соревнований")),
+                 qPrintable(pages.at(p)));
         int previous = -1;
         for (int r = 0; r < 25; ++r) {
             const int at = pages.at(p).indexOf(names(25).at(r));
@@ -164,8 +168,9 @@ void TestReportOutput::framesAndFills()
 {
     ImageCanvas canvas;
     FieldObject field;
-    field.element = elementOf(QStringLiteral(
-        "<f left='40' top='10' width='100' height='20' border='#000000' backgroundColor='rgba(255,0,0,255)' value=''/>"));
+    field.element =
+        elementOf(QStringLiteral("<f left='40' top='10' width='100' height='20' border='#000000' "
+                                 "backgroundColor='rgba(255,0,0,255)' value=''/>"));
     field.setProperty(&canvas.engine, field.element);
     canvas.engine.drawField(&field, 0, true);
     const QImage img = canvas.finish();
@@ -176,7 +181,7 @@ void TestReportOutput::framesAndFills()
     QCOMPARE(img.pixelColor(695, 100), QColor(Qt::black)); // right border
     QCOMPARE(img.pixelColor(400, 100), QColor(Qt::red));   // fill
     QCOMPARE(img.pixelColor(205, 100), QColor(Qt::red));
-    QCOMPARE(img.pixelColor(400, 44), QColor(Qt::white));  // outside the frame
+    QCOMPARE(img.pixelColor(400, 44), QColor(Qt::white)); // outside the frame
     QCOMPARE(img.pixelColor(702, 100), QColor(Qt::white));
 }
 
@@ -184,7 +189,8 @@ void TestReportOutput::transparentFrameLeavesNothing()
 {
     ImageCanvas canvas;
     FieldObject field;
-    field.element = elementOf(QStringLiteral("<f left='40' top='10' width='100' height='20' value=''/>"));
+    field.element =
+        elementOf(QStringLiteral("<f left='40' top='10' width='100' height='20' value=''/>"));
     field.setProperty(&canvas.engine, field.element);
     canvas.engine.drawField(&field, 0, true);
     const QImage img = canvas.finish();
@@ -196,12 +202,13 @@ void TestReportOutput::transparentFrameLeavesNothing()
 void TestReportOutput::fieldsWithoutLeftFollowEachOther()
 {
     ImageCanvas canvas;
-    QVERIFY(canvas.engine.loadTemplateText(QStringLiteral(
-        "<Reports><Report pageWidth='840' pageHeight='1188'><ReportBand type='MasterData' height='20'>"
-        "<TContainerField left='0' width='100' height='20' border='#000000'/>"
-        "<TContainerField width='100' height='20' border='#000000'/>"
-        "<TContainerField width='100' height='20' border='#000000'/>"
-        "</ReportBand></Report></Reports>")));
+    QVERIFY(canvas.engine.loadTemplateText(
+        QStringLiteral("<Reports><Report pageWidth='840' pageHeight='1188'><ReportBand "
+                       "type='MasterData' height='20'>"
+                       "<TContainerField left='0' width='100' height='20' border='#000000'/>"
+                       "<TContainerField width='100' height='20' border='#000000'/>"
+                       "<TContainerField width='100' height='20' border='#000000'/>"
+                       "</ReportBand></Report></Reports>")));
     BandObject *band = canvas.engine.pages.at(0)->bands.at(0);
     canvas.engine.drawBand(band, 0, true);
     const QImage img = canvas.finish();
@@ -220,11 +227,14 @@ void TestReportOutput::autoHeightRaisesTheBand()
     ImageCanvas canvas;
     canvas.engine.scaleX = canvas.engine.scaleY = 2;
     const QString longText = QStringLiteral("слово ").repeated(60);
-    QVERIFY(canvas.engine.loadTemplateText(QStringLiteral(
-        "<Reports><Report pageWidth='840' pageHeight='1188'><ReportBand type='MasterData' height='30'>"
-        "<TContainerField left='0' width='100' height='30' autoHeight='1' value='%1'/>"
-        "<TContainerField left='100' width='100' height='30' autoHeight='1' value='коротко'/>"
-        "</ReportBand></Report></Reports>").arg(longText)));
+    QVERIFY(canvas.engine.loadTemplateText(
+        QStringLiteral(
+            "<Reports><Report pageWidth='840' pageHeight='1188'><ReportBand type='MasterData' "
+            "height='30'>"
+            "<TContainerField left='0' width='100' height='30' autoHeight='1' value='%1'/>"
+            "<TContainerField left='100' width='100' height='30' autoHeight='1' value='коротко'/>"
+            "</ReportBand></Report></Reports>")
+            .arg(longText)));
     BandObject *band = canvas.engine.pages.at(0)->bands.at(0);
     canvas.engine.drawBand(band, 0, false);
     const int raised = band->actualHeight;
@@ -259,8 +269,10 @@ void TestReportOutput::shapes()
     QFETCH(QPoint, clear);
     ImageCanvas canvas;
     FieldObject field;
-    field.setProperty(&canvas.engine, elementOf(QStringLiteral(
-        "<f type='%1' left='0' top='0' width='100' height='60' backgroundColor='rgba(0,0,255,255)'/>").arg(type)));
+    field.setProperty(&canvas.engine,
+                      elementOf(QStringLiteral("<f type='%1' left='0' top='0' width='100' "
+                                               "height='60' backgroundColor='rgba(0,0,255,255)'/>")
+                                    .arg(type)));
     canvas.engine.drawField(&field, 0, true);
     const QImage img = canvas.finish();
     QCOMPARE(img.pixelColor(filled), QColor(Qt::blue));
@@ -274,14 +286,17 @@ void TestReportOutput::logoImageCentred()
     QImage logo(200, 100, QImage::Format_RGB32);
     logo.fill(Qt::red);
     QStringList asked;
-    connect(&canvas.engine, &ReportEngine::setValueImage, this, [&](int, QString name, QImage &image, int) {
-        asked.append(name);
-        if (name == QLatin1String("logo1"))
-            image = logo;
-    });
+    connect(&canvas.engine, &ReportEngine::setValueImage, this,
+            [&](int, QString name, QImage &image, int) {
+                asked.append(name);
+                if (name == QLatin1String("logo1"))
+                    image = logo;
+            });
     FieldObject field;
-    field.setProperty(&canvas.engine, elementOf(QStringLiteral(
-        "<f type='labelImage' left='0' top='0' width='128' height='128' value='[logo1]'/>")));
+    field.setProperty(
+        &canvas.engine,
+        elementOf(QStringLiteral(
+            "<f type='labelImage' left='0' top='0' width='128' height='128' value='[logo1]'/>")));
     canvas.engine.drawField(&field, 0, true);
     // Frame 254 x 256 pixels; the logo is scaled to 254 x 127 and centred vertically.
     const QImage img = canvas.finish();
@@ -299,8 +314,10 @@ void TestReportOutput::richTextAsksItsVariables()
     values.fixed = {{"name", "Лучник"}};
     values.attach(&canvas.engine);
     FieldObject field;
-    field.setProperty(&canvas.engine, elementOf(QStringLiteral(
-        "<f type='textRich' left='0' top='0' width='200' height='40' fontSize='20' value='&lt;p>[name]&lt;/p>'/>")));
+    field.setProperty(
+        &canvas.engine,
+        elementOf(QStringLiteral("<f type='textRich' left='0' top='0' width='200' height='40' "
+                                 "fontSize='20' value='&lt;p>[name]&lt;/p>'/>")));
     canvas.engine.drawField(&field, 0, true);
     const QImage img = canvas.finish();
     QCOMPARE(values.requests.size(), 1);
@@ -315,10 +332,11 @@ void TestReportOutput::richTextAsksItsVariables()
 void TestReportOutput::crossTabCellsPerDrawing()
 {
     ImageCanvas canvas;
-    QVERIFY(canvas.engine.loadTemplateText(QStringLiteral(
-        "<Reports><Report pageWidth='840' pageHeight='1188'><ReportBand type='MasterData' height='50'>"
-        "<TContainerField type='crossTab' left='0' top='0' width='200' height='50'/>"
-        "</ReportBand></Report></Reports>")));
+    QVERIFY(canvas.engine.loadTemplateText(
+        QStringLiteral("<Reports><Report pageWidth='840' pageHeight='1188'><ReportBand "
+                       "type='MasterData' height='50'>"
+                       "<TContainerField type='crossTab' left='0' top='0' width='200' height='50'/>"
+                       "</ReportBand></Report></Reports>")));
     BandObject *band = canvas.engine.pages.at(0)->bands.at(0);
     for (int record = 0; record < 3; ++record) {
         canvas.engine.recNo = record;
@@ -348,8 +366,9 @@ void TestReportOutput::lineArrowHeads()
     QFETCH(QPoint, clear);
     ImageCanvas canvas;
     FieldObject field;
-    field.setProperty(&canvas.engine,
-                      elementOf(QStringLiteral("<f type='line' lineStartY='20' lineEndY='20' %1/>").arg(xml)));
+    field.setProperty(
+        &canvas.engine,
+        elementOf(QStringLiteral("<f type='line' lineStartY='20' lineEndY='20' %1/>").arg(xml)));
     canvas.engine.drawLineField(&field, 0);
     const QImage img = canvas.finish();
     QCOMPARE(img.pixelColor(inked), QColor(Qt::black));
@@ -369,16 +388,18 @@ void TestReportOutput::pdfPagesKeepTheirOrientation()
     const QString file = dir.filePath(QStringLiteral("two.pdf"));
     QVERIFY(engine.exportToPdf(file, false));
     QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                           QStringLiteral("2"), file});
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                           QStringLiteral("-l"), QStringLiteral("2"), file});
     QVERIFY(info.waitForFinished(30000));
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
-    static const QRegularExpression size(QStringLiteral("Page +(\\d) size: +([\\d.]+) x ([\\d.]+)"));
+    static const QRegularExpression size(
+        QStringLiteral("Page +(\\d) size: +([\\d.]+) x ([\\d.]+)"));
     QStringList shapes;
     for (auto it = size.globalMatch(out); it.hasNext();) {
         const auto m = it.next();
-        shapes.append(m.captured(2).toDouble() < m.captured(3).toDouble() ? QStringLiteral("portrait")
-                                                                          : QStringLiteral("landscape"));
+        shapes.append(m.captured(2).toDouble() < m.captured(3).toDouble()
+                          ? QStringLiteral("portrait")
+                          : QStringLiteral("landscape"));
     }
     QCOMPARE(shapes, QStringList({"portrait", "landscape"}));
     const QStringList pages = pdfPages(file);
@@ -401,19 +422,26 @@ void TestReportOutput::htmlExactDocument()
     const QString expected = QStringLiteral(
         "<HTML><HEAD><meta charset=\"UTF-8\"></HEAD><BODY>"
         "<div style='color:#000000;background:#ffffff;border-left: solid thin #000000;"
-        "border-right: solid thin #000000;border-top: solid thin #000000;border-bottom: solid thin #000000;"
-        "text-align:center;font-size:13px;position: absolute; left: 40;top: 70;width: 100;height: 20;"
+        "border-right: solid thin #000000;border-top: solid thin #000000;border-bottom: solid thin "
+        "#000000;"
+        "text-align:center;font-size:13px;position: absolute; left: 40;top: 70;width: 100;height: "
+        "20;"
         "font-weight: bold;'>Лучник</div>\n"
         "<div style='color:#000000;background:#ffffff;border-left: solid thin #ffffff;"
-        "border-right: solid thin #ffffff;border-top: solid thin #ffffff;border-bottom: solid thin #ffffff;"
-        "text-align:left;font-size:13px;position: absolute; left: 139;top: 70;width: 50;height: 20;'>"
+        "border-right: solid thin #ffffff;border-top: solid thin #ffffff;border-bottom: solid thin "
+        "#ffffff;"
+        "text-align:left;font-size:13px;position: absolute; left: 139;top: 70;width: 50;height: "
+        "20;'>"
         "A &amp; &lt;b&gt;&quot;</div>\n"
         "</BODY></HTML>");
     QCOMPARE(readFile(file), expected);
 
     // A file that cannot be written: nothing is rendered and nothing is opened.
     QList<QUrl> opened;
-    engine.setUrlOpener([&](const QUrl &url) { opened.append(url); return true; });
+    engine.setUrlOpener([&](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
     const int asked = int(values.requests.size());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HTML export failed"));
     QVERIFY(!engine.exportToHtml(dir.filePath(QStringLiteral("missing/r.html")), true));
@@ -454,9 +482,11 @@ void TestReportOutput::exportsNeedALoadedTemplate()
 
     QTemporaryDir dir;
     for (ReportEngine *engine : {&fresh, &reloaded}) {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PDF export failed: no report template"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("PDF export failed: no report template"));
         QVERIFY(!engine->exportToPdf(dir.filePath(QStringLiteral("r.pdf")), false));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HTML export failed: no report template"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("HTML export failed: no report template"));
         QVERIFY(!engine->exportToHtml(dir.filePath(QStringLiteral("r.html")), false));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     }
@@ -480,7 +510,10 @@ void TestReportOutput::previewOpensOnFirstPageAndExports()
         return nextName;
     });
     QList<QUrl> opened;
-    engine.setUrlOpener([&](const QUrl &url) { opened.append(url); return true; });
+    engine.setUrlOpener([&](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
 
     std::unique_ptr<QPrintPreviewDialog> dialog(engine.createPreviewDialog());
     QAction *previousPage = nullptr;

@@ -149,7 +149,8 @@ void TestReportProcessing::collectingKeepsFirstAnswer()
     engine.reportPage = 1;
     engine.evaluateText(QStringLiteral("[x]"), false, true, QString());
     values.fixed[QStringLiteral("x")] = QStringLiteral("second");
-    QCOMPARE(engine.evaluateText(QStringLiteral("[x]"), false, true, QString()), QStringLiteral("second"));
+    QCOMPARE(engine.evaluateText(QStringLiteral("[x]"), false, true, QString()),
+             QStringLiteral("second"));
     QCOMPARE(collectedValues.size(), 1);
     QCOMPARE(collectedValues.at(0).paramName, QStringLiteral("[x]"));
     QCOMPARE(collectedValues.at(0).paramValue.toString(), QStringLiteral("first"));
@@ -170,13 +171,16 @@ void TestReportProcessing::lineNumbersAndCount()
         engine.evaluateText(QStringLiteral("[a]"), false, true, QString());
     }
     engine.recNo = 1;
-    QCOMPARE(engine.evaluateText(QStringLiteral("<LineNo> из <LineCount>"), false, false, QString()),
-             QStringLiteral("2 из 5"));
+    QCOMPARE(
+        engine.evaluateText(QStringLiteral("<LineNo> из <LineCount>"), false, false, QString()),
+        QStringLiteral("2 из 5"));
     engine.reportPage = 1; // nothing collected on this report page
-    QCOMPARE(engine.evaluateText(QStringLiteral("<LineCount>"), false, false, QString()), QStringLiteral("1"));
+    QCOMPARE(engine.evaluateText(QStringLiteral("<LineCount>"), false, false, QString()),
+             QStringLiteral("1"));
     engine.groupValues = {QStringLiteral("A")};
     engine.lineNo = 4;
-    QCOMPARE(engine.evaluateText(QStringLiteral("<LineNo>"), false, false, QString()), QStringLiteral("4"));
+    QCOMPARE(engine.evaluateText(QStringLiteral("<LineNo>"), false, false, QString()),
+             QStringLiteral("4"));
     QCOMPARE(engine.evaluateText(QStringLiteral("<Date>"), false, false, QString()),
              QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
 }
@@ -261,7 +265,8 @@ void TestReportProcessing::masterHeaderRepeatsAfterBreak()
     ReportEngine engine;
     ValueTable values;
     values.fixed = {{"header_height", "100"}, {"mh_height", "8"}, {"mh", "Фамилия"}};
-    values.pages = {ValueTable::rows(QStringLiteral("name"), {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"})};
+    values.pages = {ValueTable::rows(QStringLiteral("name"),
+                                     {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"})};
     values.attach(&engine);
     QVERIFY(engine.loadTemplateFile(dataFile("paging.xml")));
     values.supplyCounts();
@@ -278,7 +283,7 @@ void TestReportProcessing::masterHeaderRepeatsAfterBreak()
     QVERIFY(engine.exportToPdf(dir.filePath(QStringLiteral("p.pdf")), false));
     QCOMPARE(engine.totalPages, 2);
     QCOMPARE(headerPages, QSet<int>({1, 2}));
-    QCOMPARE(values.printedPageOf(QStringLiteral("name"), 9), 1);  // 108 + 9 x 100 + 100 = 1108
+    QCOMPARE(values.printedPageOf(QStringLiteral("name"), 9), 1); // 108 + 9 x 100 + 100 = 1108
     QCOMPARE(values.printedPageOf(QStringLiteral("name"), 10), 2);
 }
 
@@ -327,12 +332,13 @@ void TestReportProcessing::groupsFollowFirstOccurrence()
 {
     ReportEngine engine;
     ValueTable values;
-    values.pages = {{{{"group", "B"}, {"name", "b0"}}, {{"group", "A"}, {"name", "a1"}}, {{"group", "B"}, {"name", "b2"}}}};
+    values.pages = {{{{"group", "B"}, {"name", "b0"}},
+                     {{"group", "A"}, {"name", "a1"}},
+                     {{"group", "B"}, {"name", "b2"}}}};
     values.attach(&engine);
     QVERIFY(engine.loadTemplateFile(dataFile("groups.xml")));
     values.supplyCounts();
-    QCOMPARE(htmlTexts(engine),
-             QStringList({"B", "b0", "b2", "lines 2", "A", "a1", "lines 3"}));
+    QCOMPARE(htmlTexts(engine), QStringList({"B", "b0", "b2", "lines 2", "A", "a1", "lines 3"}));
     // The group header is asked with the number of the group's first record.
     bool headerOfA = false;
     for (const auto &r : values.requests)
@@ -345,8 +351,10 @@ void TestReportProcessing::groupStartsNewPage()
     ReportEngine engine;
     ValueTable values;
     values.fixed = {{"new_page", "1"}};
-    values.pages = {{{{"group", "A"}, {"name", "a0"}}, {{"group", "A"}, {"name", "a1"}},
-                     {{"group", "B"}, {"name", "b2"}}, {{"group", "C"}, {"name", "c3"}}}};
+    values.pages = {{{{"group", "A"}, {"name", "a0"}},
+                     {{"group", "A"}, {"name", "a1"}},
+                     {{"group", "B"}, {"name", "b2"}},
+                     {{"group", "C"}, {"name", "c3"}}}};
     values.attach(&engine);
     QVERIFY(engine.loadTemplateFile(dataFile("groups.xml")));
     values.supplyCounts();
@@ -362,7 +370,8 @@ void TestReportProcessing::noPagesPaintsNothing()
 {
     ReportEngine engine;
     int asked = 0;
-    connect(&engine, &ReportEngine::setValue, this, [&](int, QString, QVariant &, int) { ++asked; });
+    connect(&engine, &ReportEngine::setValue, this,
+            [&](int, QString, QVariant &, int) { ++asked; });
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     QTemporaryDir dir;
@@ -378,9 +387,10 @@ void TestReportProcessing::pageWithoutSizeFallsBack()
     ValueTable values;
     values.pages = {ValueTable::rows(QStringLiteral("name"), {"x"})};
     values.attach(&engine);
-    QVERIFY(engine.loadTemplateText(QStringLiteral(
-        "<Reports><Report><ReportBand type='MasterData' height='20'>"
-        "<TContainerField left='0' width='100' height='20' value='[name]'/></ReportBand></Report></Reports>")));
+    QVERIFY(engine.loadTemplateText(
+        QStringLiteral("<Reports><Report><ReportBand type='MasterData' height='20'>"
+                       "<TContainerField left='0' width='100' height='20' "
+                       "value='[name]'/></ReportBand></Report></Reports>")));
     values.supplyCounts();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no printable area"));
     QTemporaryDir dir;

@@ -85,7 +85,8 @@ void TestReportTemplate::colorFromString()
 void TestReportTemplate::colorRoundTrip()
 {
     for (const char *text : {"rgba(0,0,0,255)", "rgba(128,255,255,255)", "rgba(1,22,133,0)"})
-        QCOMPARE(colorToString(reportengine::colorFromString(QString::fromLatin1(text))), QString::fromLatin1(text));
+        QCOMPARE(colorToString(reportengine::colorFromString(QString::fromLatin1(text))),
+                 QString::fromLatin1(text));
     QCOMPARE(colorToString(QColor()), QStringLiteral("rgba(0,0,0,255)"));
 }
 
@@ -235,13 +236,20 @@ void TestReportTemplate::fieldDefaults()
     FieldObject f;
     f.setProperty(&engine, elementOf(xml));
     const QHash<QString, QVariant> actual{
-        {"left", f.rect.left()},           {"printing", f.printing},
-        {"borderLeft", f.borderLeft},      {"borderTop", f.borderTop},
-        {"borderRight", f.borderRight},    {"borderWidth", f.borderWidth},
-        {"backgroundColor", f.backgroundColor}, {"fontColor", f.fontColor},
-        {"textWrap", f.textWrap},          {"family", f.font.family()},
-        {"bold", f.font.weight() > QFont::Medium}, {"imgFormat", f.imgFormat},
-        {"ignoreAspectRatio", f.ignoreAspectRatio}, {"caption", f.caption},
+        {"left", f.rect.left()},
+        {"printing", f.printing},
+        {"borderLeft", f.borderLeft},
+        {"borderTop", f.borderTop},
+        {"borderRight", f.borderRight},
+        {"borderWidth", f.borderWidth},
+        {"backgroundColor", f.backgroundColor},
+        {"fontColor", f.fontColor},
+        {"textWrap", f.textWrap},
+        {"family", f.font.family()},
+        {"bold", f.font.weight() > QFont::Medium},
+        {"imgFormat", f.imgFormat},
+        {"ignoreAspectRatio", f.ignoreAspectRatio},
+        {"caption", f.caption},
         {"width", f.rect.width()},
     };
     QVERIFY2(actual.contains(member), qPrintable(member));
@@ -291,15 +299,15 @@ void TestReportTemplate::pageWithoutAttributes()
 void TestReportTemplate::bandsAndLookup()
 {
     ReportEngine engine;
-    QVERIFY(engine.loadTemplateText(QStringLiteral(
-        "<Reports><Report>"
-        "<ReportBand name='f1' type='PageFooter' height='10'/>"
-        "<ReportBand name='f2' type='PageFooter' height='20' starNewPage='1'>"
-        "  <TContainerField value='a'/><!-- c --><TContainerField value='b'/>"
-        "</ReportBand>"
-        "<ReportBand name='odd' type='Masterdata'/>"
-        "<RepotBand name='skipped' type='MasterData'/>"
-        "</Report></Reports>")));
+    QVERIFY(engine.loadTemplateText(
+        QStringLiteral("<Reports><Report>"
+                       "<ReportBand name='f1' type='PageFooter' height='10'/>"
+                       "<ReportBand name='f2' type='PageFooter' height='20' starNewPage='1'>"
+                       "  <TContainerField value='a'/><!-- c --><TContainerField value='b'/>"
+                       "</ReportBand>"
+                       "<ReportBand name='odd' type='Masterdata'/>"
+                       "<RepotBand name='skipped' type='MasterData'/>"
+                       "</Report></Reports>")));
     SheetObject *s = engine.pages.value(0);
     QVERIFY(s);
     QCOMPARE(s->bands.size(), 3);
@@ -329,9 +337,10 @@ void TestReportTemplate::placeholdersAskedWhileLoading()
                 else if (name == QLatin1String("startnewpage"))
                     v = QStringLiteral("1");
             });
-    const QString page = QStringLiteral(
-        "<Report><ReportBand type='DataGroupHeader' height='[fhheight]' startNewPage='[startnewpage]'>"
-        "<TContainerField width='[[in]ner]' height='7'/></ReportBand></Report>");
+    const QString page =
+        QStringLiteral("<Report><ReportBand type='DataGroupHeader' height='[fhheight]' "
+                       "startNewPage='[startnewpage]'>"
+                       "<TContainerField width='[[in]ner]' height='7'/></ReportBand></Report>");
     QVERIFY(engine.loadTemplateText(QStringLiteral("<Reports>%1%1%1</Reports>").arg(page)));
     QCOMPARE(engine.pages.size(), 3);
     QCOMPARE(engine.pages.at(1)->bands.at(0)->height, 41);
@@ -372,7 +381,8 @@ void TestReportTemplate::loadingErrors()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Report template not loaded"));
     QVERIFY(!engine.loadTemplateFile(broken.fileName()));
     QVERIFY(collectedValues.isEmpty());
-    QVERIFY2(engine.errorString().contains(QLatin1String("line 2")), qPrintable(engine.errorString()));
+    QVERIFY2(engine.errorString().contains(QLatin1String("line 2")),
+             qPrintable(engine.errorString()));
     QVERIFY(engine.errorString().contains(QLatin1String("column")));
     QCOMPARE(engine.pages.size(), 1); // the previous pages stay
 
@@ -411,7 +421,8 @@ void TestReportTemplate::crossTabLayout()
 {
     ReportEngine engine;
     FieldObject f;
-    f.element = elementOf(QStringLiteral("<f type='crossTab' left='0' top='0' width='500' height='250'/>"));
+    f.element =
+        elementOf(QStringLiteral("<f type='crossTab' left='0' top='0' width='500' height='250'/>"));
     f.setProperty(&engine, f.element);
     CrossTabObject *first = f.crossTab;
     QVERIFY(first);

@@ -7,10 +7,10 @@
 
 #include <QApplication>
 #include <QMap>
-#include <QTimer>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -36,9 +36,10 @@ struct ScoringFixture
     // "result/extra_ten" of one series' shots in storage order, e.g. "9/0 10/0 10/1".
     QString shots(int archer, int round, int serie)
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT result, extra_ten FROM shots WHERE archer_id = ? AND round = ? "
-                                             "AND serie = ? ORDER BY id"),
-                              {archer, round, serie});
+        QSqlQuery q = db.exec(
+            QStringLiteral("SELECT result, extra_ten FROM shots WHERE archer_id = ? AND round = ? "
+                           "AND serie = ? ORDER BY id"),
+            {archer, round, serie});
         QStringList out;
         while (q.next())
             out << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
@@ -47,16 +48,18 @@ struct ScoringFixture
     // The series row's sum, or -1 when there is no row.
     int seriesSum(int archer, int round, int serie)
     {
-        const QVariant v = db.value(QStringLiteral("SELECT s FROM series WHERE archer_id = ? AND round = ? AND serie = ?"),
-                                    {archer, round, serie});
+        const QVariant v = db.value(
+            QStringLiteral("SELECT s FROM series WHERE archer_id = ? AND round = ? AND serie = ?"),
+            {archer, round, serie});
         return v.isValid() ? v.toInt() : -1;
     }
     // "result nines tens extra_tens" of the archer's round row, "" when there is none.
     QString roundRow(int archer, int round)
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT result, nines, tens, extra_tens FROM round_results "
-                                             "WHERE archer_id = ? AND round = ?"),
-                              {archer, round});
+        QSqlQuery q =
+            db.exec(QStringLiteral("SELECT result, nines, tens, extra_tens FROM round_results "
+                                   "WHERE archer_id = ? AND round = ?"),
+                    {archer, round});
         if (!q.next())
             return QString();
         return QStringLiteral("%1 %2 %3 %4")
@@ -91,11 +94,13 @@ inline void pressInField(Qt::Key key)
 // Answers the next modal dialog with the given object name as soon as it is shown (polled
 // from the event loop); `act` fills it and accepts or rejects it. A dialog that never shows
 // ends the poll after ~5 s, so the test fails on its own checks instead of hanging.
-inline void whenShown(const QString &objectName, std::function<void(QWidget *)> act, int attemptsLeft = 500)
+inline void whenShown(const QString &objectName, std::function<void(QWidget *)> act,
+                      int attemptsLeft = 500)
 {
     QTimer::singleShot(10, [=] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == objectName && w->isVisible() && w == QApplication::activeModalWidget()) {
+            if (w->objectName() == objectName && w->isVisible()
+                && w == QApplication::activeModalWidget()) {
                 act(w);
                 return;
             }

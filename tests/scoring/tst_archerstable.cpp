@@ -70,10 +70,10 @@ QList<int> TestArchersTable::rowIds(QTableWidget *t)
 void TestArchersTable::cellEdits_data()
 {
     QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("text");         // typed text, or "check" / "uncheck"
-    QTest::addColumn<QString>("reason");       // answer of the reason dialog; "<cancel>" cancels it
-    QTest::addColumn<QStringList>("changes");  // dumpChanges() of the whole database
-    QTest::addColumn<QString>("shown");        // cell text, or the check state as "checked"/"unchecked"
+    QTest::addColumn<QString>("text");        // typed text, or "check" / "uncheck"
+    QTest::addColumn<QString>("reason");      // answer of the reason dialog; "<cancel>" cancels it
+    QTest::addColumn<QStringList>("changes"); // dumpChanges() of the whole database
+    QTest::addColumn<QString>("shown"); // cell text, or the check state as "checked"/"unchecked"
     QTest::addColumn<int>("dataChanged");
     QTest::addColumn<QVariantMap>("stored"); // the archer's columns before the edit
 
@@ -107,8 +107,10 @@ void TestArchersTable::cellEdits()
     fx->db.addRound(comp, 1, 18, 10, 30, 0);
     stored.insert(QStringLiteral("target"), QStringLiteral("3a"));
     stored.insert(QStringLiteral("final"), 1);
-    const int archer = fx->db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0, stored);
-    const int other = fx->db.addArcher(comp, QStringLiteral("Петров"), QStringLiteral("Пётр"), 2, 0, {{"target", "3b"}});
+    const int archer =
+        fx->db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0, stored);
+    const int other = fx->db.addArcher(comp, QStringLiteral("Петров"), QStringLiteral("Пётр"), 2, 0,
+                                       {{"target", "3b"}});
     auto tabs = makeTabs();
     Archers *table = tabs->archers;
     QSignalSpy spy(table, &Archers::dataChanged);
@@ -139,7 +141,8 @@ void TestArchersTable::cellEdits()
     QCOMPARE(dumpChanges(before, fx->db.dump()), changes);
     QCOMPARE(spy.count(), dataChanged);
     if (shown == QLatin1String("checked") || shown == QLatin1String("unchecked"))
-        QCOMPARE(cell->checkState(), shown == QLatin1String("checked") ? Qt::Checked : Qt::Unchecked);
+        QCOMPARE(cell->checkState(),
+                 shown == QLatin1String("checked") ? Qt::Checked : Qt::Unchecked);
     else
         QCOMPARE(cell->text(), shown);
     // A stored target reaches the round table through the tab view's refresh.
@@ -180,7 +183,8 @@ void TestArchersTable::ordering()
     AppContext::instance()->divizions(true);
     AppContext::instance()->divizionsById(true);
     const int comp = fx->db.addCompetition(QStringLiteral("Кубок"));
-    auto add = [&](const char *name, int category, int gender, const char *target, const char *bdate, int level) {
+    auto add = [&](const char *name, int category, int gender, const char *target,
+                   const char *bdate, int level) {
         fx->db.addArcher(comp, QString::fromUtf8(name), QStringLiteral("И"), category, gender,
                          {{"target", target}, {"bdate", bdate}, {"level", level}});
     };
@@ -209,8 +213,9 @@ void TestArchersTable::ordering()
 void TestArchersTable::refreshWritesNothing()
 {
     const TestDatabase::Sample sample = fx->db.fillSample();
-    fx->db.exec(QStringLiteral("UPDATE archers SET dropped = 1, dropped_comment = 'травма' WHERE id = ?"),
-                {sample.archerIds.at(1)});
+    fx->db.exec(
+        QStringLiteral("UPDATE archers SET dropped = 1, dropped_comment = 'травма' WHERE id = ?"),
+        {sample.archerIds.at(1)});
     const QString before = fx->db.dump();
     auto tabs = makeTabs();
     Archers *table = tabs->archers;
@@ -243,7 +248,8 @@ void TestArchersTable::divisionNamesFollowLookups()
     // A division renamed and one added, as the divisions editor stores them and reloads
     // the lookups; the table refilled for the moved archer keeps its delegate.
     fx->db.exec(QStringLiteral("UPDATE divizions SET name = 'Олимпийский лук' WHERE id = 2"));
-    fx->db.exec(QStringLiteral("INSERT INTO divizions (name, shortname, editable) VALUES ('Длинный лук', 'ДЛ', 1)"));
+    fx->db.exec(QStringLiteral(
+        "INSERT INTO divizions (name, shortname, editable) VALUES ('Длинный лук', 'ДЛ', 1)"));
     const int added = fx->db.value(QStringLiteral("SELECT max(id) FROM divizions")).toInt();
     fx->db.exec(QStringLiteral("UPDATE archers SET category = ? WHERE id = ?"), {added, moved});
     AppContext::instance()->divizions(true);

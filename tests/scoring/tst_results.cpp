@@ -1,6 +1,6 @@
 // The results table: order, counts, manual corrections, and re-reads while series arrive.
-#include "scoring/results.h"
 #include "core/scoring/scorerules.h"
+#include "scoring/results.h"
 #include "scoringfixture.h"
 
 #include <QLineEdit>
@@ -41,8 +41,9 @@ void TestResults::init()
     comp = db.addCompetition(QStringLiteral("Первенство"));
     db.addRound(comp, 1, 18, 10, 30, 0);
     db.addRound(comp, 2, 18, 10, 30, 0);
-    user = db.insert(QStringLiteral("divizions"), {{"name", "Барэбоу"}, {"shortname", "БЭ"}, {"editable", 1},
-                                                             {"od", 50}, {"one_gender", 1}});
+    user = db.insert(
+        QStringLiteral("divizions"),
+        {{"name", "Барэбоу"}, {"shortname", "БЭ"}, {"editable", 1}, {"od", 50}, {"one_gender", 1}});
     AppContext::instance()->divizionsById(true);
     ids.clear();
     ids << db.addArcher(comp, "Альфа", "А", 2, 0, {{"target", "10A"}});
@@ -95,9 +96,10 @@ int TestResults::rowOf(const Results &t, int archer)
 
 QString TestResults::rounds(int archer)
 {
-    QSqlQuery q = fx->db.exec(QStringLiteral("SELECT round, result, nines, tens, extra_tens FROM round_results "
-                                             "WHERE archer_id = ? ORDER BY round"),
-                              {archer});
+    QSqlQuery q = fx->db.exec(
+        QStringLiteral("SELECT round, result, nines, tens, extra_tens FROM round_results "
+                       "WHERE archer_id = ? ORDER BY round"),
+        {archer});
     QStringList out;
     while (q.next())
         out << QStringLiteral("%1:%2/%3/%4/%5")
@@ -204,7 +206,8 @@ void TestResults::corrections()
     QCOMPARE(rounds(id), rows);
     QCOMPARE(fx->db.value("SELECT result_level FROM archers WHERE id = ?", {id}).toInt(), level);
     // The total follows the stored rows.
-    const int sum = fx->db.value("SELECT sum(result) FROM round_results WHERE archer_id = ?", {id}).toInt();
+    const int sum =
+        fx->db.value("SELECT sum(result) FROM round_results WHERE archer_id = ?", {id}).toInt();
     QTRY_COMPARE(t->item(rowOf(*t, id), 5)->text().toInt(), sum);
 }
 
@@ -224,7 +227,8 @@ void TestResults::refreshWaitsForEditor()
     QTest::keyClicks(editor, "250");
 
     // A tablet stores a series while the correction is being typed.
-    QVERIFY(fx->api->serie(ids[2], 1, 2, ScoreRules::shotObjects({{10, 0}, {10, 0}, {10, 0}}, 1, 2)));
+    QVERIFY(
+        fx->api->serie(ids[2], 1, 2, ScoreRules::shotObjects({{10, 0}, {10, 0}, {10, 0}}, 1, 2)));
     QTest::qWait(30);
     QVERIFY2(editor && editor->isVisible(), "the re-read dropped the correction being typed");
     QCOMPARE(QApplication::focusWidget(), editor.data());
@@ -242,7 +246,8 @@ void TestResults::burstOfSeriesIsOneReread()
     const int before = t->refreshCount();
     for (int serie = 1; serie <= 10; ++serie) {
         for (int a : {ids[0], ids[3], ids[5]})
-            QVERIFY(fx->api->serie(a, serie, 2, ScoreRules::shotObjects({{9, 0}, {8, 0}, {serie, 0}}, serie, 2)));
+            QVERIFY(fx->api->serie(
+                a, serie, 2, ScoreRules::shotObjects({{9, 0}, {8, 0}, {serie, 0}}, serie, 2)));
     }
     QCOMPARE(t->refreshCount(), before);
     QTRY_COMPARE(t->refreshCount(), before + 1);

@@ -221,10 +221,14 @@ void TestScoreRules::targetTextOrder_data()
 {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
-    QTest::newRow("9A before 10A") << "9A" << "10A";
-    QTest::newRow("10A before 10B") << "10A" << "10B";
-    QTest::newRow("100A after 99A") << "99A" << "100A";
-    QTest::newRow("empty compares as text") << "" << "1A";
+    QTest::newRow("9A before 10A") << "9A"
+                                   << "10A";
+    QTest::newRow("10A before 10B") << "10A"
+                                    << "10B";
+    QTest::newRow("100A after 99A") << "99A"
+                                    << "100A";
+    QTest::newRow("empty compares as text") << ""
+                                            << "1A";
 }
 
 void TestScoreRules::targetTextOrder()
@@ -264,8 +268,8 @@ void TestScoreRules::groups()
 }
 
 namespace {
-ResultRow row(int id, int category, int gender, const QString &name, const QString &target, int sum, int tens = 0,
-              int x = 0, int nines = 0, int level = 0)
+ResultRow row(int id, int category, int gender, const QString &name, const QString &target, int sum,
+              int tens = 0, int x = 0, int nines = 0, int level = 0)
 {
     ResultRow r;
     r.id = id;
@@ -352,22 +356,25 @@ void TestScoreRules::resultColumns()
 
 void TestScoreRules::archerOrder()
 {
-    auto archer = [](int id, int category, int gender, const QString &name, const QString &target, int total) {
-        return QJsonObject{{"id", id},
-                           {"category", category},
-                           {"gender", gender},
-                           {"lastname", name},
-                           {"target", target},
-                           {"round_results", QJsonArray{QJsonObject{{"round", 1}, {"result", 1}},
-                                                        QJsonObject{{"round", 2}, {"result", total}}}}};
+    auto archer = [](int id, int category, int gender, const QString &name, const QString &target,
+                     int total) {
+        return QJsonObject{
+            {"id", id},
+            {"category", category},
+            {"gender", gender},
+            {"lastname", name},
+            {"target", target},
+            {"round_results", QJsonArray{QJsonObject{{"round", 1}, {"result", 1}},
+                                         QJsonObject{{"round", 2}, {"result", total}}}}};
     };
     QList<QJsonObject> list{archer(1, 5, 1, "Б", "10B", 10), archer(2, 5, 0, "Я", "10A", 30),
                             archer(3, 7, 0, "А", "9A", 20), archer(4, 5, 0, "А", "9A", 40)};
     ArcherOrder order;
     order.divisionOd = {{5, 2}, {7, 1}}; // division 7 is shown before division 5
     auto ids = [&] {
-        std::sort(list.begin(), list.end(),
-                  [&](const QJsonObject &a, const QJsonObject &b) { return archerLess(a, b, order); });
+        std::sort(list.begin(), list.end(), [&](const QJsonObject &a, const QJsonObject &b) {
+            return archerLess(a, b, order);
+        });
         QList<int> out;
         for (const QJsonObject &o : list)
             out << o.value("id").toInt();

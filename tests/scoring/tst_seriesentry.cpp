@@ -53,11 +53,14 @@ void TestSeriesEntry::makeSheet(Sheet &s)
     s.comp = db.addCompetition(QStringLiteral("Кубок"), QStringLiteral("01.06.2024"));
     db.addRound(s.comp, 1, 18, 2, 6, 0);
     db.addRound(s.comp, 2, 18, 2, 6, 1);
-    s.b = db.addArcher(s.comp, QStringLiteral("Борисов"), QStringLiteral("Борис"), 2, 0, {{"target", "1B"}});
-    s.a = db.addArcher(s.comp, QStringLiteral("Алексеев"), QStringLiteral("Алексей"), 2, 0, {{"target", "1A"}});
+    s.b = db.addArcher(s.comp, QStringLiteral("Борисов"), QStringLiteral("Борис"), 2, 0,
+                       {{"target", "1B"}});
+    s.a = db.addArcher(s.comp, QStringLiteral("Алексеев"), QStringLiteral("Алексей"), 2, 0,
+                       {{"target", "1A"}});
     s.status = std::make_unique<QLabel>();
     QSqlDatabase handle = QSqlDatabase::database();
-    s.tabs = std::make_unique<MainTabWidget>(nullptr, s.fx->api.get(), nullptr, s.status.get(), &handle);
+    s.tabs =
+        std::make_unique<MainTabWidget>(nullptr, s.fx->api.get(), nullptr, s.status.get(), &handle);
     s.tabs->resize(1200, 600);
     s.tabs->show();
     QApplication::setActiveWindow(s.tabs.get());
@@ -317,7 +320,8 @@ void TestSeriesEntry::faceOfOwnDivisionAndGender()
     fx.db.addRound(comp, 1, 18, 2, 4, 2, 0, 0);
     fx.db.addRound(comp, 1, 18, 2, 4, 1, 1, 2);
     fx.db.addRound(comp, 1, 18, 2, 4, 4, 3, 1);
-    const int archer = fx.db.addArcher(comp, QStringLiteral("Лучник"), QStringLiteral("Иван"), category, gender);
+    const int archer =
+        fx.db.addArcher(comp, QStringLiteral("Лучник"), QStringLiteral("Иван"), category, gender);
     fx.api->archers(comp, 0);
     RoundTable table(nullptr, 1, 2, 4, comp, false, QJsonValue(1), nullptr);
     connect(fx.api.get(), qOverload<int, int, int, QJsonArray>(&API::serieUpdated), &table,
@@ -377,8 +381,8 @@ void TestSeriesEntry::seriesOutsideColumnsIgnored()
     QVERIFY(s.fx->api->serie(s.a, 2, 1, ScoreRules::shotObjects({{9, 0}, {9, 0}, {9, 0}}, 2, 1)));
     QTRY_COMPARE(r1->item(1, 4)->text(), QStringLiteral("27"));
     const QJsonArray shots = ScoreRules::shotObjects({{10, 0}, {10, 0}, {10, 0}}, 3, 1);
-    emit s.fx->api->serieUpdated(s.a, 1, 3, shots);  // one past the last series column
-    emit s.fx->api->serieUpdated(s.a, 1, 0, shots);  // before the first
+    emit s.fx->api->serieUpdated(s.a, 1, 3, shots); // one past the last series column
+    emit s.fx->api->serieUpdated(s.a, 1, 0, shots); // before the first
     emit s.fx->api->serieUpdated(s.a, 1, -2, 30);
     QTest::qWait(20);
     QStringList row;

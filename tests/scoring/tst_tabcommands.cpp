@@ -1,10 +1,10 @@
 // The tab view's archer and competition commands, wired to the main-window side through
 // its hooks exactly as the main window wires them: taking people from the register,
 // editing and deleting archers, editing and deleting competitions.
-#include "mainwindow/people/archercommands.h"
 #include "mainwindow/competitions/competitioncommands.h"
 #include "mainwindow/competitions/competitionhooks.h"
 #include "mainwindow/competitions/createcompetition.h"
+#include "mainwindow/people/archercommands.h"
 #include "mainwindow/people/archerform.h"
 #include "mainwindow/people/peoples.h"
 #include "scoring/archers.h"
@@ -68,12 +68,15 @@ std::unique_ptr<MainTabWidget> TestTabCommands::makeTabs()
     QSqlDatabase handle = QSqlDatabase::database();
     auto tabs = std::make_unique<MainTabWidget>(nullptr, fx->api.get(), nullptr, &status, &handle);
     // As the main window sets them.
-    tabs->editArcherHook = [](QWidget *parent, int id) { return ArcherCommands::editArcher(parent, id); };
+    tabs->editArcherHook = [](QWidget *parent, int id) {
+        return ArcherCommands::editArcher(parent, id);
+    };
     tabs->editCompetitionHook = [](QWidget *parent, int id) {
         return CompetitionCommands::editCompetition(parent, id);
     };
     tabs->deleteCompetitionHook = [](QWidget *parent, int id) {
-        const CompetitionCommands::DeleteOutcome r = CompetitionCommands::deleteCompetition(parent, id);
+        const CompetitionCommands::DeleteOutcome r =
+            CompetitionCommands::deleteCompetition(parent, id);
         return MainTabWidget::CompetitionDeletion{r.deleted, r.nextCurrent};
     };
     return tabs;
@@ -102,13 +105,21 @@ int TestTabCommands::rowsLeft(int compId, const QList<int> &archerIds)
     QStringList ids;
     for (int id : archerIds)
         ids << QString::number(id);
-    int left = fx->db.value(QStringLiteral("SELECT COUNT(*) FROM competitions WHERE id = ?"), {compId}).toInt();
+    int left =
+        fx->db.value(QStringLiteral("SELECT COUNT(*) FROM competitions WHERE id = ?"), {compId})
+            .toInt();
     for (const QString &table : fx->db.tables()) {
         QSqlRecord columns = QSqlDatabase::database().record(table);
         if (columns.contains(QStringLiteral("comp_id")))
-            left += fx->db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE comp_id = ?").arg(table), {compId}).toInt();
+            left +=
+                fx->db
+                    .value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE comp_id = ?").arg(table),
+                           {compId})
+                    .toInt();
         if (columns.contains(QStringLiteral("archer_id")) && !ids.isEmpty())
-            left += fx->db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE archer_id IN (%2)").arg(table, ids.join(',')))
+            left += fx->db
+                        .value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE archer_id IN (%2)")
+                                   .arg(table, ids.join(',')))
                         .toInt();
     }
     return left;
@@ -119,9 +130,15 @@ void TestTabCommands::addFromRegister()
     const int comp = fx->db.addCompetition(QStringLiteral("Кубок"));
     fx->db.addRound(comp, 1, 18, 10, 30, 0);
     fx->db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0);
-    const int man = fx->db.insert(QStringLiteral("peoples"),
-                                  {{"lastname", "Орлов"}, {"firstname", "Олег"}, {"middlename", ""}, {"bdate", "05.03.2001"},
-                                   {"level", 7}, {"category", 2}, {"gender", 0}, {"city", "Томск"}, {"misc", "заметка"}});
+    const int man = fx->db.insert(QStringLiteral("peoples"), {{"lastname", "Орлов"},
+                                                              {"firstname", "Олег"},
+                                                              {"middlename", ""},
+                                                              {"bdate", "05.03.2001"},
+                                                              {"level", 7},
+                                                              {"category", 2},
+                                                              {"gender", 0},
+                                                              {"city", "Томск"},
+                                                              {"misc", "заметка"}});
     auto tabs = makeTabs();
 
     // The add button opens the register through the main window, which connects the
@@ -132,7 +149,8 @@ void TestTabCommands::addFromRegister()
         peoples = new Peoples(nullptr);
         connect(peoples, &Peoples::addMan, view, &MainTabWidget::addMan);
     };
-    auto *button = qobject_cast<QPushButton *>(tabs->personalRounds()->tabBar()->tabButton(0, QTabBar::RightSide));
+    auto *button = qobject_cast<QPushButton *>(
+        tabs->personalRounds()->tabBar()->tabButton(0, QTabBar::RightSide));
     QVERIFY(button && button->isEnabled());
     emit button->pressed();
     QVERIFY(peoples);
@@ -147,10 +165,16 @@ void TestTabCommands::addFromRegister()
     peoples->doubleClick(peoples->model->index(personRow, 1));
     peoples->doubleClick(peoples->model->index(personRow, 1)); // a second time: still one archer
     QCOMPARE(dumpChanges(before, fx->db.dump()), QStringList{"+archers"});
-    const int archer = fx->db.value(QStringLiteral("SELECT id FROM archers WHERE people_id = ?"), {man}).toInt();
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT comp_id || '|' || lastname || '|' || city FROM archers WHERE id = ?"),
-                          {archer}).toString(),
-             QStringLiteral("%1|Орлов|Томск").arg(comp));
+    const int archer =
+        fx->db.value(QStringLiteral("SELECT id FROM archers WHERE people_id = ?"), {man}).toInt();
+    QCOMPARE(
+        fx->db
+            .value(
+                QStringLiteral(
+                    "SELECT comp_id || '|' || lastname || '|' || city FROM archers WHERE id = ?"),
+                {archer})
+            .toString(),
+        QStringLiteral("%1|Орлов|Томск").arg(comp));
     // The view shows the new archer at once.
     QVERIFY(rowOf(tabs->archers, 0, archer) > 0);
     QVERIFY(rowOf(tabs->roundTables().first(), 0, archer) > 0);
@@ -177,7 +201,8 @@ void TestTabCommands::deleteArcher()
     QFETCH(bool, confirm);
     const TestDatabase::Sample s = fx->db.fillSample();
     const int gone = s.archerIds.at(0);
-    fx->db.insert(QStringLiteral("team_members"), {{"comp_id", s.compId}, {"team_id", 1}, {"archer_id", gone}});
+    fx->db.insert(QStringLiteral("team_members"),
+                  {{"comp_id", s.compId}, {"team_id", 1}, {"archer_id", gone}});
     auto tabs = makeTabs();
     Archers *table = tabs->archers;
     table->selectRow(rowOf(table, 0, gone));
@@ -192,15 +217,18 @@ void TestTabCommands::deleteArcher()
         QVERIFY(box->defaultButton() == box->button(QMessageBox::Cancel));
         box->button(confirm ? QMessageBox::Ok : QMessageBox::Cancel)->click();
     });
-    const QString othersSql = QStringLiteral("SELECT (SELECT COUNT(*) FROM series WHERE archer_id <> ?) + "
-                                             "(SELECT COUNT(*) FROM shots WHERE archer_id <> ?) + "
-                                             "(SELECT COUNT(*) FROM round_results WHERE archer_id <> ?)");
+    const QString othersSql =
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM series WHERE archer_id <> ?) + "
+                       "(SELECT COUNT(*) FROM shots WHERE archer_id <> ?) + "
+                       "(SELECT COUNT(*) FROM round_results WHERE archer_id <> ?)");
     const int others = fx->db.value(othersSql, {gone, gone, gone}).toInt();
     const QString before = fx->db.dump();
     del->trigger();
     if (confirm) {
         QCOMPARE(rowsLeft(-999, {gone}), 0);
-        QCOMPARE(fx->db.value(QStringLiteral("SELECT COUNT(*) FROM archers WHERE id = ?"), {gone}).toInt(), 0);
+        QCOMPARE(fx->db.value(QStringLiteral("SELECT COUNT(*) FROM archers WHERE id = ?"), {gone})
+                     .toInt(),
+                 0);
         QCOMPARE(rowOf(table, 0, gone), -1);
         QCOMPARE(rowOf(tabs->roundTables().first(), 0, gone), -1);
         QCOMPARE(rowOf(tabs->results, 2, gone), -1);
@@ -215,9 +243,8 @@ void TestTabCommands::deleteArcher()
     // Without a current row nothing is deleted (the table is refreshed all the same).
     table->setCurrentCell(-1, -1);
     const QString now = fx->db.dump();
-    whenShown(QStringLiteral("confirmDeleteArcher"), [](QWidget *w) {
-        static_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
-    });
+    whenShown(QStringLiteral("confirmDeleteArcher"),
+              [](QWidget *w) { static_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click(); });
     del->trigger();
     QCOMPARE(fx->db.dump(), now);
 }
@@ -226,7 +253,8 @@ void TestTabCommands::editArcher()
 {
     const int comp = fx->db.addCompetition(QStringLiteral("Кубок"));
     fx->db.addRound(comp, 1, 18, 10, 30, 0);
-    const int archer = fx->db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0, {{"target", "3a"}});
+    const int archer = fx->db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2,
+                                        0, {{"target", "3a"}});
     auto tabs = makeTabs();
     int formRuns = 0;
     auto realHook = tabs->editArcherHook;
@@ -265,12 +293,15 @@ void TestTabCommands::editArcher()
     });
     emit table->doubleClicked(table->model()->index(row, 2));
     QCOMPARE(formRuns, 2);
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT lastname FROM archers WHERE id = ?"), {archer}).toString(),
+    QCOMPARE(fx->db.value(QStringLiteral("SELECT lastname FROM archers WHERE id = ?"), {archer})
+                 .toString(),
              QStringLiteral("Иванов-Петров"));
     // The tables show the stored name.
     QCOMPARE(table->item(rowOf(table, 0, archer), 1)->text(), QStringLiteral("Иванов-Петров"));
     RoundTable *round = tabs->roundTables().first();
-    QVERIFY(round->item(rowOf(round, 0, archer), 1)->text().startsWith(QStringLiteral("Иванов-Петров")));
+    QVERIFY(round->item(rowOf(round, 0, archer), 1)
+                ->text()
+                .startsWith(QStringLiteral("Иванов-Петров")));
 }
 
 void TestTabCommands::editCompetition()
@@ -309,7 +340,8 @@ void TestTabCommands::editCompetition()
         pressButton(w, QDialogButtonBox::Ok);
     });
     edit->trigger();
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT title FROM competitions WHERE id = ?"), {newer}).toString(),
+    QCOMPARE(fx->db.value(QStringLiteral("SELECT title FROM competitions WHERE id = ?"), {newer})
+                 .toString(),
              QStringLiteral("Новый кубок"));
     QVERIFY(!shown); // the round tables were rebuilt
     QCOMPARE(list->item(rowOf(list, 0, newer), 1)->text(), QStringLiteral("Новый кубок"));
@@ -317,7 +349,8 @@ void TestTabCommands::editCompetition()
     QCOMPARE(changed.count(), 0);
 
     // A double click on another row edits that competition and makes it current.
-    whenShown(QStringLiteral("CreateCompetition"), [&](QWidget *w) { pressButton(w, QDialogButtonBox::Ok); });
+    whenShown(QStringLiteral("CreateCompetition"),
+              [&](QWidget *w) { pressButton(w, QDialogButtonBox::Ok); });
     emit list->cellDoubleClicked(rowOf(list, 0, older), 1);
     QCOMPARE(tabs->currentCompetition, older);
     QCOMPARE(tabs->roundTables().first()->seriesCount(), 6);
@@ -339,12 +372,17 @@ void TestTabCommands::deleteCompetition()
 {
     const TestDatabase::Sample s = fx->db.fillSample(); // competition 1
     const int middle = s.compId;
-    const int last = fx->db.addCompetition(QStringLiteral("Последний"), QStringLiteral("01.01.2020"));
+    const int last =
+        fx->db.addCompetition(QStringLiteral("Последний"), QStringLiteral("01.01.2020"));
     fx->db.addRound(last, 1, 18, 10, 30, 0);
-    const int lastArcher = fx->db.addArcher(last, QStringLiteral("Лебедев"), QStringLiteral("Л"), 1, 0);
-    const int team = fx->db.insert(QStringLiteral("teams"), {{"comp_id", middle}, {"title", "Сборная"}, {"category", 2}});
-    fx->db.insert(QStringLiteral("team_members"), {{"comp_id", middle}, {"team_id", team}, {"archer_id", s.archerIds.at(0)}});
-    fx->db.insert(QStringLiteral("finals"), {{"comp_id", middle}, {"archer_id", s.archerIds.at(1)}, {"final", 8}});
+    const int lastArcher =
+        fx->db.addArcher(last, QStringLiteral("Лебедев"), QStringLiteral("Л"), 1, 0);
+    const int team = fx->db.insert(QStringLiteral("teams"),
+                                   {{"comp_id", middle}, {"title", "Сборная"}, {"category", 2}});
+    fx->db.insert(QStringLiteral("team_members"),
+                  {{"comp_id", middle}, {"team_id", team}, {"archer_id", s.archerIds.at(0)}});
+    fx->db.insert(QStringLiteral("finals"),
+                  {{"comp_id", middle}, {"archer_id", s.archerIds.at(1)}, {"final", 8}});
     fx->db.insert(QStringLiteral("judges"), {{"comp_id", middle}, {"judge", "Судья"}});
 
     auto tabs = makeTabs();
@@ -367,7 +405,8 @@ void TestTabCommands::deleteCompetition()
     const QString before = fx->db.dump();
     QPointer<RoundTable> shown = tabs->roundTables().first();
     del->trigger();
-    QCOMPARE(asked, QStringLiteral("Вы уверены, что хотите удалить соревнования \"Тестовый турнир\"?"));
+    QCOMPARE(asked,
+             QStringLiteral("Вы уверены, что хотите удалить соревнования \"Тестовый турнир\"?"));
     QCOMPARE(fx->db.dump(), before);
     QVERIFY(shown);
     QCOMPARE(changed.count(), 0);

@@ -1,11 +1,11 @@
 // The tab view: the per-competition tables it builds, the choice of the current
 // competition, and series from tablets reaching the tables without any user action.
+#include "core/scoring/scorerules.h"
 #include "scoring/archers.h"
 #include "scoring/competitionslist.h"
 #include "scoring/maintabwidget.h"
 #include "scoring/results.h"
 #include "scoring/roundtable.h"
-#include "core/scoring/scorerules.h"
 #include "scoringfixture.h"
 
 #include <QHeaderView>
@@ -95,14 +95,17 @@ void TestTabView::roundTabs()
     QFETCH(int, resultColumns);
     const int comp = fx->db.addCompetition(QStringLiteral("Кубок"));
     for (int i = 0; i < roundNumbers.size(); ++i)
-        fx->db.addRound(comp, roundNumbers.at(i), 18, 10, 30, 0, i == 1 && roundNumbers.at(i) == 1 ? 1 : 0);
-    const int archer = fx->db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0);
+        fx->db.addRound(comp, roundNumbers.at(i), 18, 10, 30, 0,
+                        i == 1 && roundNumbers.at(i) == 1 ? 1 : 0);
+    const int archer =
+        fx->db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0);
     if (roundNumbers.contains(3))
         fx->db.addSeries(archer, 3, 1, {10, 9, 8});
 
     auto tabs = makeTabs();
     QCOMPARE(tabs->currentCompetition, comp);
-    QCOMPARE(tabTitles(tabs.get()), (QStringList{"Соревнования", "Личное первенство", "Командное первенство"}));
+    QCOMPARE(tabTitles(tabs.get()),
+             (QStringList{"Соревнования", "Личное первенство", "Командное первенство"}));
     QCOMPARE(tabs->teamRounds()->objectName(), QStringLiteral("team_rounds"));
     QCOMPARE(tabs->teamRounds()->count(), 0);
     QCOMPARE(tabs->personalRounds()->objectName(), QStringLiteral("personal_rounds"));
@@ -139,7 +142,8 @@ void TestTabView::competitionsListOrder()
     QVERIFY(list.isColumnHidden(0));
     QCOMPARE(list.editTriggers(), QAbstractItemView::NoEditTriggers);
     list.selectRow(2);
-    fx->db.exec(QStringLiteral("DELETE FROM competitions WHERE title = ?"), {QStringLiteral("Весна")});
+    fx->db.exec(QStringLiteral("DELETE FROM competitions WHERE title = ?"),
+                {QStringLiteral("Весна")});
     list.updateData();
     QCOMPARE(list.rowCount(), 3);
     QCOMPARE(list.currentRow(), 2); // the position is kept, whichever competition stands there
@@ -179,12 +183,15 @@ void TestTabView::selectCompetition()
 void TestTabView::tabletSeriesReachesTables()
 {
     const TestDatabase::Sample sample = fx->db.fillSample();
-    const int user = fx->db.insert(QStringLiteral("divizions"), {{"name", "Барэбоу"}, {"shortname", "БЭ"},
-                                                                 {"editable", 1}, {"od", 50}, {"one_gender", 1}});
+    const int user = fx->db.insert(
+        QStringLiteral("divizions"),
+        {{"name", "Барэбоу"}, {"shortname", "БЭ"}, {"editable", 1}, {"od", 50}, {"one_gender", 1}});
     AppContext::instance()->divizions(true);
     AppContext::instance()->divizionsById(true);
-    const int m = fx->db.addArcher(sample.compId, QStringLiteral("Яковлев"), QStringLiteral("Я"), user, 0);
-    const int f = fx->db.addArcher(sample.compId, QStringLiteral("Абрамова"), QStringLiteral("А"), user, 1);
+    const int m =
+        fx->db.addArcher(sample.compId, QStringLiteral("Яковлев"), QStringLiteral("Я"), user, 0);
+    const int f =
+        fx->db.addArcher(sample.compId, QStringLiteral("Абрамова"), QStringLiteral("А"), user, 1);
     const QList<int> &a = sample.archerIds;
 
     auto tabs = makeTabs();
@@ -193,7 +200,8 @@ void TestTabView::tabletSeriesReachesTables()
     // division in one group, men first.
     const QList<int> layout{0, a[0], a[1], 0, a[2], 0, a[3], 0, a[4], 0, m, f};
     QCOMPARE(rowIds(r1), layout);
-    QCOMPARE(r1->item(9, 1)->text(), AppContext::instance()->disciplineTitle(sample.compId, user, 0));
+    QCOMPARE(r1->item(9, 1)->text(),
+             AppContext::instance()->disciplineTitle(sample.compId, user, 0));
     QCOMPARE(r1->rowSpan(9, 1), 1);
     QCOMPARE(r1->columnSpan(9, 1), r1->columnCount() - 1);
 

@@ -13,11 +13,11 @@ private slots:
 void TestCommandLine::parse_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("log");       // "-" for no log option
+    QTest::addColumn<QString>("log"); // "-" for no log option
     QTest::addColumn<bool>("update");
     QTest::addColumn<QString>("updatePath");
     QTest::addColumn<int>("port");
-    QTest::addColumn<QString>("slave");     // "-" for normal mode
+    QTest::addColumn<QString>("slave"); // "-" for normal mode
     QTest::addColumn<int>("slaveIndex");
 
     const QString none = QStringLiteral("-");

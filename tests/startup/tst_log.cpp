@@ -109,11 +109,13 @@ void TestLog::unopenableFileGoesToStdout()
 {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("missing/dir/run.log"));
-    const Run run = runHelper({QStringLiteral("--log"), log, QStringLiteral("debug"), QStringLiteral("warning")});
+    const Run run = runHelper(
+        {QStringLiteral("--log"), log, QStringLiteral("debug"), QStringLiteral("warning")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(!QFile::exists(log));
 
-    const QStringList out = QString::fromLocal8Bit(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList out =
+        QString::fromLocal8Bit(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(out.size(), 2);
     QVERIFY(out.at(0).endsWith(QLatin1String("[I] message 1 debug")));
     QVERIFY(out.at(1).endsWith(QLatin1String("[E] message 2 warning")));

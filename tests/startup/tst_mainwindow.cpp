@@ -113,14 +113,18 @@ void TestMainWindow::createsDatabaseWithSchema()
         QCOMPARE(AppContext::instance()->api, &api);
 
         QSqlQuery tables(w.db);
-        QVERIFY(tables.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")));
+        QVERIFY(
+            tables.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")));
         QVERIFY(tables.next());
         QCOMPARE(tables.value(0).toInt(), 25);
-        QSqlQuery divizions(QStringLiteral("SELECT group_concat(shortname) FROM (SELECT shortname FROM divizions ORDER BY id)"), w.db);
+        QSqlQuery divizions(QStringLiteral("SELECT group_concat(shortname) FROM (SELECT shortname "
+                                           "FROM divizions ORDER BY id)"),
+                            w.db);
         QVERIFY(divizions.next());
         QCOMPARE(divizions.value(0).toString(), QStringLiteral("БЛ,КЛ,ТЛ"));
 
-        QCOMPARE(w.settings->value(QStringLiteral("header_color")).toString(), QStringLiteral("#8FFFFF"));
+        QCOMPARE(w.settings->value(QStringLiteral("header_color")).toString(),
+                 QStringLiteral("#8FFFFF"));
         QTest::qWait(50);
         QVERIFY(!shownMessageBox());
     }
@@ -211,8 +215,11 @@ void TestMainWindow::unreachableServerIsReported()
     QVERIFY(!QFile::exists(dbPath()));
     QTRY_VERIFY(shownMessageBox());
     const QString text = shownMessageBox()->text();
-    QVERIFY2(text.contains(QStringLiteral("127.0.0.1")) && text.contains(QStringLiteral("secretary")), qPrintable(text));
-    QVERIFY2(!text.contains(QStringLiteral("secret\n")) && !text.endsWith(QStringLiteral("secret")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("127.0.0.1"))
+                 && text.contains(QStringLiteral("secretary")),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("secret\n")) && !text.endsWith(QStringLiteral("secret")),
+             qPrintable(text));
 }
 
 void TestMainWindow::slaveModeOpensNoDatabase()
@@ -234,7 +241,9 @@ void TestMainWindow::closeStoresGeometry()
         w.showNormal();
         w.setGeometry(40, 50, 640, 480);
         QVERIFY(w.close());
-        saved = AppContext::instance()->settings->value(QStringLiteral("mainwindow_geometry")).toByteArray();
+        saved = AppContext::instance()
+                    ->settings->value(QStringLiteral("mainwindow_geometry"))
+                    .toByteArray();
         QVERIFY(!saved.isEmpty());
     }
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));

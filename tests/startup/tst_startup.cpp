@@ -126,7 +126,8 @@ QList<qint64> TestStartup::processesRunning(const QString &executable)
     const QString target = QFileInfo(executable).canonicalFilePath();
     if (target.isEmpty())
         return pids;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         bool ok = false;
         const qint64 pid = entry.toLongLong(&ok);
@@ -143,7 +144,8 @@ void TestStartup::killProcessesUnder(const QString &dir)
 {
     // Processes started detached by the update step are found by their executable.
     const QString prefix = QFileInfo(dir).canonicalFilePath() + QLatin1Char('/');
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         bool ok = false;
         const qint64 pid = entry.toLongLong(&ok);
@@ -249,9 +251,11 @@ void TestStartup::updateReplacesOldExecutable()
     // Each line of the log: "[<date and time>][I] <text>".
     QFile logFile(log);
     QVERIFY(logFile.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(logFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(logFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY(lines.size() >= 2);
-    const QRegularExpression re(QStringLiteral(R"re(^\[\w{3} \w{3} +\d{1,2} \d\d:\d\d:\d\d \d{4}\]\[I\] "(.*)"$)re"));
+    const QRegularExpression re(
+        QStringLiteral(R"re(^\[\w{3} \w{3} +\d{1,2} \d\d:\d\d:\d\d \d{4}\]\[I\] "(.*)"$)re"));
     QCOMPARE(re.match(lines.at(0)).captured(1), old);
     QCOMPARE(re.match(lines.at(1)).captured(1), freshPath);
 }

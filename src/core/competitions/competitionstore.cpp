@@ -88,9 +88,12 @@ bool writeJudges(int compId, const QList<Judge> &judges, QString *error)
     if (!run(QStringLiteral("DELETE FROM judges WHERE comp_id = ?"), {compId}, error))
         return false;
     for (const Judge &j : judges) {
-        if (!run(QStringLiteral("INSERT INTO judges (comp_id, judge, pos, category, city, print, jorder) "
-                                "VALUES(?,?,?,?,?,?,?)"),
-                 {compId, txt(j.judge), txt(j.pos), txt(j.category), txt(j.city), j.print, j.jorder}, error))
+        if (!run(
+                QStringLiteral(
+                    "INSERT INTO judges (comp_id, judge, pos, category, city, print, jorder) "
+                    "VALUES(?,?,?,?,?,?,?)"),
+                {compId, txt(j.judge), txt(j.pos), txt(j.category), txt(j.city), j.print, j.jorder},
+                error))
             return false;
     }
     return true;
@@ -101,15 +104,17 @@ bool writeDivisionSettings(int compId, const QList<DivisionSetting> &divisions, 
     if (!run(QStringLiteral("DELETE FROM comp_final_set WHERE comp_id = ?"), {compId}, error))
         return false;
     for (const DivisionSetting &d : divisions) {
-        if (!run(QStringLiteral("INSERT INTO comp_final_set (comp_id, category, final_type, team_final_type) "
-                                "VALUES(?,?,?,?)"),
+        if (!run(QStringLiteral(
+                     "INSERT INTO comp_final_set (comp_id, category, final_type, team_final_type) "
+                     "VALUES(?,?,?,?)"),
                  {compId, d.category, d.finalType, d.teamFinalType}, error))
             return false;
     }
     if (!run(QStringLiteral("DELETE FROM comp_norm_set WHERE comp_id = ?"), {compId}, error))
         return false;
     for (const DivisionSetting &d : divisions) {
-        if (!run(QStringLiteral("INSERT INTO comp_norm_set (comp_id, category, norm_id) VALUES(?,?,?)"),
+        if (!run(QStringLiteral(
+                     "INSERT INTO comp_norm_set (comp_id, category, norm_id) VALUES(?,?,?)"),
                  {compId, d.category, d.normId}, error))
             return false;
     }
@@ -123,7 +128,11 @@ bool writeLogos(int compId, const QString &left, const QString &right, QString *
 {
     if (!run(QStringLiteral("DELETE FROM images WHERE comp_id = ?"), {compId}, error))
         return false;
-    const struct { const QString &path; const char *column; } logos[] = {{left, "logo1"}, {right, "logo2"}};
+    const struct
+    {
+        const QString &path;
+        const char *column;
+    } logos[] = {{left, "logo1"}, {right, "logo2"}};
     for (const auto &logo : logos) {
         const QString update = QStringLiteral("UPDATE competitions SET %1 = ? WHERE id = ?")
                                    .arg(QLatin1String(logo.column));
@@ -185,8 +194,9 @@ QString distanceItemText(int metres)
 
 const QStringList &targetFaces()
 {
-    static const QStringList faces{QStringLiteral("6-10"), QStringLiteral("1-10"), QStringLiteral("9-10"),
-                                   QStringLiteral("5-10"), QStringLiteral("5,8,10,11")};
+    static const QStringList faces{QStringLiteral("6-10"), QStringLiteral("1-10"),
+                                   QStringLiteral("9-10"), QStringLiteral("5-10"),
+                                   QStringLiteral("5,8,10,11")};
     return faces;
 }
 
@@ -209,9 +219,11 @@ int insertRound(int compId, const RoundRow &r, QString *error)
         return -1;
     }
     QVariant id;
-    if (!run(QStringLiteral("INSERT INTO rounds (comp_id, distance, series, shots, target, category, gender, n) "
+    if (!run(QStringLiteral("INSERT INTO rounds (comp_id, distance, series, shots, target, "
+                            "category, gender, n) "
                             "VALUES(?,?,?,?,?,?,?,?)"),
-             {compId, r.distance, r.series, r.shots, r.target, r.category, r.gender, r.n}, error, &id))
+             {compId, r.distance, r.series, r.shots, r.target, r.category, r.gender, r.n}, error,
+             &id))
         return -1;
     return id.toInt();
 }
@@ -252,8 +264,9 @@ QList<RoundRow> roundRows(int compId, int n)
 {
     QList<RoundRow> rows;
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT distance, series, shots, target, category, gender, n FROM rounds "
-                                 "WHERE n = ? AND comp_id = ?"));
+    query.prepare(
+        QStringLiteral("SELECT distance, series, shots, target, category, gender, n FROM rounds "
+                       "WHERE n = ? AND comp_id = ?"));
     query.addBindValue(n);
     query.addBindValue(compId);
     if (!query.exec())
@@ -298,19 +311,26 @@ int create(const Competition &c, QString *error)
             setError(error, QSqlDatabase::database().lastError().text());
         } else {
             QVariant newId;
-            bool ok = run(QStringLiteral("INSERT INTO competitions (title, city, cdate, cdate2, template_id, shifts, "
-                                         "usex, teams, mixes, schedule_template, schedule_edited) "
-                                         "VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
-                          {txt(c.title), txt(c.city), txt(c.cdate), txt(c.cdate2), c.templateId, txt(c.shifts), c.usex ? 1 : 0,
-                           c.teams ? 1 : 0, c.mixes ? 1 : 0, c.scheduleTemplate, c.scheduleEdited},
-                          error, &newId);
+            bool ok = run(
+                QStringLiteral(
+                    "INSERT INTO competitions (title, city, cdate, cdate2, template_id, shifts, "
+                    "usex, teams, mixes, schedule_template, schedule_edited) "
+                    "VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
+                {txt(c.title), txt(c.city), txt(c.cdate), txt(c.cdate2), c.templateId,
+                 txt(c.shifts), c.usex ? 1 : 0, c.teams ? 1 : 0, c.mixes ? 1 : 0,
+                 c.scheduleTemplate, c.scheduleEdited},
+                error, &newId);
             const int id = newId.toInt();
             ok = ok && id > 0;
             ok = ok && attachRounds(id, c.roundIds, error);
-            ok = ok && run(QStringLiteral("UPDATE schedule_template_days SET comp_id = ? WHERE comp_id = -1"),
-                           {id}, error);
-            ok = ok && run(QStringLiteral("UPDATE schedule_template_item SET comp_id = ? WHERE comp_id = -1"),
-                           {id}, error);
+            ok = ok
+                 && run(QStringLiteral(
+                            "UPDATE schedule_template_days SET comp_id = ? WHERE comp_id = -1"),
+                        {id}, error);
+            ok = ok
+                 && run(QStringLiteral(
+                            "UPDATE schedule_template_item SET comp_id = ? WHERE comp_id = -1"),
+                        {id}, error);
             ok = ok && writeJudges(id, c.judges, error);
             ok = ok && writeDivisionSettings(id, c.divisions, error);
             ok = ok && writeLogos(id, c.leftLogo, c.rightLogo, error);
@@ -338,12 +358,14 @@ bool update(int compId, const Competition &c, QString *error)
         setError(error, QSqlDatabase::database().lastError().text());
         return false;
     }
-    bool ok = run(QStringLiteral("UPDATE competitions SET title = ?, city = ?, cdate = ?, cdate2 = ?, shifts = ?, "
-                                 "usex = ?, teams = ?, mixes = ?, schedule_template = ?, schedule_edited = ? "
-                                 "WHERE id = ?"),
-                  {txt(c.title), txt(c.city), txt(c.cdate), txt(c.cdate2), txt(c.shifts), c.usex ? 1 : 0, c.teams ? 1 : 0,
-                   c.mixes ? 1 : 0, c.scheduleTemplate, c.scheduleEdited, compId},
-                  error);
+    bool ok =
+        run(QStringLiteral(
+                "UPDATE competitions SET title = ?, city = ?, cdate = ?, cdate2 = ?, shifts = ?, "
+                "usex = ?, teams = ?, mixes = ?, schedule_template = ?, schedule_edited = ? "
+                "WHERE id = ?"),
+            {txt(c.title), txt(c.city), txt(c.cdate), txt(c.cdate2), txt(c.shifts), c.usex ? 1 : 0,
+             c.teams ? 1 : 0, c.mixes ? 1 : 0, c.scheduleTemplate, c.scheduleEdited, compId},
+            error);
     ok = ok && attachRounds(compId, c.roundIds, error);
     ok = ok && writeLogos(compId, c.leftLogo, c.rightLogo, error);
     ok = ok && writeJudges(compId, c.judges, error);
@@ -354,8 +376,9 @@ bool update(int compId, const Competition &c, QString *error)
 bool load(int compId, Competition *c)
 {
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT title, city, cdate, cdate2, logo1, logo2, shifts, usex, teams, mixes, "
-                                 "schedule_template, schedule_edited, template_id FROM competitions WHERE id = ?"));
+    query.prepare(QStringLiteral(
+        "SELECT title, city, cdate, cdate2, logo1, logo2, shifts, usex, teams, mixes, "
+        "schedule_template, schedule_edited, template_id FROM competitions WHERE id = ?"));
     query.addBindValue(compId);
     if (!query.exec() || !query.next())
         return false;
@@ -406,7 +429,8 @@ bool load(int compId, Competition *c)
     // One setting per division; a later row of the same division wins.
     QMap<int, DivisionSetting> settings;
     QSqlQuery finals;
-    finals.prepare(QStringLiteral("SELECT category, final_type, team_final_type FROM comp_final_set WHERE comp_id = ?"));
+    finals.prepare(QStringLiteral(
+        "SELECT category, final_type, team_final_type FROM comp_final_set WHERE comp_id = ?"));
     finals.addBindValue(compId);
     if (finals.exec()) {
         while (finals.next()) {

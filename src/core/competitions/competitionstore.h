@@ -17,13 +17,13 @@ namespace CompetitionStore {
 // target face of one round number.
 struct RoundRow
 {
-    int distance = 18;   // metres; 330 and 345 are the 3D ranges "3-30" and "3-45"
-    int series = 0;      // number of series of the round
-    int shots = 0;       // number of shots of the whole round
-    int target = 0;      // index of the target face
-    int category = 0;    // division id, 0 for every division
-    int gender = 0;      // 0 all, 1 men, 2 women
-    int n = 1;           // round number
+    int distance = 18; // metres; 330 and 345 are the 3D ranges "3-30" and "3-45"
+    int series = 0;    // number of series of the round
+    int shots = 0;     // number of shots of the whole round
+    int target = 0;    // index of the target face
+    int category = 0;  // division id, 0 for every division
+    int gender = 0;    // 0 all, 1 men, 2 women
+    int n = 1;         // round number
 };
 
 struct Judge
@@ -40,9 +40,9 @@ struct Judge
 struct DivisionSetting
 {
     int category = 0;
-    int finalType = 0;      // 1 cumulative score, 2 set system
-    int teamFinalType = 0;  // 1 one round for all teams, 0 brackets
-    int normId = 0;         // normative set, 0 none
+    int finalType = 0;     // 1 cumulative score, 2 set system
+    int teamFinalType = 0; // 1 one round for all teams, 0 brackets
+    int normId = 0;        // normative set, 0 none
 };
 
 // Everything the competition dialog hands over to be stored.
@@ -50,8 +50,8 @@ struct Competition
 {
     QString title;
     QString city;
-    QString cdate;   // "dd.MM.yyyy"
-    QString cdate2;  // "dd.MM.yyyy"
+    QString cdate;  // "dd.MM.yyyy"
+    QString cdate2; // "dd.MM.yyyy"
     QString shifts;
     bool usex = false;
     bool teams = false;
@@ -118,7 +118,7 @@ bool load(int compId, Competition *competition);
 struct RemoveResult
 {
     bool ok = false;
-    int nextCurrent = -1;  // largest remaining competition id, -1 when none is left
+    int nextCurrent = -1; // largest remaining competition id, -1 when none is left
 };
 
 // Deletes the competition and every row that belongs to it, in one transaction.

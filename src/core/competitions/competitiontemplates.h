@@ -13,13 +13,13 @@ namespace CompetitionTemplates {
 
 struct Round
 {
-    int distance = 0;  // metres, 330 for the 3D course
+    int distance = 0; // metres, 330 for the 3D course
     int series = 0;
     int shots = 0;
-    int target = 0;    // target face counted from 1, as the file holds it
+    int target = 0; // target face counted from 1, as the file holds it
     int category = 0;
     int gender = 0;
-    int n = 0;         // the `n` attribute, or the round's position from 1
+    int n = 0; // the `n` attribute, or the round's position from 1
 };
 
 struct Template
@@ -27,7 +27,7 @@ struct Template
     int id = 0;
     QString title;
     QList<Round> rounds;
-    QHash<int, int> finals;  // division id -> proposed final type
+    QHash<int, int> finals; // division id -> proposed final type
 };
 
 // Resource path of a country's template file.

@@ -54,7 +54,10 @@ struct Placement
 {
     int archerId;
     QString target;
-    bool operator==(const Placement &o) const { return archerId == o.archerId && target == o.target; }
+    bool operator==(const Placement &o) const
+    {
+        return archerId == o.archerId && target == o.target;
+    }
 };
 
 // The allocation rule on an in-memory list (targets of `archers` are updated in place).

@@ -43,7 +43,8 @@ ResultSortKey resultSortForColumn(int column, int roundCount, bool descending)
 namespace {
 
 // -1, 0, 1 in ascending sense
-template<typename T> int cmp(const T &a, const T &b)
+template <typename T>
+int cmp(const T &a, const T &b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -134,11 +135,12 @@ bool archerLess(const QJsonObject &a, const QJsonObject &b, const ArcherOrder &o
     case ArcherSort::Name:
         break;
     }
-    return x.value(QLatin1String("lastname")).toString() < y.value(QLatin1String("lastname")).toString();
+    return x.value(QLatin1String("lastname")).toString()
+           < y.value(QLatin1String("lastname")).toString();
 }
 
-bool archersListLess(const QJsonObject &a, const QJsonObject &b, const QString &key, bool descending,
-                     const QHash<int, int> &divisionOd)
+bool archersListLess(const QJsonObject &a, const QJsonObject &b, const QString &key,
+                     bool descending, const QHash<int, int> &divisionOd)
 {
     const int ca = a.value(QLatin1String("category")).toInt();
     const int cb = b.value(QLatin1String("category")).toInt();

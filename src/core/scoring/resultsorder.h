@@ -66,8 +66,8 @@ int roundResultOf(const QJsonObject &archer, int round);
 // gender, then the value under `key` (the sort column's JSON key): "bdate" as a date,
 // "target" by butt number and letter, "level" and "shift" as numbers, any other key as
 // text (a value that is not a JSON string reads as empty text).
-bool archersListLess(const QJsonObject &a, const QJsonObject &b, const QString &key, bool descending,
-                     const QHash<int, int> &divisionOd);
+bool archersListLess(const QJsonObject &a, const QJsonObject &b, const QString &key,
+                     bool descending, const QHash<int, int> &divisionOd);
 bool archerLess(const QJsonObject &a, const QJsonObject &b, const ArcherOrder &order);
 
 } // namespace ResultsOrder

@@ -71,7 +71,8 @@ QJsonArray shotObjects(const QList<Shot> &shots, int serie, int round)
 {
     QJsonArray out;
     for (const Shot &s : shots)
-        out.append(QJsonObject{{"serie", serie}, {"result", s.result}, {"round", round}, {"extra_ten", s.extraTen}});
+        out.append(QJsonObject{
+            {"serie", serie}, {"result", s.result}, {"round", round}, {"extra_ten", s.extraTen}});
     return out;
 }
 
@@ -157,11 +158,20 @@ namespace {
 QChar latinLookalike(QChar c)
 {
     switch (c.unicode()) {
-    case 0x0410: case 0x0430: return QLatin1Char('a'); // А а
-    case 0x0412: case 0x0432: return QLatin1Char('b'); // В в
-    case 0x0421: case 0x0441: return QLatin1Char('c'); // С с
-    case 0x0415: case 0x0435: return QLatin1Char('e'); // Е е
-    default: return c;
+    case 0x0410:
+    case 0x0430:
+        return QLatin1Char('a'); // А а
+    case 0x0412:
+    case 0x0432:
+        return QLatin1Char('b'); // В в
+    case 0x0421:
+    case 0x0441:
+        return QLatin1Char('c'); // С с
+    case 0x0415:
+    case 0x0435:
+        return QLatin1Char('e'); // Е е
+    default:
+        return c;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "mainwindow/competitions/competitioncommands.h"
 
-#include "mainwindow/about.h"
-#include "mainwindow/competitions/competitionhooks.h"
 #include "core/competitions/competitionstore.h"
 #include "core/competitions/competitiontemplates.h"
+#include "mainwindow/about.h"
+#include "mainwindow/competitions/competitionhooks.h"
 #include "mainwindow/competitions/createcompetition.h"
 #include "mainwindow/competitions/scheduletemplates.h"
 
@@ -174,8 +174,9 @@ DeleteOutcome deleteCompetition(QWidget *parent, int compId, QString *error)
     }
     const QString title = query.value(0).toString();
     query.finish();
-    if (!CompetitionHooks::confirm()(nullptr, QStringLiteral("Удалить?"),
-                                     QStringLiteral("Вы уверены, что хотите удалить соревнования \"%1\"?").arg(title)))
+    if (!CompetitionHooks::confirm()(
+            nullptr, QStringLiteral("Удалить?"),
+            QStringLiteral("Вы уверены, что хотите удалить соревнования \"%1\"?").arg(title)))
         return outcome;
     QString why;
     const CompetitionStore::RemoveResult removed = CompetitionStore::remove(compId, &why);

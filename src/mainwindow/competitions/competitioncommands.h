@@ -50,7 +50,8 @@ int createCompetition(QWidget *parent, QString *error = nullptr);
 
 // The same, with the dialog filled from template `templateId` of the country's file.
 // Returns -1 without a dialog when the file has no such template.
-int createFromTemplate(QWidget *parent, const QString &country, int templateId, QString *error = nullptr);
+int createFromTemplate(QWidget *parent, const QString &country, int templateId,
+                       QString *error = nullptr);
 // The same for an entry of the template submenu.
 int createFromTemplate(QWidget *parent, QAction *templateEntry, QString *error = nullptr);
 
@@ -70,7 +71,7 @@ bool editCompetition(QWidget *parent, int compId, QString *error = nullptr);
 struct DeleteOutcome
 {
     bool deleted = false;
-    int nextCurrent = -1;  // the competition to make current; -1 when none is left
+    int nextCurrent = -1; // the competition to make current; -1 when none is left
 };
 
 // Asks for confirmation and deletes the competition with every row that belongs to it.

@@ -7,7 +7,8 @@ namespace CompetitionHooks {
 
 namespace {
 
-QString standardOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+QString standardOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                             const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
@@ -21,7 +22,8 @@ void standardWarning(QWidget *parent, const QString &title, const QString &text)
 
 bool standardConfirm(QWidget *parent, const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }

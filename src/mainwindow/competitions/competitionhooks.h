@@ -13,8 +13,8 @@ class QWidget;
 namespace CompetitionHooks {
 
 // Answers an open-file question; an empty text means the picker was cancelled.
-using OpenFileName = std::function<QString(QWidget *parent, const QString &caption, const QString &dir,
-                                           const QString &filter)>;
+using OpenFileName = std::function<QString(QWidget *parent, const QString &caption,
+                                           const QString &dir, const QString &filter)>;
 // Shows a message with a single OK button.
 using Message = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
 // Asks OK / Cancel (Cancel the default); true for OK.

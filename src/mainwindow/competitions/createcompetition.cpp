@@ -34,7 +34,9 @@ const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 class JudgeColumnDelegate : public QItemDelegate
 {
 public:
-    JudgeColumnDelegate(QCompleter *completer, QObject *parent) : QItemDelegate(parent), m_completer(completer) {}
+    JudgeColumnDelegate(QCompleter *completer, QObject *parent)
+        : QItemDelegate(parent), m_completer(completer)
+    {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
@@ -114,7 +116,8 @@ CreateCompetition::CreateCompetition(QWidget *parent, bool) : QDialog(parent)
     for (int column = 0; column < 4; ++column) {
         QStringList used;
         QSqlQuery query;
-        if (query.exec(QStringLiteral("SELECT DISTINCT(%1) FROM judges").arg(QLatin1String(judgeColumns[column])))) {
+        if (query.exec(QStringLiteral("SELECT DISTINCT(%1) FROM judges")
+                           .arg(QLatin1String(judgeColumns[column])))) {
             while (query.next())
                 used.append(query.value(0).toString());
         }
@@ -236,7 +239,8 @@ void CreateCompetition::buildForm()
     main->addLayout(schedule);
     // The competition's own copy belongs to the template it was made from: choosing
     // another template starts again from that template's general schedule.
-    connect(scheduleTemplates, &QComboBox::currentIndexChanged, this, [this] { scheduleEdited = 0; });
+    connect(scheduleTemplates, &QComboBox::currentIndexChanged, this,
+            [this] { scheduleEdited = 0; });
 
     auto *tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabWidget0"));
@@ -248,16 +252,18 @@ void CreateCompetition::buildForm()
     auto *roundsLayout = new QHBoxLayout(roundsPage);
     roundsLayout->setObjectName(QStringLiteral("roundsLayout"));
     auto *roundButtons = new QVBoxLayout;
-    roundButtons->addWidget(iconButton(QStringLiteral("addButton"), QStringLiteral(":/images/images/plus.png"), this));
     roundButtons->addWidget(
-        iconButton(QStringLiteral("removeButton"), QStringLiteral(":/images/images/minus.png"), this));
+        iconButton(QStringLiteral("addButton"), QStringLiteral(":/images/images/plus.png"), this));
+    roundButtons->addWidget(iconButton(QStringLiteral("removeButton"),
+                                       QStringLiteral(":/images/images/minus.png"), this));
     roundButtons->addStretch();
     roundsLayout->addLayout(roundButtons);
     rounds = new QTableWidget(0, 7, this);
     rounds->setObjectName(QStringLiteral("rounds"));
     rounds->setHorizontalHeaderLabels({QStringLiteral("Дистанция"), QStringLiteral("Выстрелов"),
                                        QStringLiteral("Серий"), QStringLiteral("Мишень"),
-                                       QStringLiteral("Дивизион"), QStringLiteral("Пол"), QStringLiteral("Круг")});
+                                       QStringLiteral("Дивизион"), QStringLiteral("Пол"),
+                                       QStringLiteral("Круг")});
     rounds->horizontalHeader()->setMinimumSectionSize(50);
     rounds->verticalHeader()->setDefaultSectionSize(30);
     roundsLayout->addWidget(rounds);
@@ -268,9 +274,10 @@ void CreateCompetition::buildForm()
     judgesPage->setObjectName(QStringLiteral("tab_2"));
     auto *judgesLayout = new QHBoxLayout(judgesPage);
     auto *judgeButtons = new QVBoxLayout;
-    auto *addJudgeButton = iconButton(QStringLiteral("addJudge"), QStringLiteral(":/images/images/plus.png"), this);
-    auto *removeJudgeButton =
-        iconButton(QStringLiteral("removeJudge"), QStringLiteral(":/images/images/minus.png"), this);
+    auto *addJudgeButton =
+        iconButton(QStringLiteral("addJudge"), QStringLiteral(":/images/images/plus.png"), this);
+    auto *removeJudgeButton = iconButton(QStringLiteral("removeJudge"),
+                                         QStringLiteral(":/images/images/minus.png"), this);
     judgeButtons->addWidget(addJudgeButton);
     judgeButtons->addWidget(removeJudgeButton);
     judgeButtons->addStretch();
@@ -291,7 +298,8 @@ void CreateCompetition::buildForm()
     typesPage->setObjectName(QStringLiteral("tab_3"));
     m_typesLayout = new QGridLayout(typesPage);
     m_typesLayout->setObjectName(QStringLiteral("typeslayout"));
-    m_typesLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 0, 0);
+    m_typesLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 0,
+                           0);
     tabs->addTab(typesPage, QStringLiteral("Нормативы"));
     tabs->setCurrentIndex(0);
 
@@ -352,8 +360,9 @@ void CreateCompetition::refreshRounds()
     roundIds.clear();
     rounds->setRowCount(0);
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT distance, series, shots, target, category, gender, n, id FROM rounds "
-                                 "WHERE comp_id = ? ORDER BY n"));
+    query.prepare(QStringLiteral(
+        "SELECT distance, series, shots, target, category, gender, n, id FROM rounds "
+        "WHERE comp_id = ? ORDER BY n"));
     query.addBindValue(compId);
     if (!query.exec())
         return;
@@ -383,7 +392,8 @@ bool CreateCompetition::insertRounds(AddRound *dialog, int n)
     QString error;
     const QList<int> ids = CompetitionStore::insertRounds(compId, dialog->rows(n), &error);
     if (ids.isEmpty()) {
-        CompetitionHooks::warning()(this, windowTitle(), QStringLiteral("Круг не сохранён: ") + error);
+        CompetitionHooks::warning()(this, windowTitle(),
+                                    QStringLiteral("Круг не сохранён: ") + error);
         return false;
     }
     roundIds.append(ids);
@@ -419,7 +429,8 @@ void CreateCompetition::editRound(QModelIndex index)
         return;
     QString error;
     if (!CompetitionStore::replaceRounds(owner, n, dialog.rows(n), &error))
-        CompetitionHooks::warning()(this, windowTitle(), QStringLiteral("Круг не сохранён: ") + error);
+        CompetitionHooks::warning()(this, windowTitle(),
+                                    QStringLiteral("Круг не сохранён: ") + error);
     refreshRounds();
 }
 
@@ -445,8 +456,8 @@ void CreateCompetition::appendJudge(const CompetitionStore::Judge &judge)
 {
     const int row = judges->rowCount();
     judges->insertRow(row);
-    const bool stored = !judge.judge.isEmpty() || !judge.pos.isEmpty() || !judge.category.isEmpty() ||
-                        !judge.city.isEmpty() || judge.jorder != 0 || judge.print != 0;
+    const bool stored = !judge.judge.isEmpty() || !judge.pos.isEmpty() || !judge.category.isEmpty()
+                        || !judge.city.isEmpty() || judge.jorder != 0 || judge.print != 0;
     if (stored) {
         judges->setItem(row, 0, new QTableWidgetItem(judge.judge));
         judges->setItem(row, 1, new QTableWidgetItem(judge.pos));
@@ -474,8 +485,8 @@ void CreateCompetition::dateChanged(QDate start)
 
 void CreateCompetition::browse()
 {
-    const QString file = CompetitionHooks::openFileName()(this, tr("Find Files"), QDir::currentPath(),
-                                                          QStringLiteral("Images (*.jpg *.png *.jpeg)"));
+    const QString file = CompetitionHooks::openFileName()(
+        this, tr("Find Files"), QDir::currentPath(), QStringLiteral("Images (*.jpg *.png *.jpeg)"));
     // A cancelled picker keeps the logo that was there.
     if (file.isEmpty())
         return;

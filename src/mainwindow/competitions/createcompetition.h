@@ -11,9 +11,9 @@
 
 #include <QDate>
 #include <QDialog>
-#include <QModelIndex>
 #include <QHash>
 #include <QList>
+#include <QModelIndex>
 
 class AddRound;
 class QCheckBox;

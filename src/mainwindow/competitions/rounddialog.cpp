@@ -65,7 +65,8 @@ AddRound::AddRound(QWidget *parent) : QDialog(parent)
 
     auto *gender = new QComboBox(this);
     gender->setObjectName(QStringLiteral("gender"));
-    const QStringList genderNames{QStringLiteral("Все"), QStringLiteral("Мужской"), QStringLiteral("Женский")};
+    const QStringList genderNames{QStringLiteral("Все"), QStringLiteral("Мужской"),
+                                  QStringLiteral("Женский")};
     for (int i = 0; i < genderNames.size(); ++i)
         gender->addItem(genderNames[i], i);
 
@@ -129,8 +130,10 @@ AddRound::AddRound(QWidget *parent) : QDialog(parent)
     categoryCount = 1;
     m_addButton->hide();
 
-    connect(category, qOverload<int>(&QComboBox::currentIndexChanged), this, &AddRound::categoryChanged);
-    connect(gender, qOverload<int>(&QComboBox::currentIndexChanged), this, &AddRound::categoryChanged);
+    connect(category, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &AddRound::categoryChanged);
+    connect(gender, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &AddRound::categoryChanged);
     connect(m_addButton, &QPushButton::pressed, this, &AddRound::addCategory);
 }
 
@@ -175,11 +178,13 @@ void AddRound::categoryChanged()
 void AddRound::onOk()
 {
     if (shots->text().isEmpty() || shots->text().toInt() < 1) {
-        CompetitionHooks::warning()(nullptr, QString(), QStringLiteral("Введите колличество выстрелов за круг"));
+        CompetitionHooks::warning()(nullptr, QString(),
+                                    QStringLiteral("Введите колличество выстрелов за круг"));
         return;
     }
     if (series->currentText().toInt() < 1) {
-        CompetitionHooks::warning()(nullptr, QString(), QStringLiteral("Выберите колличество серий"));
+        CompetitionHooks::warning()(nullptr, QString(),
+                                    QStringLiteral("Выберите колличество серий"));
         return;
     }
     accept();
@@ -199,8 +204,9 @@ void AddRound::prefill(const QList<CompetitionStore::RoundRow> &rows)
         selectOrAdd(categories[k], r.category, QString::number(r.category));
         selectOrAdd(genders[k], r.gender, QString::number(r.gender));
         selectOrAdd(distances[k], r.distance, CompetitionStore::distanceItemText(r.distance));
-        selectOrAdd(targets[k], r.target, r.target >= 0 && r.target < faces.size() ? faces[r.target]
-                                                                                 : QString::number(r.target));
+        selectOrAdd(targets[k], r.target,
+                    r.target >= 0 && r.target < faces.size() ? faces[r.target]
+                                                             : QString::number(r.target));
         const int seriesIndex = series->findText(QString::number(r.series));
         if (seriesIndex >= 0) {
             series->setCurrentIndex(seriesIndex);
@@ -210,7 +216,8 @@ void AddRound::prefill(const QList<CompetitionStore::RoundRow> &rows)
         }
         shots->setText(QString::number(r.shots));
     }
-    m_addButton->setVisible(categoryCount < 4 && (categories[0]->currentIndex() > 0 || genders[0]->currentIndex() > 0));
+    m_addButton->setVisible(
+        categoryCount < 4 && (categories[0]->currentIndex() > 0 || genders[0]->currentIndex() > 0));
 }
 
 QList<CompetitionStore::RoundRow> AddRound::rows(int n) const

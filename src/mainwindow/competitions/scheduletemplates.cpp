@@ -124,7 +124,8 @@ ScheduleItemsList::ScheduleItemsList(QWidget *parent) : QScrollArea(parent)
     indicator = new ScheduleItemWidget(0, true, m_container);
     indicator->setObjectName(QStringLiteral("di"));
     indicator->setAccessibleName(QStringLiteral("di"));
-    indicator->setStyleSheet(QStringLiteral("QWidget#di {background-color: #AEA2F1; border:1px solid black;}"));
+    indicator->setStyleSheet(
+        QStringLiteral("QWidget#di {background-color: #AEA2F1; border:1px solid black;}"));
     indicator->hide();
     m_layout->addWidget(indicator);
     setWidget(m_container);
@@ -181,8 +182,8 @@ ScheduleItemWidget *ScheduleItemsList::draggedEntry(QDropEvent *event) const
     // A drag from another program, or from any widget that is not an entry of this
     // editor, has no entry to move.
     auto *entry = dynamic_cast<ScheduleItemWidget *>(event->source());
-    if (!entry || entry == indicator || entry->accessibleName() != QLatin1String("si") ||
-        entry->window() != window())
+    if (!entry || entry == indicator || entry->accessibleName() != QLatin1String("si")
+        || entry->window() != window())
         return nullptr;
     return entry;
 }
@@ -336,8 +337,10 @@ void ScheduleTemplates::addDay()
 void ScheduleTemplates::addEntry(int type)
 {
     QObject *source = sender();
-    auto *list = source ? dynamic_cast<ScheduleItemsList *>(source->property("scheduleDay").value<QObject *>())
-                        : nullptr;
+    auto *list =
+        source
+            ? dynamic_cast<ScheduleItemsList *>(source->property("scheduleDay").value<QObject *>())
+            : nullptr;
     if (!list && tabs && tabs->currentIndex() >= 0 && tabs->currentIndex() < days.size())
         list = days[tabs->currentIndex()];
     if (!list || !days.contains(list))
@@ -387,11 +390,13 @@ void ScheduleTemplates::loadTemplate(int id)
         ++position;
         if (days.size() <= position)
             addDay();
-        startTimes[position]->setTime(QTime::fromString(dayQuery.value(1).toString(), Qt::TextDate));
+        startTimes[position]->setTime(
+            QTime::fromString(dayQuery.value(1).toString(), Qt::TextDate));
 
         QSqlQuery items;
-        items.prepare(QStringLiteral("SELECT length, etext, comment, itype FROM schedule_template_item "
-                                     "WHERE template_id = ? AND day = ? AND comp_id = ? ORDER BY n"));
+        items.prepare(
+            QStringLiteral("SELECT length, etext, comment, itype FROM schedule_template_item "
+                           "WHERE template_id = ? AND day = ? AND comp_id = ? ORDER BY n"));
         items.addBindValue(id);
         items.addBindValue(day);
         items.addBindValue(owner);
@@ -441,7 +446,8 @@ void ScheduleTemplates::updateTemplatesList()
 {
     if (!templatesCombo)
         return;
-    disconnect(templatesCombo, &QComboBox::currentIndexChanged, this, &ScheduleTemplates::changeTemplate);
+    disconnect(templatesCombo, &QComboBox::currentIndexChanged, this,
+               &ScheduleTemplates::changeTemplate);
     templatesCombo->clear();
     templatesCombo->addItem(QStringLiteral("-"), 0);
     QSqlQuery query;
@@ -452,7 +458,8 @@ void ScheduleTemplates::updateTemplatesList()
                 templatesCombo->setCurrentIndex(templatesCombo->count() - 1);
         }
     }
-    connect(templatesCombo, &QComboBox::currentIndexChanged, this, &ScheduleTemplates::changeTemplate);
+    connect(templatesCombo, &QComboBox::currentIndexChanged, this,
+            &ScheduleTemplates::changeTemplate);
 }
 
 void ScheduleTemplates::saveTemplate()
@@ -490,8 +497,9 @@ void ScheduleTemplates::saveTemplate()
 
     for (int i = 0; i < days.size(); ++i) {
         QSqlQuery day;
-        day.prepare(QStringLiteral("INSERT INTO schedule_template_days (template_id, day, start_time, comp_id) "
-                                   "VALUES(?,?,?,?)"));
+        day.prepare(QStringLiteral(
+            "INSERT INTO schedule_template_days (template_id, day, start_time, comp_id) "
+            "VALUES(?,?,?,?)"));
         day.addBindValue(templateId);
         day.addBindValue(i + 1);
         day.addBindValue(startTimes[i]->time().toString(Qt::TextDate));
@@ -502,9 +510,10 @@ void ScheduleTemplates::saveTemplate()
         for (ScheduleItemWidget *entry : days[i]->entries()) {
             const bool group = entry->type() == 1;
             QSqlQuery item;
-            item.prepare(QStringLiteral("INSERT INTO schedule_template_item "
-                                        "(template_id, day, length, etext, comment, n, itype, comp_id) "
-                                        "VALUES(?,?,?,?,?,?,?,?)"));
+            item.prepare(
+                QStringLiteral("INSERT INTO schedule_template_item "
+                               "(template_id, day, length, etext, comment, n, itype, comp_id) "
+                               "VALUES(?,?,?,?,?,?,?,?)"));
             item.addBindValue(templateId);
             item.addBindValue(i + 1);
             item.addBindValue(group ? kEmpty : entry->duration->text());

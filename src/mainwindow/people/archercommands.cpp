@@ -1,7 +1,7 @@
 #include "mainwindow/people/archercommands.h"
 
-#include "core/sql.h"
 #include "core/people/targetallocation.h"
+#include "core/sql.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -22,8 +22,8 @@ using Sql::run;
 
 QVariantList personBinds(const ArcherData &d)
 {
-    return {d.firstname, d.lastname, d.middlename, d.bdate, d.level, d.category, d.gender,
-            d.city, d.region, d.dept, d.traner, d.phone, d.school, d.misc};
+    return {d.firstname, d.lastname, d.middlename, d.bdate,  d.level, d.category, d.gender,
+            d.city,      d.region,   d.dept,       d.traner, d.phone, d.school,   d.misc};
 }
 
 // The fields a register person and an archer share, read by column name.
@@ -93,7 +93,8 @@ void deletePerson(int id)
         return;
     QSqlDatabase db = QSqlDatabase::database();
     db.transaction();
-    const bool ok = exec(QStringLiteral("UPDATE archers SET people_id = 0 WHERE people_id = ?"), {id})
+    const bool ok =
+        exec(QStringLiteral("UPDATE archers SET people_id = 0 WHERE people_id = ?"), {id})
         && exec(QStringLiteral("DELETE FROM peoples WHERE id = ?"), {id});
     if (ok)
         db.commit();
@@ -110,9 +111,9 @@ RegisterUpdate updateFromRegister(int compId, int manId)
     // all of them with one person's data.
     if (manId <= 0)
         return RegisterUpdate::Ignored;
-    QSqlQuery count = prepared(
-        QStringLiteral("SELECT COUNT(*) FROM archers WHERE comp_id = ? AND people_id = ?"),
-        {compId, manId});
+    QSqlQuery count =
+        prepared(QStringLiteral("SELECT COUNT(*) FROM archers WHERE comp_id = ? AND people_id = ?"),
+                 {compId, manId});
     if (!run(count) || !count.next())
         return RegisterUpdate::Ignored;
     if (count.value(0).toInt() == 0)
@@ -160,12 +161,13 @@ void writeArcher(int archerId, const ArcherData &d, bool updatePeople)
                         "region = ?, dept = ?, traner = ?, phone = ?, school = ?, shift = ?, "
                         "misc = ?, final = ? WHERE id = ?"),
          {d.firstname, d.lastname, d.middlename, d.bdate, d.level, d.category, d.gender,
-          TargetAllocation::normalizeTarget(d.target), d.city, d.region, d.dept, d.traner,
-          d.phone, d.school, d.shift, d.misc, d.final ? QStringLiteral("1") : QStringLiteral("0"),
+          TargetAllocation::normalizeTarget(d.target), d.city, d.region, d.dept, d.traner, d.phone,
+          d.school, d.shift, d.misc, d.final ? QStringLiteral("1") : QStringLiteral("0"),
           archerId});
     if (!updatePeople)
         return;
-    QSqlQuery q = prepared(QStringLiteral("SELECT people_id FROM archers WHERE id = ?"), {archerId});
+    QSqlQuery q =
+        prepared(QStringLiteral("SELECT people_id FROM archers WHERE id = ?"), {archerId});
     if (!run(q) || !q.next())
         return;
     const int personId = q.value(0).toInt();

@@ -23,7 +23,8 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
     return l;
 }
 
-template <class W> W *makeWidget(QWidget *parent, const char *name)
+template <class W>
+W *makeWidget(QWidget *parent, const char *name)
 {
     auto *w = new W(parent);
     w->setObjectName(QLatin1String(name));
@@ -137,8 +138,8 @@ AddArcher::AddArcher(QWidget *parent) : QDialog(parent), ui(new Form)
     form->addRow(addComplabel, addComp);
     form->addRow(updatePeopleLabel, updatePeople);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
-                                         Qt::Horizontal, this);
+    auto *buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     outer->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -147,11 +148,10 @@ AddArcher::AddArcher(QWidget *parent) : QDialog(parent), ui(new Form)
     for (const DivizionRecord &d : AppContext::instance()->divizions())
         category->addItem(d.value(QStringLiteral("name")), d.value(QStringLiteral("id")).toInt());
 
-    const std::pair<QLineEdit *, QString> completed[] = {
-        {city, QStringLiteral("city")},
-        {region, QStringLiteral("region")},
-        {traner, QStringLiteral("traner")},
-        {school, QStringLiteral("school")}};
+    const std::pair<QLineEdit *, QString> completed[] = {{city, QStringLiteral("city")},
+                                                         {region, QStringLiteral("region")},
+                                                         {traner, QStringLiteral("traner")},
+                                                         {school, QStringLiteral("school")}};
     for (const auto &[edit, column] : completed) {
         auto *completer = new QCompleter(registerValues(column), this);
         completer->setCaseSensitivity(Qt::CaseInsensitive);

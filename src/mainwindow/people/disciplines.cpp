@@ -64,8 +64,8 @@ Disciplines::Disciplines(QWidget *parent, int compId) : QDialog(parent), competi
     tabWidget->setObjectName(QStringLiteral("tabWidget"));
     tabWidget->setMaximumHeight(1000);
     verticalLayout->addWidget(tabWidget);
-    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
-                                           Qt::Horizontal, this);
+    auto *buttonBox =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     verticalLayout->addWidget(buttonBox);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -74,13 +74,15 @@ Disciplines::Disciplines(QWidget *parent, int compId) : QDialog(parent), competi
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("tab"));
     auto *verticalLayout_2 = new QVBoxLayout(tab);
-    QFormLayout *formLayout_4 = makePage(tab, verticalLayout_2, "formLayout_41",
-                                         "scrollAreaWidgetContents", "formLayout_2", "formLayout_4");
+    QFormLayout *formLayout_4 =
+        makePage(tab, verticalLayout_2, "formLayout_41", "scrollAreaWidgetContents", "formLayout_2",
+                 "formLayout_4");
     auto *tab_2 = new QWidget;
     tab_2->setObjectName(QStringLiteral("tab_2"));
     auto *horizontalLayout = new QHBoxLayout(tab_2);
-    QFormLayout *formLayout_5 = makePage(tab_2, horizontalLayout, "scrollArea",
-                                         "scrollAreaWidgetContents_2", "formLayout_3", "formLayout_5");
+    QFormLayout *formLayout_5 =
+        makePage(tab_2, horizontalLayout, "scrollArea", "scrollAreaWidgetContents_2",
+                 "formLayout_3", "formLayout_5");
     tabWidget->addTab(tab, QStringLiteral("Квалификация"));
     tabWidget->addTab(tab_2, QStringLiteral("Финалы"));
     tabWidget->setCurrentIndex(0);
@@ -90,13 +92,15 @@ Disciplines::Disciplines(QWidget *parent, int compId) : QDialog(parent), competi
     for (const DivizionRecord &d : ctx->divizions()) {
         const int category = d.value(QStringLiteral("id")).toInt();
         for (int gender = 0; gender <= 1; ++gender) {
-            const QString label = d.value(QStringLiteral("name")) + QStringLiteral(", ") + genders[gender];
+            const QString label =
+                d.value(QStringLiteral("name")) + QStringLiteral(", ") + genders[gender];
 
             auto *qualification = new QLineEdit(this);
             qualification->setMinimumWidth(300);
             qualification->setMaximumWidth(600);
             qualification->setText(storedTitle(compId, category, gender, 0));
-            qualification->setPlaceholderText(ctx->disciplineTitle(compId, category, gender, true, false));
+            qualification->setPlaceholderText(
+                ctx->disciplineTitle(compId, category, gender, true, false));
             formLayout_4->addRow(label, qualification);
             qualificationEdits.append(qualification);
             qualificationCategories.append(category);
@@ -142,7 +146,8 @@ void storeDisciplines(const Disciplines &dialog, int compId)
             ok = q.exec();
         }
     };
-    insert(dialog.qualificationEdits, dialog.qualificationCategories, dialog.qualificationGenders, 0);
+    insert(dialog.qualificationEdits, dialog.qualificationCategories, dialog.qualificationGenders,
+           0);
     insert(dialog.finalEdits, dialog.finalCategories, dialog.finalGenders, 1);
     if (ok) {
         db.commit();

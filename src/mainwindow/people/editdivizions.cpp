@@ -77,8 +77,9 @@ bool remove(int id, QString *why)
         qWarning() << "remove division: no transaction" << db.lastError().text();
         return false;
     }
-    const QStringList perDivision = {QStringLiteral("comp_final_set"), QStringLiteral("comp_norm_set"),
-                                     QStringLiteral("disciplines"), QStringLiteral("final_targets")};
+    const QStringList perDivision = {QStringLiteral("comp_final_set"),
+                                     QStringLiteral("comp_norm_set"), QStringLiteral("disciplines"),
+                                     QStringLiteral("final_targets")};
     bool ok = true;
     for (const QString &table : perDivision)
         ok = ok && exec(QStringLiteral("DELETE FROM %1 WHERE category = ?").arg(table), {id});
@@ -173,8 +174,8 @@ AddDivizion::AddDivizion(QWidget *parent) : QDialog(parent)
     horizontalLayout->addLayout(verticalLayout_2);
     horizontalLayout->addLayout(verticalLayout_3);
     verticalLayout->addLayout(horizontalLayout);
-    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
-                                           Qt::Horizontal, this);
+    auto *buttonBox =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     verticalLayout->addWidget(buttonBox);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -215,8 +216,8 @@ EditDivizions::EditDivizions(QWidget *parent) : QDialog(parent)
     verticalLayout->addStretch();
     gridLayout->addLayout(verticalLayout, 0, 3);
 
-    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
-                                           Qt::Horizontal, this);
+    auto *buttonBox =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     gridLayout->addWidget(buttonBox, 2, 0);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -3,8 +3,8 @@
 #include "core/appcontext.h"
 #include "mainwindow/people/archercommands.h"
 #include "mainwindow/people/archerform.h"
-#include "scoring/delegates.h"
 #include "mainwindow/people/search.h"
+#include "scoring/delegates.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -57,7 +57,8 @@ Peoples::Peoples(QWidget *parent) : QDialog(parent)
     pushButton_2->setIconSize(QSize(24, 24));
     horizontalLayout->addWidget(pushButton);
     horizontalLayout->addWidget(pushButton_2);
-    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    horizontalLayout->addItem(
+        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     archers = new QTableView(this);
     archers->setObjectName(QStringLiteral("archers"));
@@ -92,9 +93,13 @@ Peoples::Peoples(QWidget *parent) : QDialog(parent)
     model->setTable(QStringLiteral("peoples"));
     model->setEditStrategy(QSqlTableModel::OnManualSubmit);
     const std::pair<int, const char16_t *> headers[] = {
-        {1, u"Фамилия"}, {2, u"Имя"}, {3, u"Отчество"}, {4, u"Дата рождения"},
-        {6, u"Разряд"}, {7, u"Дивизион"}, {8, u"Город"}, {9, u"Регион"}, {10, u"Ведомство"},
-        {11, u"Спортивная организация"}, {12, u"Тренер"}, {13, u"Телефон"}, {14, u"Примечание"}};
+        {1, u"Фамилия"},    {2, u"Имя"},
+        {3, u"Отчество"},   {4, u"Дата рождения"},
+        {6, u"Разряд"},     {7, u"Дивизион"},
+        {8, u"Город"},      {9, u"Регион"},
+        {10, u"Ведомство"}, {11, u"Спортивная организация"},
+        {12, u"Тренер"},    {13, u"Телефон"},
+        {14, u"Примечание"}};
     for (const auto &[column, title] : headers)
         model->setHeaderData(column, Qt::Horizontal, QString::fromUtf16(title));
 

@@ -62,9 +62,10 @@ QString wildcardToRegex(const QString &w)
 
 QRegularExpression pattern(const QString &text, Mode mode)
 {
-    const QString body = mode == Mode::Wildcard
-        ? wildcardToRegex(QLatin1Char('*') + text + QLatin1Char('*'))
-        : QStringLiteral(".*") + QRegularExpression::escape(text) + QStringLiteral(".*");
+    const QString body =
+        mode == Mode::Wildcard
+            ? wildcardToRegex(QLatin1Char('*') + text + QLatin1Char('*'))
+            : QStringLiteral(".*") + QRegularExpression::escape(text) + QStringLiteral(".*");
     return QRegularExpression(QStringLiteral("\\A(?:") + body + QStringLiteral(")\\z"),
                               QRegularExpression::CaseInsensitiveOption
                                   | QRegularExpression::DotMatchesEverythingOption
@@ -109,7 +110,8 @@ bool selectMatch(QAbstractItemView *view, int column, const QString &text, Mode 
         }
     }
     if (field)
-        field->setStyleSheet(row >= 0 ? QStringLiteral("color:green") : QStringLiteral("color:red"));
+        field->setStyleSheet(row >= 0 ? QStringLiteral("color:green")
+                                      : QStringLiteral("color:red"));
     return row >= 0;
 }
 
@@ -126,8 +128,8 @@ void searchTabView(QTabWidget *tabView, QLineEdit *field, const QString &text, Q
     auto *view = inner ? qobject_cast<QAbstractItemView *>(inner->currentWidget()) : nullptr;
     const QString name = view ? view->objectName() : QString();
     qDebug() << "search table" << name;
-    const bool byFirstColumn = name.startsWith(QLatin1String("round"))
-        || name.startsWith(QLatin1String("final"));
+    const bool byFirstColumn =
+        name.startsWith(QLatin1String("round")) || name.startsWith(QLatin1String("final"));
     selectMatch(view, byFirstColumn ? 0 : 1, text, Mode::Wildcard, index, field);
     lastText = text;
 }

@@ -55,8 +55,8 @@ SetTargets::SetTargets(int shiftCount, QWidget *parent) : QDialog(parent)
     verticalLayout->addWidget(tableWidget);
     verticalLayout_2->addLayout(verticalLayout);
 
-    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
-                                           Qt::Horizontal, this);
+    auto *buttonBox =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     verticalLayout_2->addWidget(buttonBox);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &SetTargets::accept);
