@@ -10,6 +10,7 @@ packages=(
   libxlsxwriter-dev zlib1g-dev fonts-dejavu-core
   mariadb-server mariadb-client
   poppler-utils zbar-tools xvfb xauth imagemagick gzip curl xdotool
+  clang-format
 )
 
 missing=()
