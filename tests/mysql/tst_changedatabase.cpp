@@ -3,6 +3,7 @@
 
 #include "core/credentialstore.h"
 #include "core/databaseconfig.h"
+#include "dialogdriver.h"
 #include "mainwindow/changedatabase.h"
 #include "mainwindow/databasecommands.h"
 #include "testsupport.h"
@@ -28,21 +29,6 @@
 namespace {
 
 using Values = QHash<QString, QString>;
-
-// Calls `answer` with the next modal dialog once it is shown.
-void whenModalShown(std::function<void(QWidget *)> answer)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(w);
-        }
-    });
-    timer->start();
-}
 
 void press(QWidget *dialog, QDialogButtonBox::StandardButton which)
 {
@@ -147,7 +133,7 @@ private slots:
         QFETCH(bool, accept);
         LogCapture log;
         ChangeDatabase dialog(nullptr, sample(QStringLiteral("SQLite")));
-        whenModalShown([accept](QWidget *w) {
+        whenModal([accept](QWidget *w) {
             child<QRadioButton>(w, "sqlite")->setChecked(true);
             child<QLineEdit>(w, "mysqlHost")->setText(QStringLiteral("db.club.local"));
             child<QLineEdit>(w, "mysqlPassword")->setText(QStringLiteral("новый-пароль"));
@@ -168,7 +154,7 @@ private slots:
     {
         Values in = sample(QStringLiteral("MySQL-ish"));
         ChangeDatabase dialog(nullptr, in);
-        whenModalShown([](QWidget *w) { press(w, QDialogButtonBox::Ok); });
+        whenModal([](QWidget *w) { press(w, QDialogButtonBox::Ok); });
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         in.insert(QStringLiteral("dbtype"), QStringLiteral("mysql"));
         QCOMPARE(dialog.dbSettings, in);
@@ -181,7 +167,7 @@ private slots:
         m_settings->sync();
         const QByteArray before = fileBytes(settingsPath());
         FakeCredentialStore store;
-        whenModalShown([](QWidget *w) {
+        whenModal([](QWidget *w) {
             child<QRadioButton>(w, "mysql")->setChecked(true);
             child<QLineEdit>(w, "mysqlHost")->setText(QStringLiteral("new-host"));
             child<QLineEdit>(w, "mysqlPassword")->setText(QStringLiteral("pw"));
@@ -197,7 +183,7 @@ private slots:
     void acceptedCommandStoresAllSix()
     {
         FakeCredentialStore store;
-        whenModalShown([](QWidget *w) {
+        whenModal([](QWidget *w) {
             child<QRadioButton>(w, "mysql")->setChecked(true);
             child<QLineEdit>(w, "mysqlHost")->setText(QStringLiteral("10.1.1.1"));
             child<QLineEdit>(w, "mysqlUser")->setText(QStringLiteral("desk"));
@@ -223,10 +209,10 @@ private slots:
         FakeCredentialStore store;
         store.reachable = false;
         QString message;
-        whenModalShown([&message](QWidget *w) {
+        whenModal([&message](QWidget *w) {
             child<QLineEdit>(w, "mysqlPassword")->setText(QStringLiteral("pw-2"));
             press(w, QDialogButtonBox::Ok);
-            whenModalShown([&message](QWidget *box) {
+            whenModal([&message](QWidget *box) {
                 auto *mb = qobject_cast<QMessageBox *>(box);
                 QVERIFY(mb);
                 message = mb->text();
@@ -248,7 +234,7 @@ private slots:
         m_settings->setValue(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
         FakeCredentialStore store;
         QString shown;
-        whenModalShown([&shown](QWidget *box) {
+        whenModal([&shown](QWidget *box) {
             shown = qobject_cast<QMessageBox *>(box) ? static_cast<QMessageBox *>(box)->text()
                                                      : QString();
             static_cast<QDialog *>(box)->accept();
@@ -276,7 +262,7 @@ private slots:
         FakeCredentialStore store;
         store.reachable = false;
         bool masked = false;
-        whenModalShown([&](QWidget *w) {
+        whenModal([&](QWidget *w) {
             auto *input = qobject_cast<QInputDialog *>(w);
             QVERIFY(input);
             masked = input->textEchoMode() == QLineEdit::Password;
@@ -303,7 +289,7 @@ private slots:
         LogCapture log;
         {
             CredentialStore store(service);
-            whenModalShown([&env](QWidget *w) {
+            whenModal([&env](QWidget *w) {
                 child<QRadioButton>(w, "mysql")->setChecked(true);
                 child<QLineEdit>(w, "mysqlHost")->setText(env.host);
                 child<QLineEdit>(w, "mysqlUser")->setText(env.user);

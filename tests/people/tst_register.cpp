@@ -269,7 +269,7 @@ void TestRegister::editWithoutCurrentRowDoesNothing()
             formShown = true;
             static_cast<QDialog *>(w)->accept();
         },
-        20);
+        nullptr, 20);
     peoples->editMan();
     QTest::qWait(300);
     QVERIFY(!formShown);

@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/appcontext.h"
+#include "dialogdriver.h"
 #include "scoring/serieedit.h"
 #include "testdatabase.h"
 
@@ -89,25 +90,6 @@ inline void pressInField(Qt::Key key)
     ShotEdit *f = focusedField();
     QVERIFY2(f, "no shot field has the focus");
     QTest::keyClick(f, key);
-}
-
-// Answers the next modal dialog with the given object name as soon as it is shown (polled
-// from the event loop); `act` fills it and accepts or rejects it. A dialog that never shows
-// ends the poll after ~5 s, so the test fails on its own checks instead of hanging.
-inline void whenShown(const QString &objectName, std::function<void(QWidget *)> act,
-                      int attemptsLeft = 500)
-{
-    QTimer::singleShot(10, [=] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == objectName && w->isVisible()
-                && w == QApplication::activeModalWidget()) {
-                act(w);
-                return;
-            }
-        }
-        if (attemptsLeft > 0)
-            whenShown(objectName, act, attemptsLeft - 1);
-    });
 }
 
 // What an operation changed, from two TestDatabase::dump() texts: "table.column=new value"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// Drives dialogs that a command under test opens with exec(): the answer is scheduled
+// before the command runs, polls the top-level widgets from the event loop, and acts on the
+// dialog as soon as it is up. A dialog that never shows ends the poll after ~5 s, so a test
+// fails on its own checks instead of hanging.
+
+// Answers the next dialog with the given object name once it is shown (and, when it is
+// modal, once it is the active modal widget, so a dialog waiting under a message box is not
+// acted on too early). `act` fills it and accepts or rejects it; `shown` (optional) is set
+// when it was seen.
+inline void whenShown(const QString &objectName, std::function<void(QWidget *)> act,
+                      bool *shown = nullptr, int attemptsLeft = 500)
+{
+    QTimer::singleShot(10, [=] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == objectName && w->isVisible()
+                && (!w->isModal() || w == QApplication::activeModalWidget())) {
+                if (shown)
+                    *shown = true;
+                act(w);
+                return;
+            }
+        }
+        if (attemptsLeft > 0)
+            whenShown(objectName, act, shown, attemptsLeft - 1);
+    });
+}
+
+// Answers the next modal widget of any kind (a message box, an input dialog, a file
+// dialog) with `act`.
+inline void whenModal(std::function<void(QWidget *)> act, int attemptsLeft = 500)
+{
+    QTimer::singleShot(10, [=] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            act(w);
+            return;
+        }
+        if (attemptsLeft > 0)
+            whenModal(act, attemptsLeft - 1);
+    });
+}
