@@ -107,6 +107,32 @@ QString str(const char *s)
     return QString::fromLatin1(s);
 }
 
+// A spec's fields with their names as texts and their column kinds, worked out once per
+// table rather than for every value of every row.
+struct ResolvedField
+{
+    QString column;
+    QString member;
+    bool integer;
+    Ref ref;
+};
+
+const std::vector<ResolvedField> &resolved(const TableSpec &spec)
+{
+    static std::map<const TableSpec *, std::vector<ResolvedField>> cache;
+    auto it = cache.find(&spec);
+    if (it == cache.end()) {
+        std::vector<ResolvedField> fields;
+        const QString table = str(spec.name);
+        for (const Field &f : spec.fields) {
+            const QString column = str(f.name);
+            fields.push_back({column, f.member(), Exchange::isIntegerColumn(table, column), f.ref});
+        }
+        it = cache.emplace(&spec, std::move(fields)).first;
+    }
+    return it->second;
+}
+
 // ---- Export --------------------------------------------------------------------------------
 
 struct Reader
@@ -143,14 +169,10 @@ QJsonObject rowObject(const TableSpec &spec, const QSqlQuery &q, int first)
 {
     QJsonObject o;
     int i = first;
-    const QString table = str(spec.name);
     if (spec.withId)
         o.insert(QStringLiteral("id"), Exchange::toJson(q.value(i++), true));
-    for (const Field &f : spec.fields) {
-        const QString column = str(f.name);
-        o.insert(f.member(),
-                 Exchange::toJson(q.value(i++), Exchange::isIntegerColumn(table, column)));
-    }
+    for (const ResolvedField &f : resolved(spec))
+        o.insert(f.member, Exchange::toJson(q.value(i++), f.integer));
     return o;
 }
 
@@ -293,15 +315,12 @@ bool mapReference(Ref ref, const QVariant &fileValue, const Maps &maps, QVariant
 bool rowValues(const TableSpec &spec, const QJsonObject &o, const Maps &maps, QStringList *columns,
                QVariantList *values)
 {
-    const QString table = str(spec.name);
-    for (const Field &f : spec.fields) {
-        const QString column = str(f.name);
-        const auto member = o.constFind(f.member());
+    for (const ResolvedField &f : resolved(spec)) {
+        const auto member = o.constFind(f.member);
         if (member == o.constEnd())
             continue;
-        const bool integer = Exchange::isIntegerColumn(table, column);
         bool present = false;
-        QVariant value = Exchange::fromJson(member.value(), integer, &present);
+        QVariant value = Exchange::fromJson(member.value(), f.integer, &present);
         if (!present)
             continue;
         if (f.ref == Ref::Target) {
@@ -316,7 +335,7 @@ bool rowValues(const TableSpec &spec, const QJsonObject &o, const Maps &maps, QS
                 return false;
             value = stored;
         }
-        columns->append(column);
+        columns->append(f.column);
         values->append(value);
     }
     return true;
