@@ -8,6 +8,8 @@
 #include "core/people/targetallocation.h"
 #include "mainwindow/competitions/competitioncommands.h"
 #include "mainwindow/databasecommands.h"
+#include "mainwindow/exchange/exchangecommands.h"
+#include "mainwindow/normatives/normativecommands.h"
 #include "mainwindow/people/archercommands.h"
 #include "mainwindow/people/disciplines.h"
 #include "mainwindow/people/editdivizions.h"
@@ -15,6 +17,7 @@
 #include "mainwindow/people/search.h"
 #include "mainwindow/people/settargets.h"
 #include "scoring/archers.h"
+#include "scoring/competitionslist.h"
 #include "scoring/maintabwidget.h"
 #include "scoring/results.h"
 
@@ -41,6 +44,7 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
     connect(ui->onlysum, &QAction::changed, this, &MainWindow::onlysumChanged);
     connect(ui->actionScheduleTemplates, &QAction::triggered, this, &MainWindow::scheduleTemplates);
     connect(ui->aboutAction, &QAction::triggered, this, &MainWindow::aboutAction);
+    connect(ui->actionImportCSVIanseo, &QAction::triggered, this, &MainWindow::ImportIanseoCSV);
     disableUnavailableActions();
 
     showMaximized();
@@ -126,27 +130,22 @@ MainWindow::~MainWindow()
 }
 
 // Menu entries whose commands come with later parts of the program are shown disabled and
-// connected to nothing until then: the tablet set-up code (actionFillTabs), normatives
-// (setNormatives, actionNormatives), the people and competition exchange files and the
-// Ianseo import (actionExportPeoples, actionImportPeoples, actionExportCompetition,
-// actionImportCompetition, actionImportCSVIanseo), the update check (actionCheckUpdate),
+// connected to nothing until then: the tablet set-up code (actionFillTabs), the update
+// check (actionCheckUpdate),
 // the report column options (actionTemplatesOptions), every entry of "Отчеты" (printed
 // documents, the schedule and the workbooks), "Карточки", "Финалы" (bracket seeding,
 // bracket targets and sheets) and "Команды" (team editor, team brackets, grids and cards).
 void MainWindow::disableUnavailableActions()
 {
     const QList<QAction *> unavailable = {
-        ui->actionFillTabs,          ui->setNormatives,         ui->actionNormatives,
-        ui->actionExportPeoples,     ui->actionImportPeoples,   ui->actionExportCompetition,
-        ui->actionImportCompetition, ui->actionImportCSVIanseo, ui->actionCheckUpdate,
-        ui->actionTemplatesOptions,  ui->actionPrintArchers,    ui->actionPrintResults,
-        ui->actionFinalsReport,      ui->actionProtocols,       ui->actionPrintTeams,
-        ui->actionPrintJudges,       ui->actionPrintRegions,    ui->actionExcelResults,
-        ui->actionExcelTeamResults,  ui->actionSchedule,        ui->actionPrintCards,
-        ui->actionArcherCard,        ui->actionFinals,          ui->actionFinals_2,
-        ui->actionFinalCards,        ui->actionFinalsTargets,   ui->actionAddTeam,
-        ui->actionBuildTeamGrid,     ui->actionTeamsGrid,       ui->actionTeamCards,
-        ui->actionTeamResults,
+        ui->actionFillTabs,      ui->actionCheckUpdate,  ui->actionTemplatesOptions,
+        ui->actionPrintArchers,  ui->actionPrintResults, ui->actionFinalsReport,
+        ui->actionProtocols,     ui->actionPrintTeams,   ui->actionPrintJudges,
+        ui->actionPrintRegions,  ui->actionExcelResults, ui->actionExcelTeamResults,
+        ui->actionSchedule,      ui->actionPrintCards,   ui->actionArcherCard,
+        ui->actionFinals,        ui->actionFinals_2,     ui->actionFinalCards,
+        ui->actionFinalsTargets, ui->actionAddTeam,      ui->actionBuildTeamGrid,
+        ui->actionTeamsGrid,     ui->actionTeamCards,    ui->actionTeamResults,
     };
     for (QAction *action : unavailable)
         action->setEnabled(false);
@@ -175,6 +174,12 @@ void MainWindow::connectActions()
 {
     connect(ui->actionDisciplines, &QAction::triggered, this, &MainWindow::editDisciplines);
     connect(ui->actionDatabase, &QAction::triggered, this, &MainWindow::changeDatabase);
+    connect(ui->setNormatives, &QAction::triggered, this, &MainWindow::setNormatives);
+    connect(ui->actionNormatives, &QAction::triggered, this, &MainWindow::editNormatives);
+    connect(ui->actionExportPeoples, &QAction::triggered, this, &MainWindow::exportPeoples);
+    connect(ui->actionImportPeoples, &QAction::triggered, this, &MainWindow::importPeoples);
+    connect(ui->actionExportCompetition, &QAction::triggered, this, &MainWindow::exportCompetition);
+    connect(ui->actionImportCompetition, &QAction::triggered, this, &MainWindow::importCompetition);
     connect(this, &MainWindow::dataUpdated, this, &MainWindow::dataUpdatedSlot);
     connect(ui->search, &QLineEdit::textChanged, this, &MainWindow::searchChanged);
     connect(searchShortcut, &QShortcut::activated, this, &MainWindow::showSearch);
@@ -349,4 +354,76 @@ void MainWindow::editDisciplines()
 {
     qDebug() << Q_FUNC_INFO << currentCompetition;
     runDisciplines(this, currentCompetition);
+}
+
+void MainWindow::reportOutcome(const QString &title, const ExchangeCommands::Outcome &outcome)
+{
+    QString status;
+    ExchangeCommands::report(this, title, outcome, &status);
+    if (!status.isEmpty())
+        statusLabel->setText(status);
+}
+
+void MainWindow::refreshArchers()
+{
+    tabWidget->archers->updateData();
+    tabWidget->updateTablesData(true, false, false);
+}
+
+void MainWindow::setNormatives()
+{
+    qDebug() << Q_FUNC_INFO;
+    const ExchangeCommands::Outcome outcome = NormativeCommands::assign(currentCompetition);
+    if (outcome.state == ExchangeCommands::Outcome::Done)
+        tabWidget->updateTablesData(true, false, false);
+    reportOutcome(QStringLiteral("Нормативы"), outcome);
+}
+
+void MainWindow::editNormatives()
+{
+    NormativeCommands::showViewer(this);
+}
+
+void MainWindow::exportPeoples()
+{
+    qDebug() << Q_FUNC_INFO;
+    reportOutcome(QStringLiteral("Экспорт спортсменов"),
+                  ExchangeCommands::exportPeoples(this, currentCompetition));
+}
+
+void MainWindow::importPeoples()
+{
+    qDebug() << Q_FUNC_INFO;
+    const ExchangeCommands::Outcome outcome =
+        ExchangeCommands::importPeoples(this, currentCompetition);
+    if (outcome.state == ExchangeCommands::Outcome::Done)
+        refreshArchers();
+    reportOutcome(QStringLiteral("Импорт спортсменов"), outcome);
+}
+
+void MainWindow::exportCompetition()
+{
+    qDebug() << Q_FUNC_INFO << currentCompetition;
+    reportOutcome(QStringLiteral("Экспорт соревнования"),
+                  ExchangeCommands::exportCompetition(this, currentCompetition));
+}
+
+void MainWindow::importCompetition()
+{
+    qDebug() << Q_FUNC_INFO;
+    const ExchangeCommands::Outcome outcome = ExchangeCommands::importCompetition(this);
+    // The new competition is listed; it does not become the current one.
+    if (outcome.state == ExchangeCommands::Outcome::Done)
+        tabWidget->competitionsList->updateData();
+    reportOutcome(QStringLiteral("Импорт соревнования"), outcome);
+}
+
+void MainWindow::ImportIanseoCSV()
+{
+    qDebug() << Q_FUNC_INFO << currentCompetition;
+    const ExchangeCommands::Outcome outcome =
+        ExchangeCommands::importIanseoCsv(this, currentCompetition);
+    if (outcome.state == ExchangeCommands::Outcome::Done)
+        refreshArchers();
+    reportOutcome(QStringLiteral("Импорт из CSV"), outcome);
 }

@@ -21,6 +21,9 @@ class QLabel;
 class QSettings;
 class QShortcut;
 class Ui_MainWindow;
+namespace ExchangeCommands {
+struct Outcome;
+}
 
 // The program's only top-level window. In normal mode it owns the database connection;
 // in slave mode (the data service has a master address) it opens no database, hides its
@@ -78,6 +81,13 @@ public slots:
     void editDisciplines();
     void changeDatabase();
     void scheduleTemplates();
+    void setNormatives();
+    void editNormatives();
+    void exportPeoples();
+    void importPeoples();
+    void exportCompetition();
+    void importCompetition();
+    void ImportIanseoCSV();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -90,6 +100,10 @@ private:
     void installTabViewHooks();
     // Makes a newly stored competition the current one and rebuilds the tab view for it.
     void showNewCompetition(int id);
+    // Rereads the current competition's archers and refreshes its tables.
+    void refreshArchers();
+    // Shows a failed command's reason in a message box and a done one's in the status line.
+    void reportOutcome(const QString &title, const ExchangeCommands::Outcome &outcome);
 
     bool m_slave = false;
     // Holds the database server's password between runs.

@@ -218,20 +218,20 @@ void TestMainWindowMenus::actions_data()
         {"actionOtherComp", "Другое", "", false, false, true},
         {"actionSetTargets", "Распределение по щитам", "", false, false, true},
         {"actionFillTabs", "Ввод с планшетов", "", false, true, false},
-        {"setNormatives", "Проставить нормативы", "", false, false, false},
+        {"setNormatives", "Проставить нормативы", "", false, false, true},
         {"actionPeoples", "Спортсмены", "", false, true, true},
         {"actionDisciplines", "Дисциплины", "", false, false, true},
-        {"actionExportPeoples", "Экспорт спортсменов", "", false, false, false},
-        {"actionImportPeoples", "Импорт спортсменов", "", false, false, false},
-        {"actionImportCSVIanseo", "Импорт спортсменов из CSV Ianseo", "", false, false, false},
-        {"actionExportCompetition", "Экспортировать текущее соревнование", "", false, false, false},
-        {"actionImportCompetition", "Импорировать соревнование", "", false, false, false},
+        {"actionExportPeoples", "Экспорт спортсменов", "", false, false, true},
+        {"actionImportPeoples", "Импорт спортсменов", "", false, false, true},
+        {"actionImportCSVIanseo", "Импорт спортсменов из CSV Ianseo", "", false, false, true},
+        {"actionExportCompetition", "Экспортировать текущее соревнование", "", false, false, true},
+        {"actionImportCompetition", "Импорировать соревнование", "", false, false, true},
         {"actionExit", "В&ыход", "Ctrl+Q", false, false, true},
         {"actionDivizions", "Дивизионы", "", false, false, true},
         {"onlysum", "Вводить только сумму серии", "", true, false, true},
         {"russia", "Россия", "", true, false, true},
         {"kazakhstan", "Казахстан", "", true, false, true},
-        {"actionNormatives", "Нормативы", "", false, false, false},
+        {"actionNormatives", "Нормативы", "", false, false, true},
         {"actionDatabase", "База данных", "", false, false, true},
         {"actionTemplatesOptions", "Шаблоны", "", false, false, false},
         {"actionScheduleTemplates", "Шаблоны расписаний", "", false, false, true},
@@ -438,6 +438,8 @@ void TestMainWindowMenus::commandsOpenTheirDialogs_data()
                                         << "ScheduleTemplates";
     QTest::newRow("about") << "aboutAction"
                            << "About";
+    QTest::newRow("normatives") << "actionNormatives"
+                                << "EditNormatives";
 }
 
 void TestMainWindowMenus::commandsOpenTheirDialogs()

@@ -1,5 +1,6 @@
 #include "mainwindow/competitions/createcompetition.h"
 
+#include "core/normatives/normatives.h"
 #include "mainwindow/competitions/competitionhooks.h"
 #include "mainwindow/competitions/rounddialog.h"
 #include "mainwindow/competitions/scheduletemplates.h"
@@ -319,7 +320,9 @@ void CreateCompetition::buildDivisionRows()
     m_typesLayout->addWidget(new QLabel(QStringLiteral("Команды"), this), 0, 3);
 
     AppContext *context = AppContext::instance();
-    const auto normatives = context->normatives(QStringLiteral("RU"));
+    // The sets of the country whose normatives the assignment of levels reads.
+    const auto normatives = context->normatives(Normatives::countryWithNormatives(
+        settingText(context->settings, QStringLiteral("country"), QStringLiteral("RU"))));
     m_divizions = context->divizions(false);
     int row = 1;
     for (const DivizionRecord &d : std::as_const(m_divizions)) {

@@ -1,0 +1,46 @@
+#pragma once
+
+// The competition exchange file: one competition with its archers and all their results,
+// brackets, teams, the user's divisions, rounds, disciplines, logos, judges and its
+// elimination and normative settings, as one JSON object.
+//
+// The columns carried are fixed here, per table; table and column names never come from
+// a file. The import gives every row a new id and sets every reference itself (division,
+// archer, team, logo) through the id maps of its run: a row whose reference does not map
+// to a row of the same file is dropped. It runs in one transaction, so a broken file
+// leaves the database as it was.
+
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace CompetitionExchange {
+
+// The file's top-level object for the competition: {"competition": {...}}. Returns an
+// empty object and sets *error when compId names no competition or a read fails.
+QJsonObject exportCompetition(int compId, QString *error = nullptr,
+                              const QSqlDatabase &db = QSqlDatabase::database());
+
+struct ImportReport
+{
+    int competitionId = -1; // the new competition; -1 when nothing was imported
+    int archers = 0;
+    int teams = 0;
+    int rows = 0;             // every row written, the competition's own included
+    int dropped = 0;          // rows left out because a reference did not map
+    int divisionsCreated = 0; // user divisions that the database did not have yet
+    int logosDropped = 0;     // logos whose path names no readable local image
+    QString error;            // why nothing was imported
+    bool ok() const { return competitionId > 0; }
+};
+
+// Creates a new competition from a file's top-level object. Writes nothing when the
+// object holds no competition or a statement fails (report.error says why).
+ImportReport importCompetition(const QJsonObject &document,
+                               const QSqlDatabase &db = QSqlDatabase::database());
+
+// Whether a logo path of an imported file may be kept: an absolute path of a regular local
+// file of at most Exchange::MaxImageFileSize bytes that reads as an image.
+bool isUsableLogo(const QString &path);
+
+} // namespace CompetitionExchange

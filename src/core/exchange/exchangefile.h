@@ -1,0 +1,82 @@
+#pragma once
+
+// What the competition and people exchange files and the CSV import share: reading and
+// writing files with a size limit, the JSON text, the conversion between stored column
+// values and JSON values, and the division map by name.
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+namespace Sql {
+class Transaction;
+}
+
+namespace Exchange {
+
+// Largest files the imports read. A competition of several thousand archers with every
+// shot is a few tens of megabytes.
+constexpr qint64 MaxJsonFileSize = 256 * 1024 * 1024;
+constexpr qint64 MaxCsvFileSize = 16 * 1024 * 1024;
+// Largest logo image an imported competition may name.
+constexpr qint64 MaxImageFileSize = 16 * 1024 * 1024;
+
+// Reads the whole file, refusing one larger than limit. On failure *error says why.
+bool readFile(const QString &path, qint64 limit, QByteArray *bytes, QString *error);
+// Writes the file whole or not at all (an existing file is replaced only on success).
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error);
+
+// The top-level object of a JSON text. Anything else (no JSON, a cut text, an array) is
+// refused with a reason.
+bool parseObject(const QByteArray &bytes, QJsonObject *object, QString *error);
+// The indented JSON text of an exchange file (members in ascending order of their keys).
+QByteArray documentText(const QJsonObject &object);
+
+// Whether the column holds integers (by its schema definition); every other column is
+// written as text.
+bool isIntegerColumn(const QString &table, const QString &column);
+
+// A stored value as the file writes it: NULL as null, an integer column's number as a
+// JSON number, everything else as a JSON string.
+QJsonValue toJson(const QVariant &value, bool integerColumn);
+
+// A file member as the column stores it. Sets *present to false for members that carry no
+// value (true, false, arrays, objects): the column then keeps its default. null is NULL.
+// An integer column takes a whole number or a text holding one; an empty text (what
+// earlier files wrote for NULL) and any other text give NULL. A text column takes a
+// string, or a number as its text.
+QVariant fromJson(const QJsonValue &value, bool integerColumn, bool *present);
+
+// A whole number held by a file member, as reference ids are: a JSON number without
+// fraction or a text holding one. False for anything else.
+bool integerOf(const QJsonValue &value, qint64 *number);
+
+// The user's divisions (id above 3) as the exchange files list them.
+QJsonArray exportDivisions(const QSqlDatabase &db, QString *error);
+
+// From the division ids of a file to the ids of this database. Built-in divisions (1 to
+// 3) and 0 ("every division") keep their ids; a user division is found by its exact name
+// or created.
+class DivisionMap
+{
+public:
+    // Maps the file's divisions inside the transaction. Divisions of the file with an id
+    // of 3 or less, or without a name, are not taken. Returns false when a statement
+    // failed (the transaction holds the reason).
+    bool import(Sql::Transaction &transaction, const QJsonArray &divisions);
+
+    // The database id for a file id; false when the file id names no division of the file.
+    bool map(qint64 fileId, int *id) const;
+    int created() const { return m_created; }
+
+private:
+    QHash<qint64, int> m_ids;
+    int m_created = 0;
+};
+
+} // namespace Exchange

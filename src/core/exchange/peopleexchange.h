@@ -1,0 +1,39 @@
+#pragma once
+
+// The people exchange file: people of the register or archers of a competition (their
+// personal columns only) with the user's divisions their divisions refer to.
+
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace PeopleExchange {
+
+enum class Place {
+    Register,    // the people register (`peoples`)
+    Competition, // the archers of one competition
+};
+
+// The file's top-level object: {"peoples": [...], "divizions": [...]}. From the register,
+// or from the archers of compId. Returns an empty object and sets *error when a read fails
+// or the competition does not exist.
+QJsonObject exportPeople(Place from, int compId, QString *error = nullptr,
+                         const QSqlDatabase &db = QSqlDatabase::database());
+
+struct ImportReport
+{
+    bool ok = false;
+    int added = 0;
+    int skipped = 0; // already there: same last, first and middle name and birth date
+    int divisionsCreated = 0;
+    QString error; // why nothing was imported
+};
+
+// Adds the file's people to the register or to competition compId, all or none. A person
+// is skipped when the place already holds one of the same last, first and middle name and
+// birth date (also one added earlier from the same file). People of a user division that
+// the file does not list are added without a division (0).
+ImportReport importPeople(const QJsonObject &document, Place to, int compId,
+                          const QSqlDatabase &db = QSqlDatabase::database());
+
+} // namespace PeopleExchange

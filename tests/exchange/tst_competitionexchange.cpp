@@ -1,0 +1,746 @@
+// The competition exchange file: a rich competition comes back whole (into the same and
+// into a fresh database), hostile files touch nothing outside the new competition, and a
+// broken file writes nothing at all.
+#include "core/competitions/competitionstore.h"
+#include "core/exchange/competitionexchange.h"
+#include "core/exchange/exchangefile.h"
+
+#include "testdatabase.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+struct Rich
+{
+    int compId = 0;
+    int otherCompId = 0;
+    int foreignArcher = 0; // an archer of the other competition
+    QList<int> archers;
+};
+
+// The exported competition with every id replaced by what it stands for: divisions by
+// name, archers by name, teams by title, logos by path. Two exports that describe the same
+// competition compare equal, whatever ids their rows have.
+QJsonObject canonical(const QJsonObject &document)
+{
+    QJsonObject c = document.value(QStringLiteral("competition")).toObject();
+    QHash<qint64, QString> divisions, archers, teams, images;
+    for (const QJsonValue &d : c.value(QStringLiteral("divizions")).toArray())
+        divisions.insert(d[QStringLiteral("id")].toInteger(), d[QStringLiteral("name")].toString());
+    for (const QJsonValue &a : c.value(QStringLiteral("archers")).toArray())
+        archers.insert(a[QStringLiteral("id")].toInteger(),
+                       a[QStringLiteral("lastname")].toString() + QLatin1Char(' ')
+                           + a[QStringLiteral("firstname")].toString());
+    for (const QJsonValue &t : c.value(QStringLiteral("teams")).toArray())
+        teams.insert(t[QStringLiteral("id")].toInteger(), t[QStringLiteral("title")].toString());
+    for (const QJsonValue &i : c.value(QStringLiteral("images")).toArray())
+        images.insert(i[QStringLiteral("id")].toInteger(), i[QStringLiteral("path")].toString());
+
+    const auto named = [](const QHash<qint64, QString> &names, const QJsonValue &v) -> QJsonValue {
+        if (!v.isDouble() || v.toInteger() == 0)
+            return v;
+        return names.value(v.toInteger(), QStringLiteral("?%1").arg(v.toInteger()));
+    };
+    std::function<QJsonValue(const QString &, const QJsonValue &)> walk =
+        [&](const QString &key, const QJsonValue &v) -> QJsonValue {
+        if (v.isArray()) {
+            QJsonArray out;
+            for (const QJsonValue &e : v.toArray())
+                out.append(walk(key, e));
+            return out;
+        }
+        if (!v.isObject())
+            return v;
+        QJsonObject out;
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const QString k = it.key();
+            if (k == QLatin1String("id"))
+                continue;
+            if (k == QLatin1String("category") && it.value().toInteger() > 3)
+                out.insert(k, named(divisions, it.value()));
+            else if (k == QLatin1String("archer_id")
+                     || (k == QLatin1String("competitor") && key == QLatin1String("finals")))
+                out.insert(k, named(archers, it.value()));
+            else if (k == QLatin1String("competitor") && key == QLatin1String("team_rounds"))
+                out.insert(k, named(teams, it.value()));
+            else
+                out.insert(k, walk(k, it.value()));
+        }
+        return out;
+    };
+    c.remove(QStringLiteral("divizions"));
+    QJsonObject result = walk(QString(), c).toObject();
+    for (const char *logo : {"logo1", "logo2"})
+        result.insert(QLatin1String(logo), named(images, c.value(QLatin1String(logo))));
+    return result;
+}
+
+QString pretty(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
+}
+
+} // namespace
+
+class TestCompetitionExchange : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void roundTripIntoTheSameDatabase();
+    void roundTripIntoAFreshDatabase();
+    void exportOfAMissingCompetition();
+    void hostileFiles_data();
+    void hostileFiles();
+    void failedStatementLeavesDatabaseAsItWas();
+    void logoPaths_data();
+    void logoPaths();
+    void oldFilesStillImport();
+
+private:
+    Rich fillRich(TestDatabase &db);
+    // Checks that every reference of the new competition's rows stays inside it.
+    void verifyContained(TestDatabase &db, int compId);
+
+    QTemporaryDir m_files;
+    QString m_logo1, m_logo2;
+};
+
+void TestCompetitionExchange::initTestCase()
+{
+    SKIP_UNLESS_BACKEND_AVAILABLE();
+    QVERIFY(m_files.isValid());
+    m_logo1 = m_files.filePath(QStringLiteral("left.png"));
+    m_logo2 = m_files.filePath(QStringLiteral("right.png"));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(m_logo1));
+    QVERIFY(image.save(m_logo2));
+}
+
+Rich TestCompetitionExchange::fillRich(TestDatabase &db)
+{
+    Rich r;
+    const int crossbow =
+        db.insert(QStringLiteral("divizions"), {{QStringLiteral("name"), QStringLiteral("Арбалет")},
+                                                {QStringLiteral("shortname"), QStringLiteral("АР")},
+                                                {QStringLiteral("editable"), 1},
+                                                {QStringLiteral("od"), 5},
+                                                {QStringLiteral("one_gender"), 1}});
+    const int longbow = db.insert(QStringLiteral("divizions"),
+                                  {{QStringLiteral("name"), QStringLiteral("Длинный лук")},
+                                   {QStringLiteral("shortname"), QStringLiteral("ДЛ")},
+                                   {QStringLiteral("editable"), 1}});
+    Q_UNUSED(longbow);
+
+    r.otherCompId = db.addCompetition(QStringLiteral("Чужое"));
+    r.foreignArcher =
+        db.addArcher(r.otherCompId, QStringLiteral("Чужой"), QStringLiteral("Олег"), 2, 0);
+    db.addSeries(r.foreignArcher, 1, 1, {10, 10, 9});
+    db.insert(QStringLiteral("peoples"), {{QStringLiteral("lastname"), QStringLiteral("Реестров")},
+                                          {QStringLiteral("firstname"), QStringLiteral("Пётр")}});
+
+    r.compId = db.addCompetition(QStringLiteral("Кубок области"), QStringLiteral("12.05.2024"),
+                                 {{QStringLiteral("city"), QStringLiteral("Тверь")},
+                                  {QStringLiteral("cdate2"), QStringLiteral("13.05.2024")},
+                                  {QStringLiteral("template_id"), 3},
+                                  {QStringLiteral("shifts"), 2},
+                                  {QStringLiteral("usex"), 1},
+                                  {QStringLiteral("teams"), 1},
+                                  {QStringLiteral("mixes"), 1},
+                                  {QStringLiteral("hedit"), QStringLiteral("secret-edit")},
+                                  {QStringLiteral("hpub"), QStringLiteral("public")}});
+    const int c = r.compId;
+    const int img1 = db.insert(QStringLiteral("images"),
+                               {{QStringLiteral("comp_id"), c}, {QStringLiteral("path"), m_logo1}});
+    const int img2 = db.insert(QStringLiteral("images"),
+                               {{QStringLiteral("comp_id"), c}, {QStringLiteral("path"), m_logo2}});
+    db.exec(QStringLiteral("UPDATE competitions SET logo1 = ?, logo2 = ? WHERE id = ?"),
+            {img1, img2, c});
+    db.addRound(c, 1, 18, 10, 30, 1);
+    db.addRound(c, 2, 18, 10, 30, 1, crossbow, 2);
+
+    const QVariant null;
+    const int a1 = db.addArcher(c, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0,
+                                {{QStringLiteral("middlename"), QStringLiteral("Петрович")},
+                                 {QStringLiteral("bdate"), QStringLiteral("07.03.2005")},
+                                 {QStringLiteral("target"), QStringLiteral("3a")},
+                                 {QStringLiteral("level"), 6},
+                                 {QStringLiteral("result_level"), 7},
+                                 {QStringLiteral("city"), QStringLiteral("Тверь")},
+                                 {QStringLiteral("traner"), QStringLiteral("Сидоров")}});
+    const int a2 = db.addArcher(c, QStringLiteral("Петров"), QStringLiteral("Пётр"), 2, 0,
+                                {{QStringLiteral("target"), QStringLiteral("3b")}});
+    const int a3 =
+        db.addArcher(c, QStringLiteral("Сидорова"), QStringLiteral("Анна"), crossbow, 1,
+                     {{QStringLiteral("middlename"), null}, {QStringLiteral("bdate"), null}});
+    const int a4 = db.addArcher(c, QStringLiteral("Кузнецова"), QStringLiteral("Ольга"), 2, 1,
+                                {{QStringLiteral("dropped"), 1},
+                                 {QStringLiteral("dropped_comment"), QStringLiteral("травма")},
+                                 {QStringLiteral("final"), 0},
+                                 {QStringLiteral("comp"), 0},
+                                 {QStringLiteral("teams"), 1},
+                                 {QStringLiteral("team_finals"), 1}});
+    r.archers = {a1, a2, a3, a4};
+    db.addSeries(a1, 1, 1, {TestDatabase::X, 10, 9});
+    db.addSeries(a1, 1, 2, {9, 9, 8});
+    db.addSeries(a1, 2, 1, {10, 8, 7});
+    db.addSeries(a2, 1, 1, {10, TestDatabase::X, TestDatabase::X});
+    db.addSeries(a3, 2, 1, {5, 6, 7});
+
+    // A semi-final won after a shoot-off, and the gold medal match.
+    db.insert(QStringLiteral("finals"), {{QStringLiteral("comp_id"), c},
+                                         {QStringLiteral("archer_id"), a1},
+                                         {QStringLiteral("final"), 2},
+                                         {QStringLiteral("result"), 5},
+                                         {QStringLiteral("competitor"), a2},
+                                         {QStringLiteral("pair"), 1},
+                                         {QStringLiteral("target"), QStringLiteral("7")},
+                                         {QStringLiteral("fn"), 1},
+                                         {QStringLiteral("winer"), 1},
+                                         {QStringLiteral("duel"), 1},
+                                         {QStringLiteral("set_result"), QStringLiteral("6")}});
+    db.insert(QStringLiteral("finals"), {{QStringLiteral("comp_id"), c},
+                                         {QStringLiteral("archer_id"), a2},
+                                         {QStringLiteral("final"), 2},
+                                         {QStringLiteral("result"), 5},
+                                         {QStringLiteral("competitor"), a1},
+                                         {QStringLiteral("pair"), 1},
+                                         {QStringLiteral("fn"), 2},
+                                         {QStringLiteral("winer"), -1},
+                                         {QStringLiteral("duel"), -1},
+                                         {QStringLiteral("set_result"), null}});
+    db.insert(QStringLiteral("finals"), {{QStringLiteral("comp_id"), c},
+                                         {QStringLiteral("archer_id"), a1},
+                                         {QStringLiteral("final"), 1},
+                                         {QStringLiteral("result"), null},
+                                         {QStringLiteral("competitor"), 0},
+                                         {QStringLiteral("pair"), 1}});
+    for (int serie = 1; serie <= 6; ++serie)
+        db.insert(QStringLiteral("final_shots"),
+                  {{QStringLiteral("comp_id"), c},
+                   {QStringLiteral("archer_id"), a1},
+                   {QStringLiteral("final"), 2},
+                   {QStringLiteral("serie"), serie},
+                   {QStringLiteral("result"), serie == 6 ? 10 : 27}});
+    db.insert(QStringLiteral("final_add_order"),
+              {{QStringLiteral("archer_id"), a2},
+               {QStringLiteral("forder"), 1},
+               {QStringLiteral("comment"), QStringLiteral("жребий")}});
+
+    const int team =
+        db.insert(QStringLiteral("teams"), {{QStringLiteral("comp_id"), c},
+                                            {QStringLiteral("title"), QStringLiteral("Тверь-1")},
+                                            {QStringLiteral("city"), QStringLiteral("Тверь")},
+                                            {QStringLiteral("points"), 120},
+                                            {QStringLiteral("category"), 2},
+                                            {QStringLiteral("gender"), 0},
+                                            {QStringLiteral("extras"), 3},
+                                            {QStringLiteral("tens"), 5},
+                                            {QStringLiteral("nines"), 4},
+                                            {QStringLiteral("ttype"), QStringLiteral("t")}});
+    const int mixed =
+        db.insert(QStringLiteral("teams"), {{QStringLiteral("comp_id"), c},
+                                            {QStringLiteral("title"), QStringLiteral("Тверь микс")},
+                                            {QStringLiteral("points"), 90},
+                                            {QStringLiteral("category"), 2},
+                                            {QStringLiteral("gender"), 2},
+                                            {QStringLiteral("ttype"), QStringLiteral("m")}});
+    for (const auto &[t, a] : {std::pair{team, a1}, {team, a2}, {mixed, a1}, {mixed, a4}})
+        db.insert(QStringLiteral("team_members"), {{QStringLiteral("comp_id"), c},
+                                                   {QStringLiteral("team_id"), t},
+                                                   {QStringLiteral("archer_id"), a},
+                                                   {QStringLiteral("points"), 30}});
+    db.insert(QStringLiteral("team_rounds"), {{QStringLiteral("comp_id"), c},
+                                              {QStringLiteral("team_id"), team},
+                                              {QStringLiteral("round"), 1},
+                                              {QStringLiteral("result"), 4},
+                                              {QStringLiteral("competitor"), mixed},
+                                              {QStringLiteral("pair"), 1},
+                                              {QStringLiteral("winer"), 1},
+                                              {QStringLiteral("duel"), 1},
+                                              {QStringLiteral("duel_result"), QStringLiteral("28")},
+                                              {QStringLiteral("ttype"), QStringLiteral("t")}});
+    db.insert(QStringLiteral("team_rounds"), {{QStringLiteral("comp_id"), c},
+                                              {QStringLiteral("team_id"), mixed},
+                                              {QStringLiteral("round"), 1},
+                                              {QStringLiteral("result"), 4},
+                                              {QStringLiteral("competitor"), team},
+                                              {QStringLiteral("pair"), 1},
+                                              {QStringLiteral("winer"), -1},
+                                              {QStringLiteral("duel"), -1},
+                                              {QStringLiteral("ttype"), QStringLiteral("m")}});
+    db.insert(QStringLiteral("team_shots"), {{QStringLiteral("comp_id"), c},
+                                             {QStringLiteral("team_id"), team},
+                                             {QStringLiteral("final"), 1},
+                                             {QStringLiteral("serie"), 5},
+                                             {QStringLiteral("result"), 28}});
+
+    db.insert(QStringLiteral("disciplines"),
+              {{QStringLiteral("comp_id"), c},
+               {QStringLiteral("category"), crossbow},
+               {QStringLiteral("gender"), 1},
+               {QStringLiteral("title"), QStringLiteral("Арбалет 18 м")},
+               {QStringLiteral("final"), 0}});
+    db.insert(QStringLiteral("disciplines"), {{QStringLiteral("comp_id"), c},
+                                              {QStringLiteral("category"), 2},
+                                              {QStringLiteral("gender"), 0},
+                                              {QStringLiteral("title"), QStringLiteral("Финал КЛ")},
+                                              {QStringLiteral("final"), 1}});
+    db.insert(QStringLiteral("judges"), {{QStringLiteral("comp_id"), c},
+                                         {QStringLiteral("judge"), QStringLiteral("Орлов")},
+                                         {QStringLiteral("category"), QStringLiteral("ВК")},
+                                         {QStringLiteral("pos"), QStringLiteral("Главный судья")},
+                                         {QStringLiteral("city"), QStringLiteral("Тверь")},
+                                         {QStringLiteral("print"), 1},
+                                         {QStringLiteral("jorder"), 1}});
+    db.insert(QStringLiteral("judges"), {{QStringLiteral("comp_id"), c},
+                                         {QStringLiteral("judge"), QStringLiteral("Соколова")},
+                                         {QStringLiteral("category"), QStringLiteral("1К")},
+                                         {QStringLiteral("print"), 0},
+                                         {QStringLiteral("jorder"), 2}});
+    for (const int category : {2, crossbow}) {
+        db.insert(QStringLiteral("comp_final_set"), {{QStringLiteral("comp_id"), c},
+                                                     {QStringLiteral("category"), category},
+                                                     {QStringLiteral("gender"), 0},
+                                                     {QStringLiteral("final_type"), 2},
+                                                     {QStringLiteral("team_final_type"), 1}});
+        db.insert(QStringLiteral("comp_norm_set"), {{QStringLiteral("comp_id"), c},
+                                                    {QStringLiteral("category"), category},
+                                                    {QStringLiteral("norm_id"), 2}});
+    }
+    return r;
+}
+
+void TestCompetitionExchange::verifyContained(TestDatabase &db, int compId)
+{
+    const QVariantList id{compId};
+    QCOMPARE(
+        db.value(
+              QStringLiteral(
+                  "SELECT COUNT(*) FROM team_members m LEFT JOIN archers a ON a.id = m.archer_id "
+                  "WHERE m.comp_id = ? AND (a.id IS NULL OR a.comp_id <> m.comp_id)"),
+              id)
+            .toInt(),
+        0);
+    QCOMPARE(
+        db.value(QStringLiteral(
+                     "SELECT COUNT(*) FROM finals f LEFT JOIN archers a ON a.id = f.competitor "
+                     "WHERE f.comp_id = ? AND f.competitor <> 0 AND (a.id IS NULL OR a.comp_id <> "
+                     "f.comp_id)"),
+                 id)
+            .toInt(),
+        0);
+    QCOMPARE(
+        db.value(QStringLiteral(
+                     "SELECT COUNT(*) FROM team_rounds r LEFT JOIN teams t ON t.id = r.competitor "
+                     "WHERE r.comp_id = ? AND r.competitor <> 0 AND (t.id IS NULL OR t.comp_id <> "
+                     "r.comp_id)"),
+                 id)
+            .toInt(),
+        0);
+    QCOMPARE(
+        db.value(QStringLiteral(
+                     "SELECT COUNT(*) FROM archers a LEFT JOIN divizions d ON d.id = a.category "
+                     "WHERE a.comp_id = ? AND a.category <> 0 AND d.id IS NULL"),
+                 id)
+            .toInt(),
+        0);
+    // The publishing keys never come from a file.
+    const QStringList keys =
+        db.rows(QStringLiteral("SELECT hedit, hpub FROM competitions WHERE id = ?"), id);
+    QVERIFY(keys == QStringList{QStringLiteral("NULL|NULL")}
+            || keys == QStringList{QStringLiteral("|")});
+}
+
+void TestCompetitionExchange::roundTripIntoTheSameDatabase()
+{
+    TestDatabase db;
+    const Rich r = fillRich(db);
+    const int divisionsBefore = db.value(QStringLiteral("SELECT COUNT(*) FROM divizions")).toInt();
+    QString error;
+    const QJsonObject exported = CompetitionExchange::exportCompetition(r.compId, &error);
+    QVERIFY2(!exported.isEmpty(), qPrintable(error));
+
+    // Through the file's text, as the commands do.
+    QJsonObject document;
+    QVERIFY(Exchange::parseObject(Exchange::documentText(exported), &document, &error));
+    const CompetitionExchange::ImportReport report =
+        CompetitionExchange::importCompetition(document);
+    QVERIFY2(report.ok(), qPrintable(report.error));
+    QVERIFY(report.competitionId != r.compId);
+    QCOMPARE(report.archers, 4);
+    QCOMPARE(report.teams, 2);
+    QCOMPARE(report.dropped, 0);
+    QCOMPARE(report.divisionsCreated, 0);
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM divizions")).toInt(), divisionsBefore);
+
+    const QJsonObject again = CompetitionExchange::exportCompetition(report.competitionId);
+    QCOMPARE(pretty(canonical(again)), pretty(canonical(exported)));
+    verifyContained(db, report.competitionId);
+
+    // What earlier versions lost comes back: counts, flags, kinds, and NULL as NULL.
+    const QVariantList id{report.competitionId};
+    QCOMPARE(db.rows(QStringLiteral("SELECT teams, mixes FROM competitions WHERE id = ?"), id),
+             QStringList{QStringLiteral("1|1")});
+    QCOMPARE(
+        db.rows(QStringLiteral(
+                    "SELECT r.round, r.result, r.tens, r.extra_tens, r.nines FROM round_results r "
+                    "JOIN archers a ON a.id = r.archer_id WHERE a.comp_id = ? AND a.lastname = ? "
+                    "ORDER BY r.round"),
+                {report.competitionId, QStringLiteral("Иванов")}),
+        (QStringList{QStringLiteral("1|55|2|1|3"), QStringLiteral("2|25|1|0|0")}));
+    QCOMPARE(db.rows(QStringLiteral(
+                         "SELECT title, final FROM disciplines WHERE comp_id = ? ORDER BY id"),
+                     id),
+             (QStringList{QStringLiteral("Арбалет 18 м|0"), QStringLiteral("Финал КЛ|1")}));
+    QCOMPARE(
+        db.rows(QStringLiteral("SELECT ttype, gender FROM teams WHERE comp_id = ? ORDER BY id"),
+                id),
+        (QStringList{QStringLiteral("t|0"), QStringLiteral("m|2")}));
+    QCOMPARE(
+        db.rows(QStringLiteral("SELECT ttype FROM team_rounds WHERE comp_id = ? ORDER BY id"), id),
+        (QStringList{QStringLiteral("t"), QStringLiteral("m")}));
+    QCOMPARE(
+        db.rows(QStringLiteral(
+                    "SELECT dropped, dropped_comment, final, comp, teams, team_finals FROM archers "
+                    "WHERE comp_id = ? AND lastname = ?"),
+                {report.competitionId, QStringLiteral("Кузнецова")}),
+        QStringList{QStringLiteral("1|травма|0|0|1|1")});
+    QCOMPARE(
+        db.rows(QStringLiteral(
+                    "SELECT middlename, bdate FROM archers WHERE comp_id = ? AND lastname = ?"),
+                {report.competitionId, QStringLiteral("Сидорова")}),
+        QStringList{QStringLiteral("NULL|NULL")});
+    QCOMPARE(
+        db.rows(QStringLiteral(
+                    "SELECT people_id, ext_id FROM archers WHERE comp_id = ? AND lastname = ?"),
+                {report.competitionId, QStringLiteral("Иванов")}),
+        QStringList{QStringLiteral("0|0")});
+}
+
+void TestCompetitionExchange::roundTripIntoAFreshDatabase()
+{
+    QJsonObject exported;
+    {
+        TestDatabase source;
+        const Rich r = fillRich(source);
+        // A user division that no row uses, marked as not editable in the source.
+        source.insert(QStringLiteral("divizions"),
+                      {{QStringLiteral("name"), QStringLiteral("Ножи")},
+                       {QStringLiteral("shortname"), QStringLiteral("Н")},
+                       {QStringLiteral("editable"), 0}});
+        exported = CompetitionExchange::exportCompetition(r.compId);
+        QVERIFY(!exported.isEmpty());
+    }
+    TestDatabase target;
+    // The same divisions under other ids.
+    const int longbow = target.insert(QStringLiteral("divizions"),
+                                      {{QStringLiteral("name"), QStringLiteral("Длинный лук")},
+                                       {QStringLiteral("shortname"), QStringLiteral("ДЛ")},
+                                       {QStringLiteral("editable"), 1}});
+    target.insert(QStringLiteral("divizions"), {{QStringLiteral("name"), QStringLiteral("Пусто")},
+                                                {QStringLiteral("editable"), 1}});
+    const int crossbow = target.insert(QStringLiteral("divizions"),
+                                       {{QStringLiteral("name"), QStringLiteral("Арбалет")},
+                                        {QStringLiteral("shortname"), QStringLiteral("АР")},
+                                        {QStringLiteral("editable"), 1},
+                                        {QStringLiteral("od"), 5},
+                                        {QStringLiteral("one_gender"), 1}});
+    QVERIFY(longbow != 5 && crossbow != 4);
+
+    const CompetitionExchange::ImportReport report =
+        CompetitionExchange::importCompetition(exported);
+    QVERIFY2(report.ok(), qPrintable(report.error));
+    QCOMPARE(report.divisionsCreated, 1);
+    QCOMPARE(pretty(canonical(CompetitionExchange::exportCompetition(report.competitionId))),
+             pretty(canonical(exported)));
+    verifyContained(target, report.competitionId);
+    QCOMPARE(
+        target.rows(QStringLiteral(
+                        "SELECT DISTINCT category FROM rounds WHERE comp_id = ? AND category <> 0"),
+                    {report.competitionId}),
+        QStringList{QString::number(crossbow)});
+    QCOMPARE(target.rows(QStringLiteral("SELECT editable FROM divizions WHERE name = ?"),
+                         {QStringLiteral("Ножи")}),
+             QStringList{QStringLiteral("1")});
+}
+
+void TestCompetitionExchange::exportOfAMissingCompetition()
+{
+    TestDatabase db;
+    QString error;
+    QVERIFY(CompetitionExchange::exportCompetition(-1, &error).isEmpty());
+    QVERIFY(!error.isEmpty());
+}
+
+using Mutation = std::function<void(QJsonObject &competition, const Rich &r)>;
+Q_DECLARE_METATYPE(Mutation)
+
+namespace {
+
+// Applies f to every element of an array member of o.
+void eachElement(QJsonObject &o, const QString &key, const std::function<void(QJsonObject &)> &f)
+{
+    QJsonArray array = o.value(key).toArray();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        QJsonObject e = array.at(i).toObject();
+        f(e);
+        array[i] = e;
+    }
+    o.insert(key, array);
+}
+
+} // namespace
+
+void TestCompetitionExchange::hostileFiles_data()
+{
+    QTest::addColumn<Mutation>("mutate");
+    QTest::addColumn<int>("members"); // team members expected in the new competition
+
+    QTest::newRow("unknown tables") << Mutation([](QJsonObject &c, const Rich &) {
+        c.insert(QStringLiteral("peoples"),
+                 QJsonArray{QJsonObject{{QStringLiteral("lastname"), QStringLiteral("Вставной")}}});
+        c.insert(QStringLiteral("sqlite_master"),
+                 QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("x")}}});
+        c.insert(QStringLiteral("final_targets"),
+                 QJsonArray{QJsonObject{{QStringLiteral("comp_id"), 1}}});
+        eachElement(c, QStringLiteral("archers"), [](QJsonObject &a) {
+            a.insert(QStringLiteral("team_members"),
+                     QJsonArray{QJsonObject{{QStringLiteral("team_id"), 1}}});
+        });
+    }) << 4;
+    QTest::newRow("unknown columns") << Mutation([](QJsonObject &c, const Rich &r) {
+        eachElement(c, QStringLiteral("archers"), [&](QJsonObject &a) {
+            a.insert(QStringLiteral("comp_id"), r.otherCompId);
+            a.insert(QStringLiteral("people_id"), 1);
+            a.insert(QStringLiteral("ext_id"), 77);
+            a.insert(QStringLiteral("lastname) VALUES ('x'); DROP TABLE peoples; --"),
+                     QStringLiteral("x"));
+        });
+        eachElement(c, QStringLiteral("rounds"), [&](QJsonObject &round) {
+            round.insert(QStringLiteral("comp_id"), r.otherCompId);
+        });
+    }) << 4;
+    QTest::newRow("foreign archer ids") << Mutation([](QJsonObject &c, const Rich &r) {
+        eachElement(c, QStringLiteral("teams"), [&](QJsonObject &t) {
+            QJsonArray members = t.value(QStringLiteral("team_members")).toArray();
+            members.append(QJsonObject{{QStringLiteral("archer_id"), r.foreignArcher},
+                                       {QStringLiteral("points"), 1}});
+            t.insert(QStringLiteral("team_members"), members);
+        });
+        eachElement(c, QStringLiteral("archers"), [&](QJsonObject &a) {
+            eachElement(a, QStringLiteral("finals"), [&](QJsonObject &f) {
+                f.insert(QStringLiteral("competitor"), r.foreignArcher);
+                f.insert(QStringLiteral("archer_id"), r.foreignArcher);
+            });
+        });
+    }) << 4;
+    QTest::newRow("publishing keys") << Mutation([](QJsonObject &c, const Rich &) {
+        c.insert(QStringLiteral("hedit"), QStringLiteral("stolen"));
+        c.insert(QStringLiteral("hpub"), QStringLiteral("stolen"));
+    }) << 4;
+    QTest::newRow("competition id") << Mutation([](QJsonObject &c, const Rich &r) {
+        c.insert(QStringLiteral("id"), r.otherCompId);
+        c.insert(QStringLiteral("comp_id"), r.otherCompId);
+        eachElement(c, QStringLiteral("teams"), [&](QJsonObject &t) {
+            t.insert(QStringLiteral("comp_id"), r.otherCompId);
+            eachElement(t, QStringLiteral("team_rounds"), [&](QJsonObject &tr) {
+                tr.insert(QStringLiteral("team_id"), 1);
+                tr.insert(QStringLiteral("comp_id"), r.otherCompId);
+            });
+        });
+    }) << 4;
+    QTest::newRow("duplicated members") << Mutation([](QJsonObject &c, const Rich &) {
+        eachElement(c, QStringLiteral("teams"), [&](QJsonObject &t) {
+            QJsonArray members = t.value(QStringLiteral("team_members")).toArray();
+            members.append(members.at(0));
+            t.insert(QStringLiteral("team_members"), members);
+        });
+    }) << 4;
+    QTest::newRow("references that are no numbers") << Mutation([](QJsonObject &c, const Rich &) {
+        eachElement(c, QStringLiteral("teams"), [&](QJsonObject &t) {
+            eachElement(t, QStringLiteral("team_members"), [&](QJsonObject &m) {
+                m.insert(QStringLiteral("archer_id"), QStringLiteral("1 OR 1=1"));
+            });
+        });
+    }) << 0;
+}
+
+void TestCompetitionExchange::hostileFiles()
+{
+    QFETCH(Mutation, mutate);
+    QFETCH(int, members);
+    TestDatabase db;
+    const Rich r = fillRich(db);
+    QJsonObject document = CompetitionExchange::exportCompetition(r.compId);
+    QJsonObject c = document.value(QStringLiteral("competition")).toObject();
+    mutate(c, r);
+    document.insert(QStringLiteral("competition"), c);
+    const QString before = db.dump();
+
+    const CompetitionExchange::ImportReport report =
+        CompetitionExchange::importCompetition(document);
+    QVERIFY2(report.ok(), qPrintable(report.error));
+    verifyContained(db, report.competitionId);
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM team_members WHERE comp_id = ?"),
+                      {report.competitionId})
+                 .toInt(),
+             members);
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM archers WHERE comp_id = ?"),
+                      {report.competitionId})
+                 .toInt(),
+             4);
+
+    // Without the new competition the database is what it was: nothing else was touched.
+    QString error;
+    QVERIFY2(CompetitionStore::remove(report.competitionId, &error).ok, qPrintable(error));
+    QCOMPARE(db.dump(), before);
+}
+
+void TestCompetitionExchange::failedStatementLeavesDatabaseAsItWas()
+{
+    TestDatabase db;
+    const Rich r = fillRich(db);
+    const QJsonObject document = CompetitionExchange::exportCompetition(r.compId);
+    const QString before = db.dump();
+
+    // A file cut in the middle.
+    QByteArray text = Exchange::documentText(document);
+    text.truncate(text.size() / 2);
+    QJsonObject parsed;
+    QString error;
+    QVERIFY(!Exchange::parseObject(text, &parsed, &error));
+    QVERIFY(!error.isEmpty());
+    // No competition object at all.
+    QCOMPARE(CompetitionExchange::importCompetition(QJsonObject{{QStringLiteral("competition"), 5}})
+                 .competitionId,
+             -1);
+
+    // A statement that fails after most rows are written: the last shot of the file.
+    QSqlQuery trigger(db.db());
+    QVERIFY(trigger.exec(
+        TestDatabase::isMysql()
+            ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON team_shots FOR EACH ROW BEGIN "
+                             "IF NEW.result = 28 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                             "'refused'; END IF; END")
+            : QStringLiteral(
+                "CREATE TRIGGER refuse BEFORE INSERT ON team_shots WHEN NEW.result = 28 "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    const QString withTrigger = db.dump();
+    const CompetitionExchange::ImportReport report =
+        CompetitionExchange::importCompetition(document);
+    QVERIFY(!report.ok());
+    QVERIFY2(report.error.contains(QStringLiteral("refused")), qPrintable(report.error));
+    QCOMPARE(db.dump(), withTrigger);
+    QVERIFY(trigger.exec(QStringLiteral("DROP TRIGGER refuse")));
+    QCOMPARE(db.dump(), before);
+}
+
+void TestCompetitionExchange::logoPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("image file") << QStringLiteral("{logo}") << true;
+    QTest::newRow("relative path") << QStringLiteral("left.png") << false;
+    QTest::newRow("missing file") << QStringLiteral("{dir}/none.png") << false;
+    QTest::newRow("directory") << QStringLiteral("{dir}") << false;
+    QTest::newRow("not an image") << QStringLiteral("{dir}/notes.txt") << false;
+    QTest::newRow("address") << QStringLiteral("http://example.org/logo.png") << false;
+    QTest::newRow("network share") << QStringLiteral("//server/share/logo.png") << false;
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << false;
+}
+
+void TestCompetitionExchange::logoPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, kept);
+    QFile notes(m_files.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("just text");
+    notes.close();
+    path.replace(QLatin1String("{logo}"), m_logo1).replace(QLatin1String("{dir}"), m_files.path());
+
+    TestDatabase db;
+    const QJsonObject document{
+        {QStringLiteral("competition"),
+         QJsonObject{
+             {QStringLiteral("title"), QStringLiteral("С логотипом")},
+             {QStringLiteral("logo1"), 9},
+             {QStringLiteral("images"), QJsonArray{QJsonObject{{QStringLiteral("id"), 9},
+                                                               {QStringLiteral("path"), path}}}}}}};
+    const CompetitionExchange::ImportReport report =
+        CompetitionExchange::importCompetition(document);
+    QVERIFY(report.ok());
+    QCOMPARE(report.logosDropped, kept ? 0 : 1);
+    QCOMPARE(db.rows(QStringLiteral("SELECT path FROM images WHERE comp_id = ?"),
+                     {report.competitionId}),
+             kept ? QStringList{path} : QStringList());
+    const int logo = db.value(QStringLiteral("SELECT logo1 FROM competitions WHERE id = ?"),
+                              {report.competitionId})
+                         .toInt();
+    QCOMPARE(logo > 0, kept);
+}
+
+void TestCompetitionExchange::oldFilesStillImport()
+{
+    // A file as earlier versions wrote it: NULL as "", no counts, no flags, team members
+    // pointing at archers that come later in the file.
+    const QByteArray text = R"({"competition": {
+        "title": "Старый файл", "city": "", "cdate": "01.06.2020", "cdate2": "", "logo1": "",
+        "logo2": "", "shifts": 1, "template_id": 0, "usex": 1,
+        "archers": [{"id": 10, "lastname": "Первый", "firstname": "А", "middlename": "",
+                     "bdate": "", "gender": 0, "level": "", "category": 2, "city": "",
+                     "region": "", "dept": "", "school": "", "traner": "", "phone": "",
+                     "shift": 1, "target": " 12 С ",
+                     "series": [{"round": 1, "serie": 1, "s": 27}],
+                     "shots": [], "round_results": [{"round": 1, "result": 27}],
+                     "finals": [{"final": 2, "result": "", "competitor": 11, "pair": 1,
+                                 "target": "", "fn": 1, "winer": 0, "duel": 0,
+                                 "set_result": "", "duel2": 0, "duel3": 0}],
+                     "final_shots": [], "final_add_order": []},
+                    {"id": 11, "lastname": "Второй", "firstname": "Б", "category": 2}],
+        "teams": [], "divizions": [], "rounds": [], "disciplines": [], "images": [],
+        "judges": [], "comp_final_set": [], "comp_norm_set": []}})";
+    TestDatabase db;
+    QJsonObject document;
+    QString error;
+    QVERIFY(Exchange::parseObject(text, &document, &error));
+    const CompetitionExchange::ImportReport report =
+        CompetitionExchange::importCompetition(document);
+    QVERIFY2(report.ok(), qPrintable(report.error));
+    QCOMPARE(report.archers, 2);
+    const QVariantList id{report.competitionId};
+    QCOMPARE(
+        db.rows(QStringLiteral("SELECT target, level FROM archers WHERE comp_id = ? ORDER BY id"),
+                id),
+        (QStringList{QStringLiteral("12c|NULL"), QStringLiteral("|0")}));
+    QCOMPARE(db.rows(QStringLiteral("SELECT r.tens, r.extra_tens FROM round_results r JOIN archers "
+                                    "a ON a.id = r.archer_id "
+                                    "WHERE a.comp_id = ?"),
+                     id),
+             QStringList{QStringLiteral("NULL|NULL")});
+    QCOMPARE(
+        db.rows(
+            QStringLiteral(
+                "SELECT f.result, b.lastname FROM finals f JOIN archers b ON b.id = f.competitor "
+                "WHERE f.comp_id = ?"),
+            id),
+        QStringList{QStringLiteral("NULL|Второй")});
+    QCOMPARE(
+        db.rows(QStringLiteral("SELECT teams, mixes, logo1 FROM competitions WHERE id = ?"), id),
+        QStringList{QStringLiteral("0|0|NULL")});
+}
+
+QTEST_GUILESS_MAIN(TestCompetitionExchange)
+#include "tst_competitionexchange.moc"

@@ -1,0 +1,380 @@
+// The people exchange file and the Ianseo CSV import: what they carry, how namesakes and
+// repeated imports are told apart, divisions by name, and no import without a competition.
+#include "core/exchange/exchangefile.h"
+#include "core/exchange/ianseocsv.h"
+#include "core/exchange/peopleexchange.h"
+
+#include "testdatabase.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QStringEncoder>
+#include <QTest>
+
+using PeopleExchange::Place;
+
+class TestPeopleCsv : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
+
+    void registerRoundTrip();
+    void competitionArchersExport();
+    void namesakes_data();
+    void namesakes();
+    void divisionsByName();
+    void intoCompetition();
+    void noCompetitionWritesNothing();
+
+    void csvFixture();
+    void csvSecondImportAddsNobody();
+    void csvLines_data();
+    void csvLines();
+    void csvLevels_data();
+    void csvLevels();
+    void csvWithoutCompetition();
+};
+
+namespace {
+
+QVariantMap person(const QString &last, const QString &first, const QVariant &middle = QString(),
+                   const QVariant &bdate = QString())
+{
+    return {{QStringLiteral("lastname"), last},
+            {QStringLiteral("firstname"), first},
+            {QStringLiteral("middlename"), middle},
+            {QStringLiteral("bdate"), bdate}};
+}
+
+const QString kPersonColumns = QStringLiteral(
+    "lastname, firstname, middlename, bdate, gender, level, category, city, region, dept, "
+    "school, traner, phone");
+
+QByteArray fixture()
+{
+    QFile file(QStringLiteral(EXCHANGE_TEST_DATA "/ianseo_cp1251.csv"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestPeopleCsv::registerRoundTrip()
+{
+    TestDatabase db;
+    const int crossbow =
+        db.insert(QStringLiteral("divizions"), {{QStringLiteral("name"), QStringLiteral("Арбалет")},
+                                                {QStringLiteral("shortname"), QStringLiteral("АР")},
+                                                {QStringLiteral("editable"), 1}});
+    QVariantMap full = person(QStringLiteral("Иванов"), QStringLiteral("Иван"),
+                              QStringLiteral("Петрович"), QStringLiteral("07.03.2005"));
+    full.insert({{QStringLiteral("gender"), 0},
+                 {QStringLiteral("level"), 6},
+                 {QStringLiteral("category"), crossbow},
+                 {QStringLiteral("city"), QStringLiteral("Тверь")},
+                 {QStringLiteral("region"), QStringLiteral("Тверская")},
+                 {QStringLiteral("dept"), QStringLiteral("Динамо")},
+                 {QStringLiteral("school"), QStringLiteral("СШОР")},
+                 {QStringLiteral("traner"), QStringLiteral("Сидоров")},
+                 {QStringLiteral("phone"), QStringLiteral("123")},
+                 {QStringLiteral("misc"), QStringLiteral("заметка")}});
+    db.insert(QStringLiteral("peoples"), full);
+    QVariantMap sparse =
+        person(QStringLiteral("Петрова"), QStringLiteral("Анна"), QVariant(), QVariant());
+    sparse.insert(QStringLiteral("category"), 2);
+    db.insert(QStringLiteral("peoples"), sparse);
+    const QString select = QStringLiteral("SELECT %1 FROM peoples ORDER BY id").arg(kPersonColumns);
+    const QStringList before = db.rows(select);
+
+    QString error;
+    const QJsonObject exported = PeopleExchange::exportPeople(Place::Register, -1, &error);
+    QVERIFY2(!exported.isEmpty(), qPrintable(error));
+    const QJsonArray people = exported.value(QStringLiteral("peoples")).toArray();
+    QCOMPARE(people.size(), 2);
+    QCOMPARE(people.at(0).toObject().keys().size(), 13); // no id, no note
+    QCOMPARE(exported.value(QStringLiteral("divizions")).toArray().size(), 1);
+
+    db.exec(QStringLiteral("DELETE FROM peoples"));
+    QJsonObject document;
+    QVERIFY(Exchange::parseObject(Exchange::documentText(exported), &document, &error));
+    const PeopleExchange::ImportReport first =
+        PeopleExchange::importPeople(document, Place::Register, -1);
+    QVERIFY2(first.ok, qPrintable(first.error));
+    QCOMPARE(first.added, 2);
+    QCOMPARE(db.rows(select), before);
+    QCOMPARE(db.rows(QStringLiteral("SELECT misc FROM peoples ORDER BY id")),
+             (QStringList{QStringLiteral("NULL"), QStringLiteral("NULL")}));
+
+    const PeopleExchange::ImportReport second =
+        PeopleExchange::importPeople(document, Place::Register, -1);
+    QCOMPARE(second.added, 0);
+    QCOMPARE(second.skipped, 2);
+    QCOMPARE(db.rows(select), before);
+}
+
+void TestPeopleCsv::competitionArchersExport()
+{
+    TestDatabase db;
+    const TestDatabase::Sample sample = db.fillSample();
+    db.exec(QStringLiteral("UPDATE archers SET target = '3a', shift = 2 WHERE comp_id = ?"),
+            {sample.compId});
+    const QJsonObject exported = PeopleExchange::exportPeople(Place::Competition, sample.compId);
+    const QJsonArray people = exported.value(QStringLiteral("peoples")).toArray();
+    QCOMPARE(people.size(), sample.archerIds.size());
+    const QJsonObject first = people.at(0).toObject();
+    QCOMPARE(first.value(QStringLiteral("lastname")).toString(), QStringLiteral("Иванов"));
+    QVERIFY(!first.contains(QStringLiteral("target")));
+    QVERIFY(!first.contains(QStringLiteral("shift")));
+    QCOMPARE(first.keys().size(), 13);
+}
+
+void TestPeopleCsv::namesakes_data()
+{
+    QTest::addColumn<QVariantMap>("incoming");
+    QTest::addColumn<bool>("added");
+    const QString last = QStringLiteral("Иванов"), first = QStringLiteral("Иван");
+    const QString middle = QStringLiteral("Петрович"), born = QStringLiteral("07.03.2005");
+    QTest::newRow("same person") << person(last, first, middle, born) << false;
+    QTest::newRow("other middle name")
+        << person(last, first, QStringLiteral("Сергеевич"), born) << true;
+    QTest::newRow("other birth date")
+        << person(last, first, middle, QStringLiteral("08.03.2005")) << true;
+    QTest::newRow("other first name") << person(last, QStringLiteral("Пётр"), middle, born) << true;
+    QTest::newRow("letter case differs")
+        << person(QStringLiteral("ИВАНОВ"), first, middle, born) << true;
+}
+
+void TestPeopleCsv::namesakes()
+{
+    QFETCH(QVariantMap, incoming);
+    QFETCH(bool, added);
+    TestDatabase db;
+    db.insert(QStringLiteral("peoples"),
+              person(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Петрович"),
+                     QStringLiteral("07.03.2005")));
+    // Without middle name and birth date: missing and empty are the same.
+    db.insert(QStringLiteral("peoples"),
+              person(QStringLiteral("Петров"), QStringLiteral("Пётр"), QVariant(), QVariant()));
+
+    QJsonObject p = QJsonObject::fromVariantMap(incoming);
+    const QJsonObject noMiddle{{QStringLiteral("lastname"), QStringLiteral("Петров")},
+                               {QStringLiteral("firstname"), QStringLiteral("Пётр")},
+                               {QStringLiteral("middlename"), QString()},
+                               {QStringLiteral("bdate"), QString()}};
+    // The same person twice in one file goes in once.
+    const QJsonObject document{{QStringLiteral("peoples"), QJsonArray{p, p, noMiddle}}};
+    const PeopleExchange::ImportReport r =
+        PeopleExchange::importPeople(document, Place::Register, -1);
+    QVERIFY(r.ok);
+    QCOMPARE(r.added, added ? 1 : 0);
+    QCOMPARE(r.skipped, added ? 2 : 3);
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM peoples")).toInt(), added ? 3 : 2);
+}
+
+void TestPeopleCsv::divisionsByName()
+{
+    TestDatabase db;
+    const int crossbow =
+        db.insert(QStringLiteral("divizions"), {{QStringLiteral("name"), QStringLiteral("Арбалет")},
+                                                {QStringLiteral("editable"), 1}});
+    const auto inDivision = [](const QString &last, int category) {
+        return QJsonObject{{QStringLiteral("lastname"), last},
+                           {QStringLiteral("firstname"), QStringLiteral("А")},
+                           {QStringLiteral("category"), category}};
+    };
+    const QJsonObject document{
+        {QStringLiteral("divizions"),
+         QJsonArray{QJsonObject{{QStringLiteral("id"), 7},
+                                {QStringLiteral("name"), QStringLiteral("Арбалет")}},
+                    QJsonObject{{QStringLiteral("id"), 8},
+                                {QStringLiteral("name"), QStringLiteral("Ножи")},
+                                {QStringLiteral("shortname"), QStringLiteral("Н")},
+                                {QStringLiteral("editable"), 0},
+                                {QStringLiteral("od"), 9}}}},
+        {QStringLiteral("peoples"), QJsonArray{inDivision(QStringLiteral("Существующий"), 7),
+                                               inDivision(QStringLiteral("Новый"), 8),
+                                               inDivision(QStringLiteral("Встроенный"), 3),
+                                               inDivision(QStringLiteral("Неизвестный"), 9)}}};
+    const PeopleExchange::ImportReport r =
+        PeopleExchange::importPeople(document, Place::Register, -1);
+    QVERIFY(r.ok);
+    QCOMPARE(r.divisionsCreated, 1);
+    const int knives = db.value(QStringLiteral("SELECT id FROM divizions WHERE name = ?"),
+                                {QStringLiteral("Ножи")})
+                           .toInt();
+    QCOMPARE(db.rows(QStringLiteral("SELECT shortname, editable, od FROM divizions WHERE id = ?"),
+                     {knives}),
+             QStringList{QStringLiteral("Н|1|9")});
+    QCOMPARE(db.rows(QStringLiteral("SELECT lastname, category FROM peoples ORDER BY id")),
+             (QStringList{QStringLiteral("Существующий|%1").arg(crossbow),
+                          QStringLiteral("Новый|%1").arg(knives), QStringLiteral("Встроенный|3"),
+                          QStringLiteral("Неизвестный|0")}));
+}
+
+void TestPeopleCsv::intoCompetition()
+{
+    TestDatabase db;
+    const TestDatabase::Sample sample = db.fillSample();
+    const QJsonObject document{
+        {QStringLiteral("peoples"),
+         QJsonArray{QJsonObject{{QStringLiteral("lastname"), QStringLiteral("Иванов")},
+                                {QStringLiteral("firstname"), QStringLiteral("Иван")}},
+                    QJsonObject{{QStringLiteral("lastname"), QStringLiteral("Новиков")},
+                                {QStringLiteral("firstname"), QStringLiteral("Илья")},
+                                {QStringLiteral("category"), 2},
+                                {QStringLiteral("gender"), 0}}}}};
+    const PeopleExchange::ImportReport r =
+        PeopleExchange::importPeople(document, Place::Competition, sample.compId);
+    QVERIFY(r.ok);
+    QCOMPARE(r.added, 1);
+    QCOMPARE(r.skipped, 1);
+    QCOMPARE(db.rows(QStringLiteral("SELECT people_id, shift, target, category FROM archers WHERE "
+                                    "comp_id = ? AND lastname = ?"),
+                     {sample.compId, QStringLiteral("Новиков")}),
+             QStringList{QStringLiteral("0|1||2")});
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM peoples")).toInt(), 0);
+}
+
+void TestPeopleCsv::noCompetitionWritesNothing()
+{
+    TestDatabase db;
+    db.fillSample();
+    const QString before = db.dump();
+    const QJsonObject document{
+        {QStringLiteral("divizions"),
+         QJsonArray{QJsonObject{{QStringLiteral("id"), 7},
+                                {QStringLiteral("name"), QStringLiteral("Новый")}}}},
+        {QStringLiteral("peoples"),
+         QJsonArray{QJsonObject{{QStringLiteral("lastname"), QStringLiteral("Никто")},
+                                {QStringLiteral("firstname"), QStringLiteral("Н")}}}}};
+    for (const int compId : {-1, 999}) {
+        const PeopleExchange::ImportReport r =
+            PeopleExchange::importPeople(document, Place::Competition, compId);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+        QString error;
+        QVERIFY(PeopleExchange::exportPeople(Place::Competition, compId, &error).isEmpty());
+        QVERIFY(!error.isEmpty());
+    }
+    QCOMPARE(db.dump(), before);
+}
+
+void TestPeopleCsv::csvFixture()
+{
+    TestDatabase db;
+    const int comp = db.addCompetition(QStringLiteral("Кубок"));
+    const QByteArray bytes = fixture();
+    QVERIFY(bytes.contains("\r\n"));
+
+    const IanseoCsv::Parsed parsed = IanseoCsv::parse(bytes);
+    QVERIFY(parsed.headerSkipped);
+    QCOMPARE(parsed.skipped, 2); // the short line and the line without a first name
+    const IanseoCsv::ImportReport r = IanseoCsv::importArchers(parsed.archers, comp);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.added, 4);
+    QCOMPARE(r.duplicates, 1);
+    QCOMPARE(
+        db.rows(QStringLiteral(
+                    "SELECT lastname, firstname, bdate, gender, level, category, city, region, "
+                    "school, comp, final, teams, team_finals, middlename, shift, target, people_id "
+                    "FROM archers WHERE comp_id = ? ORDER BY id"),
+                {comp}),
+        (QStringList{
+            QStringLiteral("Иванов|Иван|07.03.2005|0|6|2|Тверь|Тверь|СШОР №1|1|1|0|0||1||0"),
+            QStringLiteral("Петрова|Анна||1|7|1|Санкт-Петербург|Санкт-Петербург||1|0|1|1||1||0"),
+            QStringLiteral("Сидоров|Олег||0|0|2|Москва|Москва|Динамо|1|1|0|0||1||0"),
+            QStringLiteral("Иванов|Иван|08.04.2006|0|3|2|Тверь|Тверь|Клуб|1|1|0|0||1||0"),
+        }));
+}
+
+void TestPeopleCsv::csvSecondImportAddsNobody()
+{
+    TestDatabase db;
+    const int comp = db.addCompetition(QStringLiteral("Кубок"));
+    const int other = db.addCompetition(QStringLiteral("Другой"));
+    const IanseoCsv::Parsed parsed = IanseoCsv::parse(fixture());
+    QCOMPARE(IanseoCsv::importArchers(parsed.archers, comp).added, 4);
+    const IanseoCsv::ImportReport again = IanseoCsv::importArchers(parsed.archers, comp);
+    QCOMPARE(again.added, 0);
+    QCOMPARE(again.duplicates, 5);
+    // Another competition takes them all.
+    QCOMPARE(IanseoCsv::importArchers(parsed.archers, other).added, 4);
+}
+
+void TestPeopleCsv::csvLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QStringList>>("lines");
+    QTest::newRow("comma when the first line has under 3 fields at ;")
+        << QByteArray("a;b,c\nx,y;z,w\n")
+        << QList<QStringList>{{QStringLiteral("a;b"), QStringLiteral("c")},
+                              {QStringLiteral("x"), QStringLiteral("y;z"), QStringLiteral("w")}};
+    QTest::newRow("semicolon, quotes have no meaning")
+        << QByteArray("a;b;c\n\"x;y\";;z\n")
+        << QList<QStringList>{
+               {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+               {QStringLiteral("\"x"), QStringLiteral("y\""), QString(), QStringLiteral("z")}};
+    QTest::newRow("carriage returns and blank lines")
+        << QByteArray("a;b;c\r\n\r\nd;e;f\r\n")
+        << QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                              {QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")}};
+    QStringEncoder encode("windows-1251");
+    QTest::newRow("windows-1251") << QByteArray(encode(QStringLiteral("Ёж;Щука;ъ\n")))
+                                  << QList<QStringList>{{QStringLiteral("Ёж"),
+                                                         QStringLiteral("Щука"),
+                                                         QStringLiteral("ъ")}};
+}
+
+void TestPeopleCsv::csvLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QStringList>, lines);
+    QCOMPARE(IanseoCsv::splitLines(bytes), lines);
+}
+
+void TestPeopleCsv::csvLevels_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("level");
+    QTest::newRow("code") << QStringLiteral("9") << 9;
+    QTest::newRow("highest code") << QStringLiteral("10") << 10;
+    QTest::newRow("above the table") << QStringLiteral("11") << 0;
+    QTest::newRow("negative") << QStringLiteral("-1") << 0;
+    QTest::newRow("name") << QStringLiteral("МС") << 8;
+    QTest::newRow("junior name") << QStringLiteral("2юн") << 2;
+    QTest::newRow("other text") << QStringLiteral("Master") << 0;
+    QTest::newRow("empty") << QString() << 0;
+}
+
+void TestPeopleCsv::csvLevels()
+{
+    QFETCH(QString, field);
+    QFETCH(int, level);
+    QStringList fields(21);
+    fields[10] = QStringLiteral("Фамилия");
+    fields[11] = QStringLiteral("Имя");
+    fields[12] = QStringLiteral("M");
+    fields[16] = field;
+    QStringEncoder encode("windows-1251");
+    const QByteArray line = encode(QStringLiteral("x;y;z\n") + fields.join(QLatin1Char(';')));
+    const IanseoCsv::Parsed parsed = IanseoCsv::parse(line);
+    QCOMPARE(parsed.archers.size(), 1);
+    QCOMPARE(parsed.archers.first().level, level);
+}
+
+void TestPeopleCsv::csvWithoutCompetition()
+{
+    TestDatabase db;
+    db.fillSample();
+    const QString before = db.dump();
+    const IanseoCsv::Parsed parsed = IanseoCsv::parse(fixture());
+    for (const int compId : {-1, 999}) {
+        const IanseoCsv::ImportReport r = IanseoCsv::importArchers(parsed.archers, compId);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+    }
+    QCOMPARE(db.dump(), before);
+}
+
+QTEST_GUILESS_MAIN(TestPeopleCsv)
+#include "tst_peoplecsv.moc"
