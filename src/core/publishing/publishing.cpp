@@ -295,7 +295,10 @@ bool storeAnswer(int compId, const Answer &answer, const QSet<int> &sentArcherId
     // The edit key is kept as the service sent it; a key that is no text or number is kept
     // as its JSON text.
     QVariant hedit;
-    if (answer.hedit.isString() || answer.hedit.isDouble() || answer.hedit.isBool())
+    const double number = answer.hedit.toDouble();
+    if (answer.hedit.isDouble() && number == double(qint64(number)))
+        hedit = qint64(number); // 90210, not 90210.0
+    else if (answer.hedit.isString() || answer.hedit.isDouble() || answer.hedit.isBool())
         hedit = answer.hedit.toVariant();
     else
         hedit = QString::fromUtf8(
