@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-httpserver-dev qt6-websockets-dev qt6-5compat-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-mysql qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus dbus-daemon dbus-x11
-  libxlsxwriter-dev zlib1g-dev fonts-dejavu-core
+  libxlsxwriter-dev zlib1g-dev libqrencode-dev libsodium-dev fonts-dejavu-core
   mariadb-server mariadb-client
   poppler-utils zbar-tools xvfb xauth imagemagick gzip curl xdotool
   clang-format

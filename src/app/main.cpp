@@ -3,14 +3,13 @@
 #include "core/commandline.h"
 #include "core/log.h"
 #include "core/routes.h"
+#include "core/update/updateinstall.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QFile>
 #include <QHostAddress>
 #include <QHttpServer>
-#include <QProcess>
 #include <QSqlDriver>
 
 #include <memory>
@@ -28,10 +27,9 @@ int finishUpdate(const CommandLine &cl)
     const QString self = QCoreApplication::applicationFilePath();
     qDebug() << cl.updatePath;
     qDebug() << self;
-    QFile::remove(cl.updatePath);
-    QFile::remove(cl.updatePath + QStringLiteral(".old"));
-    QFile::rename(self, cl.updatePath);
-    QProcess::startDetached(cl.updatePath, {});
+    const UpdateInstall::Result result = UpdateInstall::finishUpdate(self, cl.updatePath);
+    if (!result.ok)
+        qWarning() << "update:" << result.error;
     return 0;
 }
 
@@ -64,6 +62,7 @@ int main(int argc, char *argv[])
         registerRoutes(*server, api);
         const quint16 port = server->listen(QHostAddress::Any, quint16(cl.port));
         qDebug() << "port" << port;
+        AppContext::instance()->httpPort = port;
     }
 
     qSetMessagePattern(QStringLiteral("%{file}(%{line}): %{message}"));

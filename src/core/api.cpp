@@ -1057,11 +1057,17 @@ QNetworkReply *API::requestGzip(QString url, QJsonObject body)
 {
     qDebug() << Q_FUNC_INFO << url;
     QByteArray compressed;
-    if (!gzipCompress(QJsonDocument(body).toJson(QJsonDocument::Compact), &compressed, 3))
-        qWarning() << "gzip compression failed";
+    // A body that could not be compressed is not sent at all: half a document would be
+    // taken for the whole competition.
+    if (!gzipCompress(QJsonDocument(body).toJson(QJsonDocument::Compact), &compressed, 3)) {
+        qWarning() << "gzip compression failed, nothing sent";
+        return nullptr;
+    }
     QNetworkRequest req{QUrl(url)};
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     req.setRawHeader("Content-Encoding", "gzip");
+    // Set here so that the caller can read the size sent from the reply's request.
+    req.setHeader(QNetworkRequest::ContentLengthHeader, compressed.size());
     req.setTransferTimeout(requestTimeoutMs);
     QNetworkReply *reply = manager->post(req, compressed);
     waitForReply(reply);

@@ -80,7 +80,8 @@ public:
     QNetworkReply *request(QString path, QJsonObject body, bool wait);
     // GET from the master (null in normal mode).
     QNetworkReply *requestGet(QString path, bool wait);
-    // POSTs body as gzip-compressed JSON to a complete URL and waits for the reply.
+    // POSTs body as gzip-compressed JSON to a complete URL and waits for the reply (at most
+    // requestTimeoutMs). Null, with nothing sent, when the body could not be compressed.
     QNetworkReply *requestGzip(QString url, QJsonObject body);
     // True when a finished reply carries a 2xx answer and no network error (time-out included).
     static bool replySucceeded(QNetworkReply *reply);

@@ -59,6 +59,9 @@ public:
 
     API *api = nullptr;
     QSettings *settings = nullptr;
+    // The port the built-in HTTP server listens on; 0 when it does not listen (slave mode,
+    // or the port could not be bound).
+    int httpPort = 0;
 
     AppContext(const AppContext &) = delete;
     AppContext &operator=(const AppContext &) = delete;

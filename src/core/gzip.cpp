@@ -48,7 +48,7 @@ bool gzipCompress(QByteArray input, QByteArray *output, int level)
     return ret == Z_STREAM_END;
 }
 
-bool gzipDecompress(QByteArray input, QByteArray *output)
+bool gzipDecompress(QByteArray input, QByteArray *output, qint64 maxOutput)
 {
     output->clear();
     if (input.isEmpty())
@@ -84,6 +84,12 @@ bool gzipDecompress(QByteArray input, QByteArray *output)
                 break;
             }
             output->append(out, kChunk - int(strm.avail_out));
+            if (maxOutput >= 0 && output->size() > maxOutput) {
+                qDebug() << "gzipDecompress: output above" << maxOutput << "bytes";
+                inflateEnd(&strm);
+                output->clear();
+                return false;
+            }
         } while (strm.avail_out == 0 && ret != Z_STREAM_END);
     }
     qDebug() << "gzipDecompress: last inflate code" << ret;

@@ -6,6 +6,7 @@
 #include "core/appcontext.h"
 #include "core/database.h"
 #include "core/people/targetallocation.h"
+#include "core/update/updaterules.h"
 #include "mainwindow/competitions/competitioncommands.h"
 #include "mainwindow/databasecommands.h"
 #include "mainwindow/exchange/exchangecommands.h"
@@ -16,6 +17,8 @@
 #include "mainwindow/people/peoples.h"
 #include "mainwindow/people/search.h"
 #include "mainwindow/people/settargets.h"
+#include "mainwindow/qr/tabletqr.h"
+#include "mainwindow/update/updatemanager.h"
 #include "scoring/archers.h"
 #include "scoring/competitionslist.h"
 #include "scoring/maintabwidget.h"
@@ -26,6 +29,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSettings>
 #include <QShortcut>
 #include <QTime>
@@ -38,6 +42,7 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
     ui->setupUi(this);
     connect(ui->actionOtherComp, &QAction::triggered, this, &MainWindow::createCompetition);
     connect(ui->actionSetTargets, &QAction::triggered, this, &MainWindow::setTargets);
+    connect(ui->actionFillTabs, &QAction::triggered, this, &MainWindow::fillFromTabs);
     connect(ui->actionPeoples, &QAction::triggered, this, &MainWindow::showPeoples);
     connect(ui->actionExit, &QAction::triggered, this, &QWidget::close);
     connect(ui->actionDivizions, &QAction::triggered, this, &MainWindow::editDivizions);
@@ -55,6 +60,7 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
 
     if (!m_slave)
         initDB();
+    updater = UpdateManager::instance();
 
     if (settings->value(QStringLiteral("header_color")).isNull())
         settings->setValue(QStringLiteral("header_color"), QStringLiteral("#8FFFFF"));
@@ -130,22 +136,20 @@ MainWindow::~MainWindow()
 }
 
 // Menu entries whose commands come with later parts of the program are shown disabled and
-// connected to nothing until then: the tablet set-up code (actionFillTabs), the update
-// check (actionCheckUpdate),
-// the report column options (actionTemplatesOptions), every entry of "Отчеты" (printed
+// connected to nothing until then: the report column options (actionTemplatesOptions), every entry of "Отчеты" (printed
 // documents, the schedule and the workbooks), "Карточки", "Финалы" (bracket seeding,
 // bracket targets and sheets) and "Команды" (team editor, team brackets, grids and cards).
 void MainWindow::disableUnavailableActions()
 {
     const QList<QAction *> unavailable = {
-        ui->actionFillTabs,      ui->actionCheckUpdate,  ui->actionTemplatesOptions,
-        ui->actionPrintArchers,  ui->actionPrintResults, ui->actionFinalsReport,
-        ui->actionProtocols,     ui->actionPrintTeams,   ui->actionPrintJudges,
-        ui->actionPrintRegions,  ui->actionExcelResults, ui->actionExcelTeamResults,
-        ui->actionSchedule,      ui->actionPrintCards,   ui->actionArcherCard,
-        ui->actionFinals,        ui->actionFinals_2,     ui->actionFinalCards,
-        ui->actionFinalsTargets, ui->actionAddTeam,      ui->actionBuildTeamGrid,
-        ui->actionTeamsGrid,     ui->actionTeamCards,    ui->actionTeamResults,
+        ui->actionTemplatesOptions, ui->actionPrintArchers,  ui->actionPrintResults,
+        ui->actionFinalsReport,     ui->actionProtocols,     ui->actionPrintTeams,
+        ui->actionPrintJudges,      ui->actionPrintRegions,  ui->actionExcelResults,
+        ui->actionExcelTeamResults, ui->actionSchedule,      ui->actionPrintCards,
+        ui->actionArcherCard,       ui->actionFinals,        ui->actionFinals_2,
+        ui->actionFinalCards,       ui->actionFinalsTargets, ui->actionAddTeam,
+        ui->actionBuildTeamGrid,    ui->actionTeamsGrid,     ui->actionTeamCards,
+        ui->actionTeamResults,
     };
     for (QAction *action : unavailable)
         action->setEnabled(false);
@@ -180,6 +184,7 @@ void MainWindow::connectActions()
     connect(ui->actionImportPeoples, &QAction::triggered, this, &MainWindow::importPeoples);
     connect(ui->actionExportCompetition, &QAction::triggered, this, &MainWindow::exportCompetition);
     connect(ui->actionImportCompetition, &QAction::triggered, this, &MainWindow::importCompetition);
+    connect(ui->actionCheckUpdate, &QAction::triggered, this, &MainWindow::checkUpdate);
     connect(this, &MainWindow::dataUpdated, this, &MainWindow::dataUpdatedSlot);
     connect(ui->search, &QLineEdit::textChanged, this, &MainWindow::searchChanged);
     connect(searchShortcut, &QShortcut::activated, this, &MainWindow::showSearch);
@@ -426,4 +431,31 @@ void MainWindow::ImportIanseoCSV()
     if (outcome.state == ExchangeCommands::Outcome::Done)
         refreshArchers();
     reportOutcome(QStringLiteral("Импорт из CSV"), outcome);
+}
+
+void MainWindow::checkUpdate()
+{
+    const QString version = UpdateRules::moduleVersion();
+    qDebug() << Q_FUNC_INFO << version;
+    const QString url = UpdateRules::manifestUrl(
+        settingText(settings, QStringLiteral("update_server"), UpdateRules::builtInUpdateServer()));
+    if (url.isEmpty()) {
+        QMessageBox::information(this, QStringLiteral("Updater"),
+                                 QStringLiteral("No update server is set for this copy of the "
+                                                "program, so it cannot check for updates."));
+        return;
+    }
+    updater->setModuleVersion(url, version);
+    updater->setNotifyOnFinish(url, true);
+    updater->setNotifyOnUpdate(url, true);
+    updater->setDownloaderEnabled(url, true);
+    // The window closes once the new version has been started.
+    connect(updater, &UpdateManager::Opened, this, &QWidget::close, Qt::UniqueConnection);
+    updater->checkForUpdates(url);
+}
+
+void MainWindow::fillFromTabs()
+{
+    qDebug() << Q_FUNC_INFO;
+    TabletQr::run(this, currentCompetition, tabWidget->roundTables(), appContext->httpPort);
 }

@@ -24,6 +24,7 @@ class Ui_MainWindow;
 namespace ExchangeCommands {
 struct Outcome;
 }
+class UpdateManager;
 
 // The program's only top-level window. In normal mode it owns the database connection;
 // in slave mode (the data service has a master address) it opens no database, hides its
@@ -55,6 +56,8 @@ public:
     QStringList divizionShortNames;
     QLabel *statusLabel = nullptr;
     MainTabWidget *tabWidget = nullptr;
+    // The updater's one instance; not owned.
+    UpdateManager *updater = nullptr;
     // The exclusive group of the two country entries of "Настройки" / "Страна".
     QActionGroup *countryGroup = nullptr;
 
@@ -80,6 +83,8 @@ public slots:
     void competition_changed(int current_competition);
     void editDisciplines();
     void changeDatabase();
+    void checkUpdate();
+    void fillFromTabs();
     void scheduleTemplates();
     void setNormatives();
     void editNormatives();

@@ -5,6 +5,7 @@
 #include "scoring/archerrows.h"
 #include "scoring/archers.h"
 #include "scoring/competitionslist.h"
+#include "scoring/publishcompetition.h"
 #include "scoring/results.h"
 #include "scoring/roundtable.h"
 
@@ -92,8 +93,8 @@ void MainTabWidget::initUI()
             a->setShortcutContext(Qt::WidgetShortcut);
             competitionsList->addAction(a);
         }
-        // Publishing comes with the web service; its action stays disabled until then.
-        m_publishCompetition->setEnabled(false);
+        connect(m_publishCompetition, &QAction::triggered, this,
+                &MainTabWidget::publishCompetition);
         connect(m_deleteCompetition, &QAction::triggered, this, &MainTabWidget::deleteCompetition);
         connect(m_editCompetition, &QAction::triggered, this,
                 qOverload<>(&MainTabWidget::editCompetition));
@@ -312,7 +313,8 @@ void MainTabWidget::deleteCompetition()
 
 void MainTabWidget::publishCompetition()
 {
-    qDebug() << Q_FUNC_INFO << "not available yet";
+    qDebug() << Q_FUNC_INFO << currentCompetition;
+    PublishCompetition::run(this, m_api, currentCompetition, m_status);
 }
 
 void MainTabWidget::editArcher(QModelIndex index)

@@ -217,7 +217,7 @@ void TestMainWindowMenus::actions_data()
     const struct { const char *name, *text, *shortcut; bool checkable, icon, enabled; } rows[] = {
         {"actionOtherComp", "Другое", "", false, false, true},
         {"actionSetTargets", "Распределение по щитам", "", false, false, true},
-        {"actionFillTabs", "Ввод с планшетов", "", false, true, false},
+        {"actionFillTabs", "Ввод с планшетов", "", false, true, true},
         {"setNormatives", "Проставить нормативы", "", false, false, true},
         {"actionPeoples", "Спортсмены", "", false, true, true},
         {"actionDisciplines", "Дисциплины", "", false, false, true},
@@ -257,7 +257,7 @@ void TestMainWindowMenus::actions_data()
         {"actionTeamCards", "Командные карточки", "", false, false, false},
         {"actionTeamResults", "Результаты", "", false, false, false},
         {"aboutAction", "О программе", "", false, false, true},
-        {"actionCheckUpdate", "Проверить обновление", "", false, false, false},
+        {"actionCheckUpdate", "Проверить обновление", "", false, false, true},
     };
     // clang-format on
     for (const auto &r : rows)

@@ -1,0 +1,172 @@
+#include "core/update/updateinstall.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <filesystem>
+#include <sodium.h>
+#include <system_error>
+
+#ifndef VANTREL_UPDATE_PUBLIC_KEY
+#define VANTREL_UPDATE_PUBLIC_KEY ""
+#endif
+
+namespace UpdateInstall {
+
+namespace {
+
+const QLatin1String kBackupSuffix(".old");
+const QLatin1String kStagingSuffix(".new");
+// The downloader's private folders are named so; only such a folder is removed with the
+// update that ran from it.
+const QLatin1String kDownloadFolderPrefix("vantrel-update-");
+
+constexpr QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                           | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+bool startDetached(const QString &program, const QStringList &arguments, QString *error)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (process.startDetached())
+        return true;
+    if (error)
+        *error = process.errorString();
+    return false;
+}
+
+} // namespace
+
+QByteArray publicKeyFromHex(const QString &hex)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    const QString text = hex.trimmed();
+    if (!form.match(text).hasMatch())
+        return {};
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+QByteArray builtInPublicKey()
+{
+    return publicKeyFromHex(QStringLiteral(VANTREL_UPDATE_PUBLIC_KEY));
+}
+
+Result verifySignature(const QString &filePath, const QString &signaturePath,
+                       const QByteArray &publicKey)
+{
+    if (publicKey.size() != crypto_sign_PUBLICKEYBYTES)
+        return {false, QStringLiteral("this build of the program has no key to check updates "
+                                      "with, so it cannot install them")};
+    if (sodium_init() < 0)
+        return {false, QStringLiteral("the signature check could not be set up")};
+    QFile sigFile(signaturePath);
+    if (signaturePath.isEmpty() || !sigFile.open(QIODevice::ReadOnly))
+        return {false, QStringLiteral("the update comes without a signature")};
+    const QByteArray signature = sigFile.read(crypto_sign_BYTES + 1);
+    if (signature.size() != crypto_sign_BYTES)
+        return {false, QStringLiteral("the update's signature is malformed")};
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {false,
+                QStringLiteral("cannot read the downloaded update: %1").arg(file.errorString())};
+    const QByteArray data = file.readAll();
+    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
+                                    reinterpret_cast<const unsigned char *>(data.constData()),
+                                    quint64(data.size()),
+                                    reinterpret_cast<const unsigned char *>(publicKey.constData()))
+        != 0)
+        return {false, QStringLiteral("the signature does not match: the file was altered or "
+                                      "was not signed by the program's publisher")};
+    return {true, QString()};
+}
+
+Result install(const QString &update, const QString &running)
+{
+    if (!QFileInfo::exists(update))
+        return {false, QStringLiteral("the downloaded update is missing")};
+    if (!QFile::setPermissions(update, kExecutable))
+        return {false, QStringLiteral("cannot make the update executable")};
+
+    const QString backup = running + kBackupSuffix;
+    // A backup left by an earlier attempt: the running file is the one to keep now.
+    if (QFileInfo::exists(backup) && !QFile::remove(backup))
+        return {false, QStringLiteral("cannot remove the old backup %1").arg(backup)};
+    QFile current(running);
+    if (!current.rename(backup)) {
+        qDebug() << "remove failed" << current.errorString();
+        return {false,
+                QStringLiteral("cannot move %1 aside: %2").arg(running, current.errorString())};
+    }
+    qDebug() << "removed";
+
+    const QStringList arguments{QStringLiteral("--update"), running};
+    qDebug() << update << arguments;
+    QString why;
+    if (startDetached(update, arguments, &why))
+        return {true, QString()};
+
+    // The new program never ran: the running one goes back to its place.
+    if (!QFile::rename(backup, running))
+        return {false, QStringLiteral("the new version did not start (%1), and the previous "
+                                      "version could not be put back; it is kept as %2")
+                           .arg(why, backup)};
+    return {false, QStringLiteral("the new version did not start (%1); the previous version "
+                                  "is kept")
+                       .arg(why)};
+}
+
+Result finishUpdate(const QString &self, const QString &target)
+{
+    const QString backup = target + kBackupSuffix;
+    const QString staging = target + kStagingSuffix;
+
+    auto restore = [&](const QString &why) -> Result {
+        QFile::remove(staging);
+        if (!QFileInfo::exists(target) && QFileInfo::exists(backup))
+            QFile::rename(backup, target);
+        if (QFileInfo::exists(target))
+            startDetached(target, {}, nullptr);
+        qDebug() << "update not installed:" << why;
+        return {false, why};
+    };
+
+    // The copy is made next to the target, so that the rename below stays on one file
+    // system and replaces the target in one step: there is never a moment without a
+    // program at that path (besides the one the downloader made by moving it aside).
+    QFile::remove(staging);
+    if (!QFile::copy(self, staging))
+        return restore(QStringLiteral("cannot copy the new version next to %1").arg(target));
+    QFile::Permissions permissions =
+        QFileInfo::exists(backup) ? QFileInfo(backup).permissions() : QFileInfo(self).permissions();
+    QFile::setPermissions(staging, permissions | QFile::ReadOwner | QFile::ExeOwner);
+
+    std::error_code ec;
+    std::filesystem::rename(fsPath(staging), fsPath(target), ec);
+    if (ec)
+        return restore(QStringLiteral("cannot put the new version in place: %1")
+                           .arg(QString::fromStdString(ec.message())));
+
+    QFile::remove(backup);
+    QFile::remove(self);
+    const QFileInfo folder(QFileInfo(self).absolutePath());
+    if (folder.fileName().startsWith(kDownloadFolderPrefix))
+        QDir().rmdir(folder.absoluteFilePath()); // only when empty
+
+    QString why;
+    if (!startDetached(target, {}, &why))
+        return {false,
+                QStringLiteral("the new version is installed but did not start: %1").arg(why)};
+    return {true, QString()};
+}
+
+} // namespace UpdateInstall
