@@ -14,6 +14,9 @@
 #include "mainwindow/people/peoples.h"
 #include "mainwindow/people/search.h"
 #include "mainwindow/people/settargets.h"
+#include "mainwindow/printing/shifts.h"
+#include "reports/printreports.h"
+#include "reports/templatesoptions.h"
 #include "scoring/archers.h"
 #include "scoring/maintabwidget.h"
 #include "scoring/results.h"
@@ -40,6 +43,8 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
     connect(ui->actionDivizions, &QAction::triggered, this, &MainWindow::editDivizions);
     connect(ui->onlysum, &QAction::changed, this, &MainWindow::onlysumChanged);
     connect(ui->actionScheduleTemplates, &QAction::triggered, this, &MainWindow::scheduleTemplates);
+    connect(ui->actionTemplatesOptions, &QAction::triggered, this, &MainWindow::templatesOptions);
+    connect(ui->actionSchedule, &QAction::triggered, this, &MainWindow::showSchedule);
     connect(ui->aboutAction, &QAction::triggered, this, &MainWindow::aboutAction);
     disableUnavailableActions();
 
@@ -49,8 +54,12 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
     settings =
         new QSettings(QDir::homePath() + QStringLiteral("/.vantrel.conf"), QSettings::IniFormat);
 
-    if (!m_slave)
+    if (!m_slave) {
         initDB();
+        printReports = new PrintReports(&db, nullptr);
+        printReports->settings = settings;
+        printReports->shiftChooser = [](int count) { return Shifts::choose(count); };
+    }
 
     if (settings->value(QStringLiteral("header_color")).isNull())
         settings->setValue(QStringLiteral("header_color"), QStringLiteral("#8FFFFF"));
@@ -121,6 +130,7 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
 
 MainWindow::~MainWindow()
 {
+    delete printReports;
     delete ui;
     delete settings;
 }
@@ -130,32 +140,40 @@ MainWindow::~MainWindow()
 // (setNormatives, actionNormatives), the people and competition exchange files and the
 // Ianseo import (actionExportPeoples, actionImportPeoples, actionExportCompetition,
 // actionImportCompetition, actionImportCSVIanseo), the update check (actionCheckUpdate),
-// the report column options (actionTemplatesOptions), every entry of "Отчеты" (printed
-// documents, the schedule and the workbooks), "Карточки", "Финалы" (bracket seeding,
-// bracket targets and sheets) and "Команды" (team editor, team brackets, grids and cards).
+// the final results and the combined protocol of "Отчеты" and its workbooks, "Карточки",
+// "Финалы" (bracket seeding, bracket targets and sheets) and "Команды" (team editor, team
+// brackets, grids and cards).
 void MainWindow::disableUnavailableActions()
 {
     const QList<QAction *> unavailable = {
-        ui->actionFillTabs,          ui->setNormatives,         ui->actionNormatives,
-        ui->actionExportPeoples,     ui->actionImportPeoples,   ui->actionExportCompetition,
-        ui->actionImportCompetition, ui->actionImportCSVIanseo, ui->actionCheckUpdate,
-        ui->actionTemplatesOptions,  ui->actionPrintArchers,    ui->actionPrintResults,
-        ui->actionFinalsReport,      ui->actionProtocols,       ui->actionPrintTeams,
-        ui->actionPrintJudges,       ui->actionPrintRegions,    ui->actionExcelResults,
-        ui->actionExcelTeamResults,  ui->actionSchedule,        ui->actionPrintCards,
-        ui->actionArcherCard,        ui->actionFinals,          ui->actionFinals_2,
-        ui->actionFinalCards,        ui->actionFinalsTargets,   ui->actionAddTeam,
-        ui->actionBuildTeamGrid,     ui->actionTeamsGrid,       ui->actionTeamCards,
-        ui->actionTeamResults,
+        ui->actionFillTabs,          ui->setNormatives,
+        ui->actionNormatives,        ui->actionExportPeoples,
+        ui->actionImportPeoples,     ui->actionExportCompetition,
+        ui->actionImportCompetition, ui->actionImportCSVIanseo,
+        ui->actionCheckUpdate,       ui->actionFinalsReport,
+        ui->actionProtocols,         ui->actionExcelResults,
+        ui->actionExcelTeamResults,  ui->actionPrintCards,
+        ui->actionArcherCard,        ui->actionFinals,
+        ui->actionFinals_2,          ui->actionFinalCards,
+        ui->actionFinalsTargets,     ui->actionAddTeam,
+        ui->actionBuildTeamGrid,     ui->actionTeamsGrid,
+        ui->actionTeamCards,         ui->actionTeamResults,
     };
     for (QAction *action : unavailable)
         action->setEnabled(false);
 }
 
-// The tab view's commands that need the dialogs of this library. The report preparer's and
-// the workbook writer's hooks stay empty until those exist.
+// The tab view's commands that need the dialogs of this library, and the report preparer
+// following the current competition. The workbook writer's hook stays empty until it exists.
 void MainWindow::installTabViewHooks()
 {
+    tabWidget->reportsCompIdHook = [this](int id) { printReports->comp_id = id; };
+    tabWidget->reportsRoundTablesHook = [this](const QList<RoundTable *> *tables) {
+        printReports->roundTables = tables;
+    };
+    // The tab view chose its competition before the hooks were there.
+    printReports->comp_id = tabWidget->currentCompetition;
+    printReports->roundTables = &tabWidget->roundTables();
     tabWidget->editArcherHook = [](QWidget *parent, int archerId) {
         return ArcherCommands::editArcher(parent, archerId);
     };
@@ -180,6 +198,11 @@ void MainWindow::connectActions()
     connect(searchShortcut, &QShortcut::activated, this, &MainWindow::showSearch);
     connect(countryGroup, &QActionGroup::triggered, this, &MainWindow::changeCountry);
     connect(tabWidget, &MainTabWidget::competition_changed, this, &MainWindow::competition_changed);
+    connect(ui->actionPrintArchers, &QAction::triggered, printReports, &PrintReports::printArchers);
+    connect(ui->actionPrintResults, &QAction::triggered, printReports, &PrintReports::printResults);
+    connect(ui->actionPrintTeams, &QAction::triggered, printReports, &PrintReports::printTeams);
+    connect(ui->actionPrintJudges, &QAction::triggered, printReports, &PrintReports::printJudges);
+    connect(ui->actionPrintRegions, &QAction::triggered, printReports, &PrintReports::printRegions);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -317,6 +340,20 @@ void MainWindow::aboutAction()
 void MainWindow::scheduleTemplates()
 {
     CompetitionCommands::scheduleTemplates();
+}
+
+void MainWindow::showSchedule()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (printReports)
+        printReports->printSchedule();
+}
+
+void MainWindow::templatesOptions()
+{
+    qDebug() << Q_FUNC_INFO;
+    TemplatesOptions dialog(nullptr);
+    dialog.exec();
 }
 
 void MainWindow::showSearch()
