@@ -85,21 +85,21 @@ ReportRecord variables(QSettings *settings, const QString &reportName, const QSt
         if (report.name != reportName)
             continue;
         for (const Column &c : report.columns) {
-            const QVariant enabled = settings
-                                         ? settings->value(enabledKey(report.name, c.name),
-                                                           c.defaultEnabled)
-                                         : QVariant(c.defaultEnabled);
+            const QVariant enabled =
+                settings ? settings->value(enabledKey(report.name, c.name), c.defaultEnabled)
+                         : QVariant(c.defaultEnabled);
             vars.insert(c.name + QStringLiteral("_enabled"),
                         enabled.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
-            QString width = settings ? settings->value(widthKey(report.name, c.name), c.defaultWidth)
-                                           .toString()
-                                     : c.defaultWidth;
+            QString width =
+                settings ? settings->value(widthKey(report.name, c.name), c.defaultWidth).toString()
+                         : c.defaultWidth;
             if (!isWidth(width))
                 width = c.defaultWidth;
             vars.insert(c.name + QStringLiteral("_width"), width);
             vars.insert(c.name + QStringLiteral("_title"),
-                        settings ? settings->value(titleKey(report.name, c.name), c.title).toString()
-                                 : c.title);
+                        settings
+                            ? settings->value(titleKey(report.name, c.name), c.title).toString()
+                            : c.title);
         }
     }
     return vars;

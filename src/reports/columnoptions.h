@@ -20,9 +20,9 @@ struct Column
 {
     QString name;
     QString title;
-    QString defaultWidth;    // empty when the column has none
+    QString defaultWidth; // empty when the column has none
     bool defaultEnabled = true;
-    bool fixed = false;      // cannot be switched off
+    bool fixed = false;        // cannot be switched off
     bool checkboxOnly = false; // an option without width and heading
 };
 

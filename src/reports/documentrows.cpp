@@ -178,8 +178,10 @@ Results qualificationResults(const ReportContext &context, const QList<int> &shi
     for (int k = 0; k < numbers.size(); ++k)
         common.insert(QStringLiteral("round%1_title").arg(k + 1),
                       joinedDistances(distances.value(numbers.at(k))) + QStringLiteral("м"));
-    common.insert(QStringLiteral("print_extras"), result.usex ? QStringLiteral("1") : QStringLiteral("0"));
-    common.insert(QStringLiteral("print_nines"), result.usex ? QStringLiteral("0") : QStringLiteral("1"));
+    common.insert(QStringLiteral("print_extras"),
+                  result.usex ? QStringLiteral("1") : QStringLiteral("0"));
+    common.insert(QStringLiteral("print_nines"),
+                  result.usex ? QStringLiteral("0") : QStringLiteral("1"));
     common.insert(QStringLiteral("fhheight"), QStringLiteral("20"));
     common.insert(QStringLiteral("fhheight2"), QStringLiteral("50"));
 
@@ -406,25 +408,27 @@ QList<ReportRecord> schedule(const ReportContext &context)
         int type;
     };
     QHash<int, QList<Item>> items;
-    QSqlQuery i = Sql::prepared(
-        QStringLiteral("SELECT day, length, etext, itype FROM schedule_template_item "
-                       "WHERE template_id = ? AND comp_id = ? ORDER BY day, n, id"),
-        {info.scheduleTemplate, owner});
+    QSqlQuery i =
+        Sql::prepared(QStringLiteral("SELECT day, length, etext, itype FROM schedule_template_item "
+                                     "WHERE template_id = ? AND comp_id = ? ORDER BY day, n, id"),
+                      {info.scheduleTemplate, owner});
     if (Sql::run(i))
         while (i.next())
             items[i.value(0).toInt()].append(
                 {i.value(1).toInt(), i.value(2).toString(), i.value(3).toInt()});
 
-    QSqlQuery d = Sql::prepared(QStringLiteral("SELECT day, start_time FROM schedule_template_days "
-                                               "WHERE template_id = ? AND comp_id = ? ORDER BY day"),
-                                {info.scheduleTemplate, owner});
+    QSqlQuery d =
+        Sql::prepared(QStringLiteral("SELECT day, start_time FROM schedule_template_days "
+                                     "WHERE template_id = ? AND comp_id = ? ORDER BY day"),
+                      {info.scheduleTemplate, owner});
     if (!Sql::run(d))
         return rows;
     while (d.next()) {
         const int day = d.value(0).toInt();
         const QDate date = first.isValid() ? first.addDays(day - 1) : QDate();
-        const QString dayText =
-            date.isValid() ? russian.toString(date, QStringLiteral("d MMMM yyyy, dddd")) : QString();
+        const QString dayText = date.isValid()
+                                    ? russian.toString(date, QStringLiteral("d MMMM yyyy, dddd"))
+                                    : QString();
         const QString start = d.value(1).toString();
         QTime time = QTime::fromString(start, QStringLiteral("hh:mm"));
         if (!time.isValid())
@@ -432,7 +436,8 @@ QList<ReportRecord> schedule(const ReportContext &context)
         for (const Item &item : items.value(day)) {
             ReportRecord row;
             row.insert(QStringLiteral("day"), dayText);
-            row.insert(QStringLiteral("time"), time.isValid() ? time.toString(QStringLiteral("hh:mm")) : QString());
+            row.insert(QStringLiteral("time"),
+                       time.isValid() ? time.toString(QStringLiteral("hh:mm")) : QString());
             row.insert(QStringLiteral("time2"),
                        QTime(0, 0).addSecs(item.length * 60).toString(QStringLiteral("hh:mm")));
             row.insert(QStringLiteral("print_group"), number(item.type));

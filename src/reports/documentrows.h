@@ -18,14 +18,14 @@ namespace DocumentRows {
 // counts within the group and goes on where one-gender divisions print both genders under
 // one heading.
 QList<ReportRecord> participants(const ReportContext &context, const QList<int> &shifts,
-                                const ReportRecord &columns);
+                                 const ReportRecord &columns);
 
 // Qualification results of the given shifts.
 struct Results
 {
     QList<ReportRecord> rows;
-    int rounds = 0;       // distinct round numbers
-    int groupTitles = 0;  // distinct headings among the rows
+    int rounds = 0;      // distinct round numbers
+    int groupTitles = 0; // distinct headings among the rows
     bool usex = true;
 };
 // Rows grouped by division and gender (one group for a one-gender division), ranked by

@@ -119,11 +119,11 @@ bool PrintReports::prepareResults(ReportDocument *document, const QList<int> &sh
         reportContext(), shifts, templateFieldVariables(choice.columns), summaryHeight, places);
     page.rows = results.rows;
     // Band heights are asked while the template loads, with the page index as record number.
-    page.constants.insert(QStringLiteral("fhheight"),
-                          DocumentRows::tallRows(summaryHeight, results.groupTitles,
-                                                 int(results.rows.size()))
-                              ? QStringLiteral("26")
-                              : QStringLiteral("20"));
+    page.constants.insert(
+        QStringLiteral("fhheight"),
+        DocumentRows::tallRows(summaryHeight, results.groupTitles, int(results.rows.size()))
+            ? QStringLiteral("26")
+            : QStringLiteral("20"));
     page.constants.insert(QStringLiteral("fhheight2"), QStringLiteral("50"));
     document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource) + summary
                           + ReportXml::pageFooter() + ReportXml::pageCloser(),
@@ -212,12 +212,12 @@ bool PrintReports::print(ReportDocument document)
     m_document = std::move(document);
     const CompetitionInfo competition = CompetitionInfo::read(comp_id);
     QSettings *colours = settings ? settings : (context ? context->settings : nullptr);
-    m_values = ReportValues(&m_document, competition,
-                            colours ? settingText(colours, QStringLiteral("header_color"))
-                                    : QString());
+    m_values =
+        ReportValues(&m_document, competition,
+                     colours ? settingText(colours, QStringLiteral("header_color")) : QString());
     // Read once for the whole print, not at every page that shows them.
-    m_logos = m_document.usesLogos ? Logos::read(competition.logo1, competition.logo2)
-                                   : Logos::Pair();
+    m_logos =
+        m_document.usesLogos ? Logos::read(competition.logo1, competition.logo2) : Logos::Pair();
 
     ReportEngine engine;
     // Connected before loading: band heights are asked while the template loads.
@@ -229,9 +229,8 @@ bool PrintReports::print(ReportDocument document)
         connect(&engine, &ReportEngine::setValueImage, this, &PrintReports::setValueImage);
     engine.pageRecordCounts = recordCounts(m_document);
 
-    const bool loaded = m_document.isFile()
-                            ? engine.loadTemplateFile(m_document.templateFile())
-                            : engine.loadTemplateText(m_document.templateText());
+    const bool loaded = m_document.isFile() ? engine.loadTemplateFile(m_document.templateFile())
+                                            : engine.loadTemplateText(m_document.templateText());
     qDebug() << QTime::currentTime() << Q_FUNC_INFO << "competition" << comp_id << "pages"
              << m_document.pages.size() << "records" << engine.pageRecordCounts;
     if (!loaded) {

@@ -19,10 +19,10 @@ enum class Document {
 
 struct Choice
 {
-    QString resource;    // empty: no layout fits
-    QString columns;     // report name of the column options (empty: none)
+    QString resource;      // empty: no layout fits
+    QString columns;       // report name of the column options (empty: none)
     bool complete = false; // a whole template file; otherwise bands put into a generated page
-    QString error;       // why no layout fits, for the user
+    QString error;         // why no layout fits, for the user
 };
 
 // rounds: the competition's number of distinct round numbers; shots: its largest number of

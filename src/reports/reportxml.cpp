@@ -81,14 +81,15 @@ QString documentTail()
 
 QString pageOpener()
 {
-    return startTag(QStringLiteral("Report"), {{QStringLiteral("pageWidth"), QStringLiteral("1866")},
-                                               {QStringLiteral("pageHeight"), QStringLiteral("1280")},
-                                               {QStringLiteral("marginsLeft"), QStringLiteral("60")},
-                                               {QStringLiteral("marginsBottom"), QStringLiteral("20")},
-                                               {QStringLiteral("marginsTop"), QStringLiteral("20")},
-                                               {QStringLiteral("marginsRight"), QStringLiteral("40")},
-                                               {QStringLiteral("orientation"), QStringLiteral("1")},
-                                               {QStringLiteral("pageNo"), QStringLiteral("1")}})
+    return startTag(QStringLiteral("Report"),
+                    {{QStringLiteral("pageWidth"), QStringLiteral("1866")},
+                     {QStringLiteral("pageHeight"), QStringLiteral("1280")},
+                     {QStringLiteral("marginsLeft"), QStringLiteral("60")},
+                     {QStringLiteral("marginsBottom"), QStringLiteral("20")},
+                     {QStringLiteral("marginsTop"), QStringLiteral("20")},
+                     {QStringLiteral("marginsRight"), QStringLiteral("40")},
+                     {QStringLiteral("orientation"), QStringLiteral("1")},
+                     {QStringLiteral("pageNo"), QStringLiteral("1")}})
            + QLatin1Char('\n');
 }
 
@@ -106,12 +107,13 @@ QString pageFooter()
                         {QStringLiteral("backgroundColor"), background}});
     };
     const QString clear = QStringLiteral("rgba(128,255,255,0)");
-    return startTag(QStringLiteral("ReportBand"), {{QStringLiteral("type"), QStringLiteral("PageFooter")},
-                                                   {QStringLiteral("name"), QStringLiteral("PageFooterBand")},
-                                                   {QStringLiteral("width"), QStringLiteral("1730")},
-                                                   {QStringLiteral("left"), QStringLiteral("20")},
-                                                   {QStringLiteral("height"), QStringLiteral("30")},
-                                                   {QStringLiteral("top"), QStringLiteral("297")}})
+    return startTag(QStringLiteral("ReportBand"),
+                    {{QStringLiteral("type"), QStringLiteral("PageFooter")},
+                     {QStringLiteral("name"), QStringLiteral("PageFooterBand")},
+                     {QStringLiteral("width"), QStringLiteral("1730")},
+                     {QStringLiteral("left"), QStringLiteral("20")},
+                     {QStringLiteral("height"), QStringLiteral("30")},
+                     {QStringLiteral("top"), QStringLiteral("297")}})
            + QLatin1Char('\n')
            + field(QStringLiteral("[comp_title]"), QStringLiteral("hCenter"),
                    QStringLiteral("[header_color]"))

@@ -51,27 +51,26 @@ SummaryBand SummaryBand::build(int compId, bool withDropped, ReportPage &page)
 
     const QString black = QStringLiteral("rgba(0,0,0,255)");
     const QString grey = QStringLiteral("rgba(164,164,164,255)");
-    QSqlQuery q = Sql::prepared(QStringLiteral("SELECT pos, category, judge, city FROM judges "
-                                               "WHERE print = 1 AND comp_id = ? ORDER BY jorder, id"),
-                                {compId});
+    QSqlQuery q =
+        Sql::prepared(QStringLiteral("SELECT pos, category, judge, city FROM judges "
+                                     "WHERE print = 1 AND comp_id = ? ORDER BY jorder, id"),
+                      {compId});
     int x = 1;
     int y = y0;
     if (Sql::run(q)) {
         while (q.next()) {
             const QString duty = QLatin1Char(' ') + q.value(0).toString();
             const QString name = QLatin1Char(' ') + q.value(2).toString() + QStringLiteral(", ")
-                                 + q.value(3).toString() + QLatin1Char(',')
-                                 + q.value(1).toString();
+                                 + q.value(3).toString() + QLatin1Char(',') + q.value(1).toString();
             fields += field(QString(), 400, x, y, cardHeight, QStringLiteral("hLeft"),
                             {{QStringLiteral("border"), black}});
-            fields += field(page.addText(duty), 400, x, y, 30, QStringLiteral("hCenter"),
-                            {{QStringLiteral("backgroundColor"), grey},
-                             {QStringLiteral("border"), black}});
+            fields += field(
+                page.addText(duty), 400, x, y, 30, QStringLiteral("hCenter"),
+                {{QStringLiteral("backgroundColor"), grey}, {QStringLiteral("border"), black}});
             // The name line closes the card at its bottom edge.
-            fields += field(page.addText(name), 400, x, y + cardHeight - 30, 30,
-                            QStringLiteral("hCenter"),
-                            {{QStringLiteral("backgroundColor"), grey},
-                             {QStringLiteral("border"), black}});
+            fields += field(
+                page.addText(name), 400, x, y + cardHeight - 30, 30, QStringLiteral("hCenter"),
+                {{QStringLiteral("backgroundColor"), grey}, {QStringLiteral("border"), black}});
             ++band.judgesCount;
             x += 430;
             if (x > 1720) {

@@ -9,7 +9,7 @@
 struct SummaryBand
 {
     QString xml;
-    int height = 0;      // of the band, also what the page-fit rule of the results counts
+    int height = 0; // of the band, also what the page-fit rule of the results counts
     int judgesCount = 0;
     int droppedCount = 0;
 

@@ -80,8 +80,8 @@ TemplatesOptions::TemplatesOptions(QWidget *parent) : QDialog(parent)
             }
             ++i;
         }
-        grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Minimum, QSizePolicy::Expanding),
-                      i + 1, 0);
+        grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), i + 1,
+                      0);
         pages->addWidget(page);
     }
 
@@ -107,10 +107,9 @@ void TemplatesOptions::save()
         settings->setValue(check->accessibleName(), check->isChecked());
     for (QLineEdit *width : std::as_const(widthEdits)) {
         const QString text = width->text().trimmed();
-        settings->setValue(width->accessibleName(),
-                           ColumnOptions::isWidth(text)
-                               ? text
-                               : m_defaultWidths.value(width->accessibleName()));
+        settings->setValue(
+            width->accessibleName(),
+            ColumnOptions::isWidth(text) ? text : m_defaultWidths.value(width->accessibleName()));
     }
     for (QLineEdit *title : std::as_const(titleEdits))
         settings->setValue(title->accessibleName(), title->text());

@@ -33,11 +33,9 @@ struct ReportsFixture
     // traditional bow (od 100).
     int addOneGenderDivision(const QString &name = QStringLiteral("Барэбоу"))
     {
-        const int id = db.insert(QStringLiteral("divizions"), {{"name", name},
-                                                               {"shortname", "БЭ"},
-                                                               {"editable", 1},
-                                                               {"od", 50},
-                                                               {"one_gender", 1}});
+        const int id = db.insert(
+            QStringLiteral("divizions"),
+            {{"name", name}, {"shortname", "БЭ"}, {"editable", 1}, {"od", 50}, {"one_gender", 1}});
         reloadDivisions();
         return id;
     }
@@ -46,15 +44,15 @@ struct ReportsFixture
     void addResult(int archer, int round, int result, int tens = 0, int extras = 0, int nines = 0)
     {
         db.insert(QStringLiteral("round_results"), {{"archer_id", archer},
-                                                     {"round", round},
-                                                     {"result", result},
-                                                     {"tens", tens},
-                                                     {"extra_tens", extras},
-                                                     {"nines", nines}});
+                                                    {"round", round},
+                                                    {"result", result},
+                                                    {"tens", tens},
+                                                    {"extra_tens", extras},
+                                                    {"nines", nines}});
     }
 
-    int addJudge(int comp, const QString &name, const QString &pos, int print = 1,
-                 int order = 100, const QString &category = QStringLiteral("ВК"),
+    int addJudge(int comp, const QString &name, const QString &pos, int print = 1, int order = 100,
+                 const QString &category = QStringLiteral("ВК"),
                  const QString &city = QStringLiteral("Москва"))
     {
         return db.insert(QStringLiteral("judges"), {{"comp_id", comp},

@@ -70,15 +70,15 @@ void TestReportRows::cleanup()
 void TestReportRows::participants_data()
 {
     QTest::addColumn<QList<int>>("shifts");
-    QTest::addColumn<QStringList>("lines");    // "NN family target"
+    QTest::addColumn<QStringList>("lines"); // "NN family target"
     QTest::addColumn<int>("headings");
     // Recurve first (display order 1), then compound (2), then the one-gender division (50);
     // men before women; shift, then butt as a number, then the position letter.
-    QTest::newRow("both shifts")
-        << QList<int>{1, 2}
-        << QStringList{"1 Волков 9A", "2 Антонов 9B", "3 Бобров 10A", "4 Громов 1A",
-                       "1 Дёмина 3A", "1 Ершов 2A", "1 Жуков 5A", "2 Зайцева 4A"}
-        << 4;
+    QTest::newRow("both shifts") << QList<int>{1, 2}
+                                 << QStringList{"1 Волков 9A", "2 Антонов 9B", "3 Бобров 10A",
+                                                "4 Громов 1A", "1 Дёмина 3A",  "1 Ершов 2A",
+                                                "1 Жуков 5A",  "2 Зайцева 4A"}
+                                 << 4;
     QTest::newRow("second shift") << QList<int>{2} << QStringList{"1 Громов 1A"} << 1;
     QTest::newRow("no shift chosen") << QList<int>{} << QStringList{} << 0;
 }
@@ -120,7 +120,7 @@ void TestReportRows::participantKeys()
     const QList<ReportRecord> rows = DocumentRows::participants(context(), {1, 2}, columns);
     QCOMPARE(rows.size(), 2);
     const ReportRecord &r = rows.at(a < b ? 1 : 0); // shift 1 first
-    QCOMPARE(r.value("firstname"), "Иванова"); // family name first in "[archer]"
+    QCOMPARE(r.value("firstname"), "Иванова");      // family name first in "[archer]"
     QCOMPARE(r.value("lastname"), "Ирина");
     QCOMPARE(r.value("middlename"), "Игоревна");
     QCOMPARE(r.value("birthyear"), "2008");
@@ -202,12 +202,13 @@ void TestReportRows::resultGroups()
         const char *name;
         int category, gender, total, shift;
     } archers[] = {
-        {"Муж1", 2, 0, 250, 1},  {"Муж2", 2, 0, 280, 2}, {"Жен1", 2, 1, 260, 1},
-        {"Жен2", 2, 1, 200, 1},  {"Блок", 1, 0, 290, 1}, {"БэМ", barebow, 0, 150, 1},
+        {"Муж1", 2, 0, 250, 1},      {"Муж2", 2, 0, 280, 2}, {"Жен1", 2, 1, 260, 1},
+        {"Жен2", 2, 1, 200, 1},      {"Блок", 1, 0, 290, 1}, {"БэМ", barebow, 0, 150, 1},
         {"БэЖ", barebow, 1, 170, 1},
     };
     for (const auto &a : archers) {
-        const int id = fx->db.addArcher(comp, a.name, "И", a.category, a.gender, {{"shift", a.shift}});
+        const int id =
+            fx->db.addArcher(comp, a.name, "И", a.category, a.gender, {{"shift", a.shift}});
         fx->addResult(id, 1, a.total);
     }
     const DocumentRows::Results all = DocumentRows::qualificationResults(context(), {1, 2}, {}, 30);
@@ -215,8 +216,8 @@ void TestReportRows::resultGroups()
     for (const ReportRecord &r : all.rows)
         lines.append(r.value("NN") + ' ' + r.value("firstname"));
     // Places restart per division and gender; a one-gender division ranks both together.
-    QCOMPARE(lines, (QStringList{"1 Муж2", "2 Муж1", "1 Жен1", "2 Жен2", "1 Блок", "1 БэЖ",
-                                 "2 БэМ"}));
+    QCOMPARE(lines,
+             (QStringList{"1 Муж2", "2 Муж1", "1 Жен1", "2 Жен2", "1 Блок", "1 БэЖ", "2 БэМ"}));
     QCOMPARE(all.groupTitles, 4);
     QCOMPARE(::headings(all.rows, "headertitle").size(), 4);
 
@@ -250,14 +251,30 @@ void TestReportRows::resultKeys()
     QCOMPARE(results.rows.size(), 2);
     const ReportRecord &r = results.rows.first();
     const QHash<QString, QString> expected{
-        {"id", QString::number(a)}, {"firstname", "Сидоров"}, {"lastname", "Семён"},
-        {"city", "Тульская обл."},  {"bdate", "01.02.2003"},  {"birthyear", "2003"},
-        {"level", "1"},             {"result_level", "КМС"},  {"dept", "ДОСААФ"},
-        {"school", "СШОР"},         {"target", "3B"},         {"result1", "300"},
-        {"result2", "310"},         {"result", "610"},        {"tens", "21"},
-        {"extras", "9"},            {"nines", "25"},          {"print_extras", "0"},
-        {"print_nines", "1"},       {"round1_title", "70м"},  {"round2_title", "70м"},
-        {"fhheight", "20"},         {"fhheight2", "50"},      {"NN", "1"},
+        {"id", QString::number(a)},
+        {"firstname", "Сидоров"},
+        {"lastname", "Семён"},
+        {"city", "Тульская обл."},
+        {"bdate", "01.02.2003"},
+        {"birthyear", "2003"},
+        {"level", "1"},
+        {"result_level", "КМС"},
+        {"dept", "ДОСААФ"},
+        {"school", "СШОР"},
+        {"target", "3B"},
+        {"result1", "300"},
+        {"result2", "310"},
+        {"result", "610"},
+        {"tens", "21"},
+        {"extras", "9"},
+        {"nines", "25"},
+        {"print_extras", "0"},
+        {"print_nines", "1"},
+        {"round1_title", "70м"},
+        {"round2_title", "70м"},
+        {"fhheight", "20"},
+        {"fhheight2", "50"},
+        {"NN", "1"},
         {"dept_width", "220"},
     };
     for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
@@ -274,16 +291,15 @@ void TestReportRows::resultKeys()
 
 void TestReportRows::roundTitles_data()
 {
-    QTest::addColumn<QList<int>>("numbers");   // n of each round row, in id order
+    QTest::addColumn<QList<int>>("numbers"); // n of each round row, in id order
     QTest::addColumn<QList<int>>("distances");
     QTest::addColumn<QStringList>("titles");
     QTest::newRow("two numbers") << QList<int>{1, 2} << QList<int>{70, 60}
                                  << QStringList{"70м", "60м"};
     QTest::newRow("distances sharing a number")
-        << QList<int>{1, 1, 1, 2} << QList<int>{70, 60, 50, 30}
-        << QStringList{"70/60/ 50м", "30м"};
-    QTest::newRow("four share one") << QList<int>{1, 1, 1, 1} << QList<int>{90, 70, 50, 30}
-                                    << QStringList{"90/70/ 50/30м"};
+        << QList<int>{1, 1, 1, 2} << QList<int>{70, 60, 50, 30} << QStringList{"70/60/ 50м", "30м"};
+    QTest::newRow("four share one")
+        << QList<int>{1, 1, 1, 1} << QList<int>{90, 70, 50, 30} << QStringList{"90/70/ 50/30м"};
     QTest::newRow("course") << QList<int>{1} << QList<int>{330} << QStringList{"3-30м"};
 }
 
@@ -295,7 +311,8 @@ void TestReportRows::roundTitles()
     for (int i = 0; i < numbers.size(); ++i)
         fx->db.addRound(comp, numbers[i], distances[i], 10, 30, 0, i + 1);
     fx->db.addArcher(comp, "Орлов", "Олег", 2, 0);
-    const DocumentRows::Results results = DocumentRows::qualificationResults(context(), {1}, {}, 30);
+    const DocumentRows::Results results =
+        DocumentRows::qualificationResults(context(), {1}, {}, 30);
     QCOMPARE(results.rounds, titles.size());
     QStringList actual;
     for (int k = 1; k <= titles.size(); ++k)
@@ -339,20 +356,24 @@ void TestReportRows::teams_data()
     QTest::addColumn<QString>("printExtras");
     // Барсы and Рыси tie on points and tens: nines decide up to 30 shots, inner tens above.
     // The memberless team (550 points) prints nothing but takes place 3.
-    QTest::newRow("30 shots: tens, nines")
-        << 30
-        << QStringList{"1|Барсы|Алексеев А|300|610|20", "1||Борисов Б|310||",
-                       "2|Рыси|Воронов В|305|610|20", "4|Волки|Гусев Г||500|5",
-                       "1|Лисы|Данилова Д|250|250|3", "1|Смешанная|Егоров Е|200|390|2",
-                       "1||Жукова Ж|190||"}
-        << "0";
-    QTest::newRow("36 shots: inner tens, tens")
-        << 36
-        << QStringList{"1|Рыси|Воронов В|305|610|20", "2|Барсы|Алексеев А|300|610|20",
-                       "2||Борисов Б|310||", "4|Волки|Гусев Г||500|5",
-                       "1|Лисы|Данилова Д|250|250|3", "1|Смешанная|Егоров Е|200|390|2",
-                       "1||Жукова Ж|190||"}
-        << "1";
+    QTest::newRow("30 shots: tens, nines") << 30
+                                           << QStringList{"1|Барсы|Алексеев А|300|610|20",
+                                                          "1||Борисов Б|310||",
+                                                          "2|Рыси|Воронов В|305|610|20",
+                                                          "4|Волки|Гусев Г||500|5",
+                                                          "1|Лисы|Данилова Д|250|250|3",
+                                                          "1|Смешанная|Егоров Е|200|390|2",
+                                                          "1||Жукова Ж|190||"}
+                                           << "0";
+    QTest::newRow("36 shots: inner tens, tens") << 36
+                                                << QStringList{"1|Рыси|Воронов В|305|610|20",
+                                                               "2|Барсы|Алексеев А|300|610|20",
+                                                               "2||Борисов Б|310||",
+                                                               "4|Волки|Гусев Г||500|5",
+                                                               "1|Лисы|Данилова Д|250|250|3",
+                                                               "1|Смешанная|Егоров Е|200|390|2",
+                                                               "1||Жукова Ж|190||"}
+                                                << "1";
 }
 
 void TestReportRows::teams()
