@@ -19,6 +19,7 @@
 
 TemplatesOptions::TemplatesOptions(QWidget *parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("TemplatesOptions"));
     setWindowTitle(QStringLiteral("Шаблоны"));
     setMinimumWidth(600);
     setMinimumHeight(500);

@@ -26,13 +26,14 @@ public:
             // VANTREL_KEEP_PDF=<dir> keeps a copy per test function, for looking at the pages.
             const QString keep = qEnvironmentVariable("VANTREL_KEEP_PDF");
             if (!keep.isEmpty())
-                QFile::copy(file, QDir(keep).filePath(QString::fromLatin1(QTest::currentTestFunction())
-                                                      + QStringLiteral(".pdf")));
+                QFile::copy(file,
+                            QDir(keep).filePath(QString::fromLatin1(QTest::currentTestFunction())
+                                                + QStringLiteral(".pdf")));
         };
     }
 
     // Runs print (a print slot) and returns the PDF it wrote (empty when nothing printed).
-    template<typename Print>
+    template <typename Print>
     QString print(Print print)
     {
         lastPdf.clear();

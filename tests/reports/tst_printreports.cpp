@@ -120,7 +120,7 @@ void TestPrintReports::qualificationResults()
                             "Классический лук - Женщины", "Смирнова Анна", "601"}),
              qPrintable(text));
     QVERIFY2(inOrder(text, {"Сидоров Семён", "01.01.2000 Тульская область - снят с соревнований "
-                            "в связи с болезнью"}),
+                                             "в связи с болезнью"}),
              qPrintable(text));
     // A judge's name prints as typed, quotes, ampersand and brackets included.
     QVERIFY2(text.contains(oddJudge + ", Москва,ВК"), qPrintable(text));
@@ -136,8 +136,8 @@ void TestPrintReports::resultsOverSeveralPages()
     TestDatabase &db = fx->db;
     db.addRound(comp, 1, 18, 10, 30, 0);
     for (int i = 0; i < 70; ++i) {
-        const int id = db.addArcher(comp, QStringLiteral("Лучник%1").arg(i, 2, 10, QChar('0')),
-                                    "И", 2, 0);
+        const int id =
+            db.addArcher(comp, QStringLiteral("Лучник%1").arg(i, 2, 10, QChar('0')), "И", 2, 0);
         fx->addResult(id, 1, 300 - i);
     }
     const QString pdf = print(&PrintReports::printResults);
@@ -176,8 +176,8 @@ void TestPrintReports::judgesList()
     const QString pdf = print(&PrintReports::printJudges);
     QVERIFY(!pdf.isEmpty());
     const QString text = pdfText(pdf);
-    QVERIFY2(inOrder(text, {"Справка о составе судейской коллегии", "ФИО (полностью)",
-                            oddJudge, "Главный судья", "Орлова Ольга", "Не для печати"}),
+    QVERIFY2(inOrder(text, {"Справка о составе судейской коллегии", "ФИО (полностью)", oddJudge,
+                            "Главный судья", "Орлова Ольга", "Не для печати"}),
              qPrintable(text));
     // The summary lists the judges marked for printing once more, below the table.
     QCOMPARE(text.count(oddJudge), 2);

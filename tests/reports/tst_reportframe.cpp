@@ -184,8 +184,8 @@ void TestReportFrame::values()
     QFETCH(int, page);
     QFETCH(QString, expected);
     ReportDocument document;
-    document.valueStyle = perPage ? ReportDocument::ValueStyle::PerPage
-                                  : ReportDocument::ValueStyle::SingleList;
+    document.valueStyle =
+        perPage ? ReportDocument::ValueStyle::PerPage : ReportDocument::ValueStyle::SingleList;
     ReportPage first;
     first.rows = {{{"NN", "1"},
                    {"firstname", "Иванов"},
@@ -213,11 +213,16 @@ void TestReportFrame::escaping_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "Иванов" << "Иванов";
-    QTest::newRow("reserved") << "\"Лук\" & <Ко> 'А'" << "&quot;Лук&quot; &amp; &lt;Ко&gt; &apos;А&apos;";
-    QTest::newRow("brackets stay") << "[comp_title]" << "[comp_title]";
-    QTest::newRow("line break kept") << "а\nб" << "а&#10;б";
-    QTest::newRow("control dropped") << QString("а") + QChar(0x01) + "б" << "аб";
+    QTest::newRow("plain") << "Иванов"
+                           << "Иванов";
+    QTest::newRow("reserved") << "\"Лук\" & <Ко> 'А'"
+                              << "&quot;Лук&quot; &amp; &lt;Ко&gt; &apos;А&apos;";
+    QTest::newRow("brackets stay") << "[comp_title]"
+                                   << "[comp_title]";
+    QTest::newRow("line break kept") << "а\nб"
+                                     << "а&#10;б";
+    QTest::newRow("control dropped") << QString("а") + QChar(0x01) + "б"
+                                     << "аб";
 }
 
 void TestReportFrame::escaping()
@@ -287,7 +292,8 @@ void TestReportFrame::summaryBand()
         QVERIFY(line.endsWith(" - снят с соревнований в связи с травмой "));
     // The judges print in listing order.
     if (judges > 1)
-        QVERIFY(page.constants.values().contains(QStringLiteral(" Судья %1, Москва,ВК").arg(judges - 1)));
+        QVERIFY(page.constants.values().contains(
+            QStringLiteral(" Судья %1, Москва,ВК").arg(judges - 1)));
 }
 
 // Names, duties and reasons never enter the assembled XML: quotes and ampersands cannot
@@ -320,12 +326,18 @@ void TestReportFrame::templateChoice_data()
     QTest::addColumn<int>("rounds");
     QTest::addColumn<QString>("resource");
     QTest::addColumn<QString>("columns");
-    QTest::newRow("no round") << 0 << "" << "";
-    QTest::newRow("one round") << 1 << ":/reports/results1.xml" << "results2";
-    QTest::newRow("two rounds") << 2 << ":/reports/results2.xml" << "results2";
-    QTest::newRow("three rounds") << 3 << ":/reports/results3.xml" << "results3";
-    QTest::newRow("four rounds") << 4 << ":/reports/results4.xml" << "results4";
-    QTest::newRow("five rounds") << 5 << "" << "";
+    QTest::newRow("no round") << 0 << ""
+                              << "";
+    QTest::newRow("one round") << 1 << ":/reports/results1.xml"
+                               << "results2";
+    QTest::newRow("two rounds") << 2 << ":/reports/results2.xml"
+                                << "results2";
+    QTest::newRow("three rounds") << 3 << ":/reports/results3.xml"
+                                  << "results3";
+    QTest::newRow("four rounds") << 4 << ":/reports/results4.xml"
+                                 << "results4";
+    QTest::newRow("five rounds") << 5 << ""
+                                 << "";
 }
 
 void TestReportFrame::templateChoice()
@@ -435,8 +447,12 @@ void TestReportFrame::templatesAreAnswered()
     db.exec("UPDATE competitions SET schedule_template = ? WHERE id = ?", {tpl, comp});
     db.insert("schedule_template_days",
               {{"template_id", tpl}, {"day", 1}, {"start_time", "09:00"}, {"comp_id", 0}});
-    db.insert("schedule_template_item", {{"template_id", tpl}, {"day", 1}, {"n", 1},
-                                         {"length", 30}, {"etext", "Старт"}, {"itype", 0},
+    db.insert("schedule_template_item", {{"template_id", tpl},
+                                         {"day", 1},
+                                         {"n", 1},
+                                         {"length", 30},
+                                         {"etext", "Старт"},
+                                         {"itype", 0},
                                          {"comp_id", 0}});
 
     PrintReports reports(nullptr);
