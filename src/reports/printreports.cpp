@@ -315,6 +315,7 @@ void PrintReports::setValueFinals(int recNo, QString paramName, QVariant &paramV
 
 void PrintReports::setValueImage(int recNo, QString paramName, QImage &paramValue, int reportPage)
 {
+    qDebug() << Q_FUNC_INFO << recNo << paramName << reportPage;
     // "logo" (no template of the program asks for it) is the first logo.
     const QImage *image = nullptr;
     if (paramName == QLatin1String("logo1") || paramName == QLatin1String("logo"))
@@ -323,6 +324,4 @@ void PrintReports::setValueImage(int recNo, QString paramName, QImage &paramValu
         image = &m_logos.right;
     if (image && !image->isNull())
         paramValue = *image;
-    Q_UNUSED(recNo);
-    Q_UNUSED(reportPage);
 }

@@ -94,8 +94,13 @@ public slots:
     void printRegions();
     void printSchedule();
 
+    // The engine's value requests. Both text slots answer through ReportValues for the
+    // document being printed; its value style (one row list or a list per page) decides how
+    // "[comp_date]" reads and how record numbers outside a page's rows are taken. print()
+    // connects the one that matches.
     void setValue(int recNo, QString paramName, QVariant &paramValue, int reportPage);
     void setValueFinals(int recNo, QString paramName, QVariant &paramValue, int reportPage);
+    // "logo1" and "logo2" (and "logo", the first one), read once when the print started.
     void setValueImage(int recNo, QString paramName, QImage &paramValue, int reportPage);
 
 private:

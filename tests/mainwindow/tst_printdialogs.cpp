@@ -93,8 +93,8 @@ void TestPrintDialogs::printSelect()
 {
     PrintSelect d;
     QCOMPARE(d.windowTitle(), "Что печатать");
-    const QList<QCheckBox *> sections = {d.fullResults, d.results,      d.finalResults,
-                                         d.finalGrids,  d.teams,        d.teamsResults,
+    const QList<QCheckBox *> sections = {d.fullResults, d.results,    d.finalResults,
+                                         d.finalGrids,  d.teams,      d.teamsResults,
                                          d.judgesList,  d.regionsList};
     auto states = [&] {
         QString s;

@@ -9,6 +9,7 @@
 #include "reportsfixture.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QtTest>
@@ -37,6 +38,7 @@ private slots:
     void regionsList();
     void teamResults();
     void schedule();
+    void logosReadOncePerPrint();
     void shiftChoice_data();
     void shiftChoice();
     void noLayoutIsTold();
@@ -234,6 +236,32 @@ void TestPrintReports::schedule()
     QVERIFY2(inOrder(text, {"Расписание", "1 июля 2024, понедельник", "10:00", "01:30",
                             "Квалификация 70 м"}),
              qPrintable(text));
+}
+
+// The logos are read when printing starts: a file gone while the pages are painted still
+// prints, and a "logo" asked for is the first logo, never a file of a fixed path.
+void TestPrintReports::logosReadOncePerPrint()
+{
+    fillCompetition();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("logo.png");
+    QImage logo(64, 64, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QVERIFY(logo.save(path));
+    const int image = fx->db.insert("images", {{"comp_id", comp}, {"path", path}});
+    fx->db.exec("UPDATE competitions SET logo1 = ? WHERE id = ?", {image, comp});
+
+    QImage asked[3];
+    reports->previewRunner = [&](ReportEngine &engine) {
+        QVERIFY(QFile::remove(path));
+        const char *names[] = {"logo1", "logo2", "logo"};
+        for (int i = 0; i < 3; ++i)
+            emit engine.setValueImage(0, QString::fromLatin1(names[i]), asked[i], 0);
+    };
+    reports->printResults();
+    QCOMPARE(asked[0].pixel(1, 1), QColor(Qt::red).rgb());
+    QVERIFY(asked[1].isNull()); // no second logo
+    QCOMPARE(asked[2].pixel(1, 1), QColor(Qt::red).rgb());
 }
 
 void TestPrintReports::shiftChoice_data()

@@ -3,6 +3,7 @@
 // variable in it is answered.
 #include "reports/columnoptions.h"
 #include "reports/competitioninfo.h"
+#include "reports/logos.h"
 #include "reports/printreports.h"
 #include "reports/reporttemplates.h"
 #include "reports/reportvalues.h"
@@ -11,7 +12,9 @@
 #include "reportsfixture.h"
 
 #include <QDomDocument>
+#include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -93,6 +96,8 @@ private slots:
     void summaryBand_data();
     void summaryBand();
     void databaseTextStaysText();
+    void logoFiles_data();
+    void logoFiles();
     void templateChoice_data();
     void templateChoice();
     void columnOptions_data();
@@ -319,6 +324,49 @@ void TestReportFrame::databaseTextStaysText()
         }
     QCOMPARE(printed, (QStringList{odd + " И    - снят с соревнований в связи с [archer] ",
                                    " Главный & [NN]", " " + odd + ", Москва,ВК"}));
+}
+
+void TestReportFrame::logoFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("picture") << "png" << true;
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("directory") << "dir" << false;
+    QTest::newRow("device") << "device" << false;
+    QTest::newRow("not a picture") << "text" << false;
+    QTest::newRow("too many pixels") << "huge" << false;
+}
+
+// Only a regular file of a sane size, holding a picture of a sane size, is read.
+void TestReportFrame::logoFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    QString path = dir.filePath("logo.png");
+    if (kind == "png") {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(path));
+    } else if (kind == "dir") {
+        path = dir.path();
+    } else if (kind == "device") {
+        path = "/dev/zero";
+    } else if (kind == "text") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    } else if (kind == "huge") {
+        QImage image(6000, 5000, QImage::Format_Mono);
+        image.fill(0);
+        QVERIFY(image.save(path));
+        QVERIFY(6000LL * 5000 > Logos::maxPixels);
+    }
+    const QImage image = Logos::readImage(path);
+    QCOMPARE(!image.isNull(), read);
+    if (read)
+        QCOMPARE(image.size(), QSize(40, 30));
 }
 
 void TestReportFrame::templateChoice_data()

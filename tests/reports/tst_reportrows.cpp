@@ -109,18 +109,18 @@ void TestReportRows::participants()
 
 void TestReportRows::participantKeys()
 {
-    const int a = fx->db.addArcher(comp, "Иванова", "Ирина", 2, 1,
-                                   {{"middlename", "Игоревна"},
-                                    {"bdate", "05.03.2008"},
-                                    {"city", "Тверь"},
-                                    {"level", 7},
-                                    {"shift", 2}});
-    const int b = fx->db.addArcher(comp, "Петрова", "Полина", 2, 1, {{"level", 42}});
+    fx->db.addArcher(comp, "Иванова", "Ирина", 2, 1,
+                     {{"middlename", "Игоревна"},
+                      {"bdate", "05.03.2008"},
+                      {"city", "Тверь"},
+                      {"level", 7},
+                      {"shift", 2}});
+    fx->db.addArcher(comp, "Петрова", "Полина", 2, 1, {{"level", 42}});
     const ReportRecord columns = ColumnOptions::variables(nullptr, "archers_list");
     const QList<ReportRecord> rows = DocumentRows::participants(context(), {1, 2}, columns);
     QCOMPARE(rows.size(), 2);
-    const ReportRecord &r = rows.at(a < b ? 1 : 0); // shift 1 first
-    QCOMPARE(r.value("firstname"), "Иванова");      // family name first in "[archer]"
+    const ReportRecord &r = rows.at(1);        // shift 1 first
+    QCOMPARE(r.value("firstname"), "Иванова"); // family name first in "[archer]"
     QCOMPARE(r.value("lastname"), "Ирина");
     QCOMPARE(r.value("middlename"), "Игоревна");
     QCOMPARE(r.value("birthyear"), "2008");
@@ -131,7 +131,7 @@ void TestReportRows::participantKeys()
     QCOMPARE(r.value("n_width"), "41"); // the column options travel with every row
     QCOMPARE(r.value("shift_enabled"), "0");
     QVERIFY(r.value("headertitle").startsWith("Классический лук - Женщины"));
-    const ReportRecord &other = rows.at(a < b ? 0 : 1);
+    const ReportRecord &other = rows.at(0);
     QCOMPARE(other.value("level"), QString()); // a code outside the table prints nothing
     QCOMPARE(other.value("birthyear"), QString());
 }
