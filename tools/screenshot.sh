@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program under a virtual X server, with a throwaway HOME that holds a
 # small competition, opens the competition's first round, types a series and saves a
-# screenshot of the whole screen. Prints the path of the PNG.
+# screenshot of the whole screen (or, with REPORT_ENTRY, of a document's print preview).
+# Prints the path of the PNG.
 #
 #   tools/screenshot.sh [output.png]
 #
@@ -44,6 +45,14 @@ if [ "${1:-}" = "--inside-x" ]; then
   # SHOW_TAB_X: click one more tab of the individual championship before the picture
   # (e.g. 50 "Участники", 295 "Результаты").
   if [ -n "${SHOW_TAB_X:-}" ]; then click "$SHOW_TAB_X" "${ROUND_TAB_Y:-98}"; sleep 0.5; fi
+  # REPORT_ENTRY=n: open the n-th entry of the menu "Отчеты" (2 "Результаты") and take the
+  # picture of its print preview.
+  if [ -n "${REPORT_ENTRY:-}" ]; then
+    click "${REPORTS_MENU_X:-220}" 8
+    for _ in $(seq "$REPORT_ENTRY"); do xdotool key Down; done
+    xdotool key Return
+    sleep 3
+  fi
   import -window root "$out"
   exit 0
 fi

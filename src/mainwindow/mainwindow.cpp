@@ -17,8 +17,11 @@
 #include "mainwindow/people/peoples.h"
 #include "mainwindow/people/search.h"
 #include "mainwindow/people/settargets.h"
+#include "mainwindow/printing/shifts.h"
 #include "mainwindow/qr/tabletqr.h"
 #include "mainwindow/update/updatemanager.h"
+#include "reports/printreports.h"
+#include "reports/templatesoptions.h"
 #include "scoring/archers.h"
 #include "scoring/competitionslist.h"
 #include "scoring/maintabwidget.h"
@@ -48,6 +51,8 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
     connect(ui->actionDivizions, &QAction::triggered, this, &MainWindow::editDivizions);
     connect(ui->onlysum, &QAction::changed, this, &MainWindow::onlysumChanged);
     connect(ui->actionScheduleTemplates, &QAction::triggered, this, &MainWindow::scheduleTemplates);
+    connect(ui->actionTemplatesOptions, &QAction::triggered, this, &MainWindow::templatesOptions);
+    connect(ui->actionSchedule, &QAction::triggered, this, &MainWindow::showSchedule);
     connect(ui->aboutAction, &QAction::triggered, this, &MainWindow::aboutAction);
     connect(ui->actionImportCSVIanseo, &QAction::triggered, this, &MainWindow::ImportIanseoCSV);
     disableUnavailableActions();
@@ -58,8 +63,12 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
     settings =
         new QSettings(QDir::homePath() + QStringLiteral("/.vantrel.conf"), QSettings::IniFormat);
 
-    if (!m_slave)
+    if (!m_slave) {
         initDB();
+        printReports = new PrintReports(&db, nullptr);
+        printReports->settings = settings;
+        printReports->shiftChooser = [](int count) { return Shifts::choose(count); };
+    }
     updater = UpdateManager::instance();
 
     if (settings->value(QStringLiteral("header_color")).isNull())
@@ -131,34 +140,52 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
 
 MainWindow::~MainWindow()
 {
+    delete printReports;
     delete ui;
     delete settings;
 }
 
 // Menu entries whose commands come with later parts of the program are shown disabled and
-// connected to nothing until then: the report column options (actionTemplatesOptions), every entry of "Отчеты" (printed
-// documents, the schedule and the workbooks), "Карточки", "Финалы" (bracket seeding,
-// bracket targets and sheets) and "Команды" (team editor, team brackets, grids and cards).
+// connected to nothing until then: the final results and the combined protocol of "Отчеты"
+// and its workbooks, "Карточки", "Финалы" (bracket seeding, bracket targets and sheets) and
+// "Команды" (team editor, team brackets, grids and cards).
 void MainWindow::disableUnavailableActions()
 {
+    // One entry per line, so that enabling a command is a one-line change.
+    // clang-format off
     const QList<QAction *> unavailable = {
-        ui->actionTemplatesOptions, ui->actionPrintArchers,  ui->actionPrintResults,
-        ui->actionFinalsReport,     ui->actionProtocols,     ui->actionPrintTeams,
-        ui->actionPrintJudges,      ui->actionPrintRegions,  ui->actionExcelResults,
-        ui->actionExcelTeamResults, ui->actionSchedule,      ui->actionPrintCards,
-        ui->actionArcherCard,       ui->actionFinals,        ui->actionFinals_2,
-        ui->actionFinalCards,       ui->actionFinalsTargets, ui->actionAddTeam,
-        ui->actionBuildTeamGrid,    ui->actionTeamsGrid,     ui->actionTeamCards,
+        ui->actionFinalsReport,
+        ui->actionProtocols,
+        ui->actionExcelResults,
+        ui->actionExcelTeamResults,
+        ui->actionPrintCards,
+        ui->actionArcherCard,
+        ui->actionFinals,
+        ui->actionFinals_2,
+        ui->actionFinalCards,
+        ui->actionFinalsTargets,
+        ui->actionAddTeam,
+        ui->actionBuildTeamGrid,
+        ui->actionTeamsGrid,
+        ui->actionTeamCards,
         ui->actionTeamResults,
     };
+    // clang-format on
     for (QAction *action : unavailable)
         action->setEnabled(false);
 }
 
-// The tab view's commands that need the dialogs of this library. The report preparer's and
-// the workbook writer's hooks stay empty until those exist.
+// The tab view's commands that need the dialogs of this library, and the report preparer
+// following the current competition. The workbook writer's hook stays empty until it exists.
 void MainWindow::installTabViewHooks()
 {
+    tabWidget->reportsCompIdHook = [this](int id) { printReports->comp_id = id; };
+    tabWidget->reportsRoundTablesHook = [this](const QList<RoundTable *> *tables) {
+        printReports->roundTables = tables;
+    };
+    // The tab view chose its competition before the hooks were there.
+    printReports->comp_id = tabWidget->currentCompetition;
+    printReports->roundTables = &tabWidget->roundTables();
     tabWidget->editArcherHook = [](QWidget *parent, int archerId) {
         return ArcherCommands::editArcher(parent, archerId);
     };
@@ -190,6 +217,11 @@ void MainWindow::connectActions()
     connect(searchShortcut, &QShortcut::activated, this, &MainWindow::showSearch);
     connect(countryGroup, &QActionGroup::triggered, this, &MainWindow::changeCountry);
     connect(tabWidget, &MainTabWidget::competition_changed, this, &MainWindow::competition_changed);
+    connect(ui->actionPrintArchers, &QAction::triggered, printReports, &PrintReports::printArchers);
+    connect(ui->actionPrintResults, &QAction::triggered, printReports, &PrintReports::printResults);
+    connect(ui->actionPrintTeams, &QAction::triggered, printReports, &PrintReports::printTeams);
+    connect(ui->actionPrintJudges, &QAction::triggered, printReports, &PrintReports::printJudges);
+    connect(ui->actionPrintRegions, &QAction::triggered, printReports, &PrintReports::printRegions);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -327,6 +359,20 @@ void MainWindow::aboutAction()
 void MainWindow::scheduleTemplates()
 {
     CompetitionCommands::scheduleTemplates();
+}
+
+void MainWindow::showSchedule()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (printReports)
+        printReports->printSchedule();
+}
+
+void MainWindow::templatesOptions()
+{
+    qDebug() << Q_FUNC_INFO;
+    TemplatesOptions dialog(nullptr);
+    dialog.exec();
 }
 
 void MainWindow::showSearch()

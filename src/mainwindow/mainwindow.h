@@ -46,8 +46,8 @@ public:
     QShortcut *searchShortcut = nullptr;
     QString searchText;
     int searchIndex = 0;
-    // The report preparer and the workbook writer are not part of this build; they stay
-    // null, and the menu entries that would reach them are disabled.
+    // The report preparer (owned; null in slave mode). The workbook writer is not part of
+    // this build; it stays null, and the menu entries that would reach it are disabled.
     PrintReports *printReports = nullptr;
     ExcelReports *excelReports = nullptr;
     AppContext *appContext = nullptr;
@@ -93,6 +93,8 @@ public slots:
     void exportCompetition();
     void importCompetition();
     void ImportIanseoCSV();
+    void showSchedule();
+    void templatesOptions();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

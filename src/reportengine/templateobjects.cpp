@@ -90,8 +90,15 @@ void FieldObject::setProperty(ReportEngine *engineArg, const QDomElement &e)
 
     QString background =
         e.attribute(QStringLiteral("backgroundColor"), QStringLiteral("rgba(255,255,255,0)"));
-    if (background.startsWith(QLatin1String("[header_color]")))
-        background = QStringLiteral("rgba(128,255,255,255)");
+    if (background.startsWith(QLatin1String("[header_color]"))) {
+        // The program's header colour; light cyan when it gives none or none that reads.
+        const QString answer =
+            engine ? engine->paramValue(QStringLiteral("header_color")) : QString();
+        const QColor colour = colorFromString(answer);
+        background = !answer.isEmpty() && colour.isValid()
+                         ? colorToString(colour)
+                         : QStringLiteral("rgba(128,255,255,255)");
+    }
     backgroundColor = colorFromString(background);
     defaultBackgroundColor = backgroundColor;
     fontColor = colorFromString(

@@ -4,6 +4,7 @@
 #include "core/appcontext.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/people/editdivizions.h"
+#include "reports/printreports.h"
 #include "scoring/archers.h"
 #include "scoring/competitionslist.h"
 #include "scoring/maintabwidget.h"
@@ -53,6 +54,8 @@ private slots:
     void searchCyclesThroughMatches();
     void commandsOpenTheirDialogs_data();
     void commandsOpenTheirDialogs();
+    void printEntriesOpenPreview_data();
+    void printEntriesOpenPreview();
     void otherOpensCompetitionDialog();
     void templateEntryCreatesCompetition();
     void tabViewReachesDialogs();
@@ -233,18 +236,18 @@ void TestMainWindowMenus::actions_data()
         {"kazakhstan", "Казахстан", "", true, false, true},
         {"actionNormatives", "Нормативы", "", false, false, true},
         {"actionDatabase", "База данных", "", false, false, true},
-        {"actionTemplatesOptions", "Шаблоны", "", false, false, false},
+        {"actionTemplatesOptions", "Шаблоны", "", false, false, true},
         {"actionScheduleTemplates", "Шаблоны расписаний", "", false, false, true},
-        {"actionPrintArchers", "Список участников", "", false, false, false},
-        {"actionPrintResults", "Результаты", "", false, false, false},
+        {"actionPrintArchers", "Список участников", "", false, false, true},
+        {"actionPrintResults", "Результаты", "", false, false, true},
         {"actionFinalsReport", "Финалы", "", false, false, false},
         {"actionProtocols", "Протоколы", "", false, false, false},
-        {"actionPrintTeams", "Команды", "", false, false, false},
-        {"actionPrintJudges", "Список судей", "", false, false, false},
-        {"actionPrintRegions", "Список регионов", "", false, false, false},
+        {"actionPrintTeams", "Команды", "", false, false, true},
+        {"actionPrintJudges", "Список судей", "", false, false, true},
+        {"actionPrintRegions", "Список регионов", "", false, false, true},
         {"actionExcelResults", "Результаты", "", false, false, false},
         {"actionExcelTeamResults", "Результаты команд", "", false, false, false},
-        {"actionSchedule", "Расписание", "", false, false, false},
+        {"actionSchedule", "Расписание", "", false, false, true},
         {"actionPrintCards", "Квалификация", "", false, false, false},
         {"actionArcherCard", "Карточка участника", "", false, false, false},
         {"actionFinals", "Заполнить сетку", "", false, false, false},
@@ -440,6 +443,8 @@ void TestMainWindowMenus::commandsOpenTheirDialogs_data()
                            << "About";
     QTest::newRow("normatives") << "actionNormatives"
                                 << "EditNormatives";
+    QTest::newRow("column options") << "actionTemplatesOptions"
+                                    << "TemplatesOptions";
 }
 
 void TestMainWindowMenus::commandsOpenTheirDialogs()
@@ -459,6 +464,39 @@ void TestMainWindowMenus::commandsOpenTheirDialogs()
     QVERIFY2(shown, qPrintable(dialog));
     // Cancelled, the database choice stays as it was.
     QCOMPARE(AppContext::instance()->settings->value(QStringLiteral("dbtype")).toString(), before);
+}
+
+void TestMainWindowMenus::printEntriesOpenPreview_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("rows"); // printed rows of the sample competition
+    QTest::newRow("participants") << "actionPrintArchers" << 5;
+    QTest::newRow("results") << "actionPrintResults" << 5;
+    QTest::newRow("teams") << "actionPrintTeams" << 0;
+    QTest::newRow("judges") << "actionPrintJudges" << 0;
+    QTest::newRow("regions") << "actionPrintRegions" << 1;
+    QTest::newRow("schedule") << "actionSchedule" << 0;
+}
+
+// Each entry prints the current competition into the print preview.
+void TestMainWindowMenus::printEntriesOpenPreview()
+{
+    QFETCH(QString, action);
+    QFETCH(int, rows);
+    const TestDatabase::Sample sample = seedSample();
+    auto w = openWindow();
+    QVERIFY(w->printReports);
+    QCOMPARE(w->printReports->comp_id, sample.compId);
+    QCOMPARE(w->printReports->roundTables, &w->tabWidget->roundTables());
+    QString opened;
+    whenModal([&](QWidget *dialog) {
+        opened = QString::fromLatin1(dialog->metaObject()->className());
+        dialog->close();
+    });
+    w->findChild<QAction *>(action)->trigger();
+    QCOMPARE(opened, QStringLiteral("QPrintPreviewDialog"));
+    QCOMPARE(w->printReports->document().pages.size(), 1);
+    QCOMPARE(w->printReports->document().pages.first().rows.size(), rows);
 }
 
 void TestMainWindowMenus::otherOpensCompetitionDialog()

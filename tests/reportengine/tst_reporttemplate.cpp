@@ -41,6 +41,8 @@ private slots:
 
     void fieldDefaults_data();
     void fieldDefaults();
+    void headerColour_data();
+    void headerColour();
     void fontSize_data();
     void fontSize();
     void pageWithoutAttributes();
@@ -214,7 +216,7 @@ void TestReportTemplate::fieldDefaults_data()
     QTest::newRow("borderWidth 5")          << "<f borderWidth='5'/>" << "borderWidth" << QVariant(5);
     QTest::newRow("borderWidth only px")    << "<f borderWidth='px'/>" << "borderWidth" << QVariant(0);
     QTest::newRow("background transparent") << "<f/>" << "backgroundColor" << clearWhite;
-    QTest::newRow("header colour fixed")    << "<f backgroundColor='[header_color]'/>" << "backgroundColor" << QVariant(QColor(128, 255, 255, 255));
+    QTest::newRow("header colour unanswered") << "<f backgroundColor='[header_color]'/>" << "backgroundColor" << QVariant(QColor(128, 255, 255, 255));
     QTest::newRow("font colour black")      << "<f/>" << "fontColor" << QVariant(QColor(0, 0, 0, 255));
     QTest::newRow("text wraps")             << "<f/>" << "textWrap" << QVariant(true);
     QTest::newRow("family")                 << "<f/>" << "family" << QVariant("DejaVu Sans");
@@ -257,6 +259,33 @@ void TestReportTemplate::fieldDefaults()
         QCOMPARE(actual.value(member).value<QColor>().rgba(), expected.value<QColor>().rgba());
     else
         QCOMPARE(actual.value(member).toString(), expected.toString());
+}
+
+void TestReportTemplate::headerColour_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("setting") << "#123456" << QColor(0x12, 0x34, 0x56);
+    QTest::newRow("rgba setting") << "rgba(10,20,30,255)" << QColor(10, 20, 30);
+    QTest::newRow("no setting") << "" << QColor(128, 255, 255, 255);
+    QTest::newRow("unreadable setting") << "#zz" << QColor(128, 255, 255, 255);
+}
+
+// A background of "[header_color]" takes the program's answer.
+void TestReportTemplate::headerColour()
+{
+    QFETCH(QString, answer);
+    QFETCH(QColor, expected);
+    ReportEngine engine;
+    QStringList asked;
+    connect(&engine, &ReportEngine::setValue, this, [&](int, QString name, QVariant &value, int) {
+        asked.append(name);
+        value = answer;
+    });
+    FieldObject f;
+    f.setProperty(&engine, elementOf(QStringLiteral("<f backgroundColor='[header_color]'/>")));
+    QCOMPARE(asked, QStringList{QStringLiteral("header_color")});
+    QCOMPARE(f.backgroundColor.rgba(), expected.rgba());
 }
 
 void TestReportTemplate::fontSize_data()

@@ -1,0 +1,327 @@
+#include "reports/printreports.h"
+
+#include "core/appcontext.h"
+#include "core/sql.h"
+#include "reportengine/reportengine.h"
+#include "reports/columnoptions.h"
+#include "reports/documentrows.h"
+#include "reports/reporttemplates.h"
+#include "reports/reportxml.h"
+#include "reports/summaryband.h"
+
+#include <QDebug>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTime>
+
+namespace {
+
+int roundCount(int compId)
+{
+    QSqlQuery q = Sql::prepared(
+        QStringLiteral("SELECT COUNT(DISTINCT n) FROM rounds WHERE comp_id = ?"), {compId});
+    return Sql::run(q) && q.next() ? q.value(0).toInt() : 0;
+}
+
+QList<int> recordCounts(const ReportDocument &document)
+{
+    QList<int> counts;
+    for (const ReportPage &page : document.pages)
+        counts.append(page.recordCount());
+    return counts;
+}
+
+} // namespace
+
+PrintReports::PrintReports(QSqlDatabase *db, QObject *parent)
+    : QObject(parent), context(AppContext::instance()), db(db)
+{}
+
+PrintReports::~PrintReports() = default;
+
+ReportContext PrintReports::reportContext() const
+{
+    // The divisions as the application knows them now: a division added or renamed in the
+    // divisions editor prints at once.
+    return ReportContext::current(comp_id);
+}
+
+void PrintReports::tellUser(const QString &text) const
+{
+    qDebug() << Q_FUNC_INFO << text;
+    QMessageBox::warning(nullptr, QStringLiteral("Печать"), text);
+}
+
+std::optional<QList<int>> PrintReports::chooseShifts()
+{
+    const CompetitionInfo info = CompetitionInfo::read(comp_id);
+    const int count = info.found ? info.shifts : 1;
+    if (count < 2)
+        return QList<int>{1};
+    if (shiftChooser)
+        return shiftChooser(count);
+    QList<int> all;
+    for (int i = 1; i <= count; ++i)
+        all.append(i);
+    return all;
+}
+
+ReportRecord PrintReports::templateFieldVariables(const QString &reportName) const
+{
+    return ColumnOptions::variables(context ? context->settings : nullptr, reportName);
+}
+
+QString PrintReports::groupTitle(int category, int gender) const
+{
+    return reportContext().groupTitle(category, gender);
+}
+
+QString PrintReports::summaryBandXml(bool withDropped, ReportPage &page)
+{
+    const SummaryBand band = SummaryBand::build(comp_id, withDropped, page);
+    judgesCount = band.judgesCount;
+    summaryHeight = band.height;
+    return band.xml;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preparers
+
+bool PrintReports::prepareArchers(ReportDocument *document, const QList<int> &shifts)
+{
+    const ReportTemplates::Choice choice =
+        ReportTemplates::choose(ReportTemplates::Document::Participants);
+    if (choice.resource.isEmpty()) {
+        document->error = choice.error;
+        return false;
+    }
+    ReportPage page;
+    page.rows =
+        DocumentRows::participants(reportContext(), shifts, templateFieldVariables(choice.columns));
+    document->setTemplateFile(choice.resource);
+    document->addPage(QString(), std::move(page));
+    return true;
+}
+
+bool PrintReports::prepareResults(ReportDocument *document, const QList<int> &shifts,
+                                  QHash<int, int> *places)
+{
+    const int rounds = roundCount(comp_id);
+    const ReportTemplates::Choice choice =
+        ReportTemplates::choose(ReportTemplates::Document::QualificationResults, rounds);
+    if (choice.resource.isEmpty()) {
+        document->error = choice.error;
+        return false;
+    }
+    ReportPage page;
+    const QString summary = summaryBandXml(true, page);
+    const DocumentRows::Results results = DocumentRows::qualificationResults(
+        reportContext(), shifts, templateFieldVariables(choice.columns), summaryHeight, places);
+    page.rows = results.rows;
+    // Band heights are asked while the template loads, with the page index as record number.
+    page.constants.insert(
+        QStringLiteral("fhheight"),
+        DocumentRows::tallRows(summaryHeight, results.groupTitles, int(results.rows.size()))
+            ? QStringLiteral("26")
+            : QStringLiteral("20"));
+    page.constants.insert(QStringLiteral("fhheight2"), QStringLiteral("50"));
+    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource) + summary
+                          + ReportXml::pageFooter() + ReportXml::pageCloser(),
+                      std::move(page));
+    document->usesLogos = true;
+    return true;
+}
+
+bool PrintReports::prepareJudges(ReportDocument *document)
+{
+    const ReportTemplates::Choice choice =
+        ReportTemplates::choose(ReportTemplates::Document::Judges);
+    if (choice.resource.isEmpty()) {
+        document->error = choice.error;
+        return false;
+    }
+    ReportPage page;
+    page.rows = DocumentRows::judges(reportContext(), templateFieldVariables(choice.columns));
+    const QString summary = summaryBandXml(false, page);
+    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource)
+                          + ReportXml::pageFooter() + summary + ReportXml::pageCloser(),
+                      std::move(page));
+    document->usesLogos = true;
+    return true;
+}
+
+bool PrintReports::prepareRegions(ReportDocument *document)
+{
+    const ReportTemplates::Choice choice =
+        ReportTemplates::choose(ReportTemplates::Document::Regions);
+    if (choice.resource.isEmpty()) {
+        document->error = choice.error;
+        return false;
+    }
+    ReportPage page;
+    page.rows = DocumentRows::regions(reportContext(), templateFieldVariables(choice.columns));
+    const QString summary = summaryBandXml(false, page);
+    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource)
+                          + ReportXml::pageFooter() + summary + ReportXml::pageCloser(),
+                      std::move(page));
+    document->usesLogos = true;
+    return true;
+}
+
+bool PrintReports::prepareTeams(ReportDocument *document, QHash<int, int> *places)
+{
+    const ReportTemplates::Choice choice =
+        ReportTemplates::choose(ReportTemplates::Document::TeamResults);
+    if (choice.resource.isEmpty()) {
+        document->error = choice.error;
+        return false;
+    }
+    ReportPage page;
+    page.rows = DocumentRows::teamResults(reportContext(), places).rows;
+    const QString summary = summaryBandXml(false, page);
+    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource) + summary
+                          + ReportXml::pageFooter() + ReportXml::pageCloser(),
+                      std::move(page));
+    return true;
+}
+
+bool PrintReports::prepareSchedule(ReportDocument *document)
+{
+    const ReportTemplates::Choice choice =
+        ReportTemplates::choose(ReportTemplates::Document::Schedule);
+    if (choice.resource.isEmpty()) {
+        document->error = choice.error;
+        return false;
+    }
+    ReportPage page;
+    page.rows = DocumentRows::schedule(reportContext());
+    document->setTemplateFile(choice.resource);
+    document->addPage(QString(), std::move(page));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+
+bool PrintReports::print(ReportDocument document)
+{
+    if (!document.error.isEmpty()) {
+        tellUser(document.error);
+        return false;
+    }
+    m_document = std::move(document);
+    const CompetitionInfo competition = CompetitionInfo::read(comp_id);
+    QSettings *colours = settings ? settings : (context ? context->settings : nullptr);
+    m_values =
+        ReportValues(&m_document, competition,
+                     colours ? settingText(colours, QStringLiteral("header_color")) : QString());
+    // Read once for the whole print, not at every page that shows them.
+    m_logos =
+        m_document.usesLogos ? Logos::read(competition.logo1, competition.logo2) : Logos::Pair();
+
+    ReportEngine engine;
+    // Connected before loading: band heights are asked while the template loads.
+    if (m_document.valueStyle == ReportDocument::ValueStyle::PerPage)
+        connect(&engine, &ReportEngine::setValue, this, &PrintReports::setValueFinals);
+    else
+        connect(&engine, &ReportEngine::setValue, this, &PrintReports::setValue);
+    if (m_document.usesLogos)
+        connect(&engine, &ReportEngine::setValueImage, this, &PrintReports::setValueImage);
+    engine.pageRecordCounts = recordCounts(m_document);
+
+    const bool loaded = m_document.isFile() ? engine.loadTemplateFile(m_document.templateFile())
+                                            : engine.loadTemplateText(m_document.templateText());
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << "competition" << comp_id << "pages"
+             << m_document.pages.size() << "records" << engine.pageRecordCounts;
+    if (!loaded) {
+        tellUser(QStringLiteral("Шаблон документа не читается: %1").arg(engine.errorString()));
+        return false;
+    }
+    if (previewRunner)
+        previewRunner(engine);
+    else
+        engine.runPrint(false, false, QString());
+    return true;
+}
+
+void PrintReports::printArchers()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
+    const std::optional<QList<int>> shifts = chooseShifts();
+    if (!shifts)
+        return;
+    ReportDocument document;
+    prepareArchers(&document, *shifts);
+    print(std::move(document));
+}
+
+void PrintReports::printResults()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
+    const std::optional<QList<int>> shifts = chooseShifts();
+    if (!shifts)
+        return;
+    ReportDocument document;
+    document.valueStyle = ReportDocument::ValueStyle::PerPage;
+    prepareResults(&document, *shifts);
+    print(std::move(document));
+}
+
+void PrintReports::printTeams()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
+    ReportDocument document;
+    prepareTeams(&document);
+    print(std::move(document));
+}
+
+void PrintReports::printJudges()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
+    ReportDocument document;
+    prepareJudges(&document);
+    print(std::move(document));
+}
+
+void PrintReports::printRegions()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
+    ReportDocument document;
+    prepareRegions(&document);
+    print(std::move(document));
+}
+
+void PrintReports::printSchedule()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
+    ReportDocument document;
+    prepareSchedule(&document);
+    print(std::move(document));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value answering
+
+void PrintReports::setValue(int recNo, QString paramName, QVariant &paramValue, int reportPage)
+{
+    paramValue = m_values.value(recNo, paramName, reportPage);
+}
+
+void PrintReports::setValueFinals(int recNo, QString paramName, QVariant &paramValue,
+                                  int reportPage)
+{
+    paramValue = m_values.value(recNo, paramName, reportPage);
+}
+
+void PrintReports::setValueImage(int recNo, QString paramName, QImage &paramValue, int reportPage)
+{
+    qDebug() << Q_FUNC_INFO << recNo << paramName << reportPage;
+    // "logo" (no template of the program asks for it) is the first logo.
+    const QImage *image = nullptr;
+    if (paramName == QLatin1String("logo1") || paramName == QLatin1String("logo"))
+        image = &m_logos.left;
+    else if (paramName == QLatin1String("logo2"))
+        image = &m_logos.right;
+    if (image && !image->isNull())
+        paramValue = *image;
+}

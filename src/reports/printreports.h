@@ -1,0 +1,113 @@
+#pragma once
+
+#include "reports/logos.h"
+#include "reports/reportcontext.h"
+#include "reports/reportdocument.h"
+#include "reports/reportvalues.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppContext;
+class QSettings;
+class QSqlDatabase;
+class ReportEngine;
+class RoundTable;
+
+// The object behind every printed document of the current competition. A print slot
+// builds a ReportDocument (the template, or the pages it assembles, and the rows of each
+// report page) with the document's preparer and hands it to print(), the one place that
+// drives the report engine: value answering, logos, record counts, loading and preview.
+//
+// Adding a document: a row in ReportTemplates, a row builder in DocumentRows, a preparer
+// that appends its page(s) to a ReportDocument (so that a combined document can call it
+// too), and a print slot that calls the preparer and print().
+class PrintReports : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PrintReports(QSqlDatabase *db, QObject *parent = nullptr);
+    ~PrintReports() override;
+
+    // Written by the tab view: the current competition and its round tables.
+    const QList<RoundTable *> *roundTables = nullptr;
+    int comp_id = 0;
+    // The main window's settings object (not owned); "header_color" is read from it.
+    QSettings *settings = nullptr;
+    AppContext *context = nullptr;
+    QSqlDatabase *db = nullptr;
+
+    // Of the last summary band built.
+    int judgesCount = 0;
+    int summaryHeight = 0;
+
+    // Asks which of count shifts to print; nullopt when the choice was cancelled. Set by the
+    // main window to the shift dialog; without it every shift is printed.
+    std::function<std::optional<QList<int>>(int count)> shiftChooser;
+    // Shows the document's preview; the default opens the engine's modal print preview.
+    // Tests export instead.
+    std::function<void(ReportEngine &)> previewRunner;
+
+    // The data of the document being printed (the last one prepared); the engine asks for
+    // its values while its preview is open.
+    const ReportDocument &document() const { return m_document; }
+
+    // The shifts to print: every shift of a competition with fewer than two, otherwise the
+    // choice of shiftChooser (nullopt: cancelled, nothing is printed).
+    std::optional<QList<int>> chooseShifts();
+
+    // The column option variables of one report.
+    ReportRecord templateFieldVariables(const QString &reportName) const;
+    // Title of a division and gender group.
+    QString groupTitle(int category, int gender) const;
+    // The summary band of the current competition on page (its texts become page values).
+    QString summaryBandXml(bool withDropped, ReportPage &page);
+
+    // Preparers: each appends its page to document and returns false (with document->error
+    // set) when the competition has no layout for it.
+    bool prepareArchers(ReportDocument *document, const QList<int> &shifts);
+    bool prepareResults(ReportDocument *document, const QList<int> &shifts,
+                        QHash<int, int> *places = nullptr);
+    bool prepareJudges(ReportDocument *document);
+    bool prepareRegions(ReportDocument *document);
+    bool prepareTeams(ReportDocument *document, QHash<int, int> *places = nullptr);
+    bool prepareSchedule(ReportDocument *document);
+
+    // Drives the engine for a prepared document (see the class comment). Tells the user and
+    // returns false when the document has no layout or its template does not load.
+    bool print(ReportDocument document);
+
+public slots:
+    void printArchers();
+    void printResults();
+    void printTeams();
+    void printJudges();
+    void printRegions();
+    void printSchedule();
+
+    // The engine's value requests. Both text slots answer through ReportValues for the
+    // document being printed; its value style (one row list or a list per page) decides how
+    // "[comp_date]" reads and how record numbers outside a page's rows are taken. print()
+    // connects the one that matches.
+    void setValue(int recNo, QString paramName, QVariant &paramValue, int reportPage);
+    void setValueFinals(int recNo, QString paramName, QVariant &paramValue, int reportPage);
+    // "logo1" and "logo2" (and "logo", the first one), read once when the print started.
+    void setValueImage(int recNo, QString paramName, QImage &paramValue, int reportPage);
+
+private:
+    ReportContext reportContext() const;
+    void tellUser(const QString &text) const;
+
+    ReportDocument m_document;
+    ReportValues m_values;
+    Logos::Pair m_logos;
+};

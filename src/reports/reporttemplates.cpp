@@ -1,0 +1,77 @@
+#include "reports/reporttemplates.h"
+
+#include <QFile>
+
+namespace ReportTemplates {
+
+namespace {
+
+constexpr int any = -1;
+
+struct Rule
+{
+    Document document;
+    int roundsMin, roundsMax; // any: whatever the count
+    int shotsMin, shotsMax;
+    const char *resource;
+    const char *columns;
+    bool complete;
+};
+
+// clang-format off
+const Rule rules[] = {
+    {Document::Participants,         any, any, any, any, ":/reports/archers.xml",  "archers_list", true},
+    // One round has no column options of its own: it is laid out like two rounds and
+    // takes their options.
+    {Document::QualificationResults, 1,   1,   any, any, ":/reports/results1.xml", "results2",     false},
+    {Document::QualificationResults, 2,   2,   any, any, ":/reports/results2.xml", "results2",     false},
+    {Document::QualificationResults, 3,   3,   any, any, ":/reports/results3.xml", "results3",     false},
+    {Document::QualificationResults, 4,   4,   any, any, ":/reports/results4.xml", "results4",     false},
+    {Document::Judges,               any, any, any, any, ":/reports/judges.xml",   "judges_list",  false},
+    {Document::Regions,              any, any, any, any, ":/reports/regions.xml",  "regions_list", false},
+    {Document::TeamResults,          any, any, any, any, ":/reports/teams.xml",    "",             false},
+    {Document::Schedule,             any, any, any, any, ":/reports/schedule.xml", "",             true},
+};
+// clang-format on
+
+bool within(int value, int min, int max)
+{
+    return (min == any || value >= min) && (max == any || value <= max);
+}
+
+QString noLayoutMessage(Document document, int rounds, int shots)
+{
+    switch (document) {
+    case Document::QualificationResults:
+        if (rounds < 1)
+            return QStringLiteral("У соревнования нет кругов: результаты квалификации печатать "
+                                  "не по чему.");
+        return QStringLiteral("Нет шаблона результатов квалификации для %1 кругов (есть для "
+                              "1–4 кругов).")
+            .arg(rounds);
+    default:
+        return QStringLiteral("Нет шаблона документа для %1 кругов по %2 выстрелов.")
+            .arg(rounds)
+            .arg(shots);
+    }
+}
+
+} // namespace
+
+Choice choose(Document document, int rounds, int shots)
+{
+    for (const Rule &rule : rules) {
+        if (rule.document != document || !within(rounds, rule.roundsMin, rule.roundsMax)
+            || !within(shots, rule.shotsMin, rule.shotsMax))
+            continue;
+        const QString resource = QString::fromUtf8(rule.resource);
+        if (!QFile::exists(resource))
+            continue;
+        return Choice{resource, QString::fromUtf8(rule.columns), rule.complete, QString()};
+    }
+    Choice none;
+    none.error = noLayoutMessage(document, rounds, shots);
+    return none;
+}
+
+} // namespace ReportTemplates
