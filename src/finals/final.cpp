@@ -18,8 +18,7 @@ Final::Final(QWidget *parent, int stage, int)
     m_divisions = m_app->divizionsById();
 
     setColumnCount(ColumnCount);
-    QStringList headers{QStringLiteral("ID"), QStringLiteral("Участник"),
-                        QStringLiteral("Мишень")};
+    QStringList headers{QStringLiteral("ID"), QStringLiteral("Участник"), QStringLiteral("Мишень")};
     for (int end = 1; end <= 5; ++end)
         headers << QString::number(end);
     headers << QStringLiteral("П") << QStringLiteral("Перестрелка")
@@ -124,7 +123,8 @@ void Final::updateData()
         setItem(row, SetResultColumn, new QTableWidgetItem(r.setResult));
         for (int end = 0; end < 5; ++end) {
             if (r.hasEnd[end])
-                setItem(row, FirstEndColumn + end, new QTableWidgetItem(QString::number(r.ends[end])));
+                setItem(row, FirstEndColumn + end,
+                        new QTableWidgetItem(QString::number(r.ends[end])));
         }
         if (r.sum() > 0) {
             setItem(row, SumColumn, new NumberItem(r.sum()));
@@ -194,11 +194,11 @@ int Final::competitorOf(int archerId) const
 
 int Final::archerFinalType(int archerId) const
 {
-    QSqlQuery q = Sql::prepared(
-        QStringLiteral("SELECT s.final_type FROM comp_final_set s JOIN archers a"
-                       " ON a.comp_id = s.comp_id AND a.category = s.category"
-                       " WHERE a.id = ? ORDER BY s.id"),
-        {archerId});
+    QSqlQuery q =
+        Sql::prepared(QStringLiteral("SELECT s.final_type FROM comp_final_set s JOIN archers a"
+                                     " ON a.comp_id = s.comp_id AND a.category = s.category"
+                                     " WHERE a.id = ? ORDER BY s.id"),
+                      {archerId});
     return Sql::run(q) && q.next() ? q.value(0).toInt() : -1;
 }
 
@@ -320,8 +320,7 @@ void Final::headerclicked(int column)
         sortAscending = sortAscending == 1 ? 0 : 1;
     sortColumn = column;
     horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(column,
-                                         sortAscending == 1 ? Qt::AscendingOrder
-                                                            : Qt::DescendingOrder);
+    horizontalHeader()->setSortIndicator(column, sortAscending == 1 ? Qt::AscendingOrder
+                                                                    : Qt::DescendingOrder);
     updateData();
 }

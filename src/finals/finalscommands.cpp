@@ -43,9 +43,8 @@ Outcome seedIndividual(int compId, const QList<DivizionRecord> &divisions, QStri
             if (!dialog.isChecked(k))
                 continue;
             const Finals::Row &row = dialog.rows().at(k);
-            plan.brackets.append({{row.category, row.gender},
-                                  merged.contains(row.category),
-                                  dialog.pairsOf(k)});
+            plan.brackets.append(
+                {{row.category, row.gender}, merged.contains(row.category), dialog.pairsOf(k)});
         }
     }
 
@@ -88,8 +87,7 @@ QString targetsMessage(const TargetLayout::Outcome &outcome)
         .arg(outcome.pairsWithoutTarget);
 }
 
-BracketStageTable *makeStageTable(QWidget *parent, int stage, int compId,
-                                  const QJsonArray &archers)
+BracketStageTable *makeStageTable(QWidget *parent, int stage, int compId, const QJsonArray &archers)
 {
     auto *table = new Final(parent, stage, 0);
     table->compId = compId;

@@ -34,9 +34,12 @@ FinalSort::FinalSort(const QList<QList<Seeding::Entrant>> &groups, QWidget *pare
         auto *how = new QComboBox(box);
         how->addItems({QStringLiteral("Бросаем монетку"), QStringLiteral("Стреляем перестрелку")});
         grid->addWidget(how, 0, 0);
-        const QStringList headers{QStringLiteral("Cпортсмен"),        QStringLiteral("Результат"),
-                                  QStringLiteral("10"),               QStringLiteral("9"),
-                                  QStringLiteral("Итоговый порядок"), QStringLiteral("Комментарий")};
+        const QStringList headers{QStringLiteral("Cпортсмен"),
+                                  QStringLiteral("Результат"),
+                                  QStringLiteral("10"),
+                                  QStringLiteral("9"),
+                                  QStringLiteral("Итоговый порядок"),
+                                  QStringLiteral("Комментарий")};
         for (int c = 0; c < headers.size(); ++c)
             grid->addWidget(new QLabel(headers.at(c), box), 1, c);
         int row = 2;

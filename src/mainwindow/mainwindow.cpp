@@ -150,9 +150,8 @@ void MainWindow::disableUnavailableActions()
         ui->actionPrintJudges,       ui->actionPrintRegions,    ui->actionExcelResults,
         ui->actionExcelTeamResults,  ui->actionSchedule,        ui->actionPrintCards,
         ui->actionArcherCard,        ui->actionFinals_2,        ui->actionFinalCards,
-        ui->actionAddTeam,
-        ui->actionBuildTeamGrid,     ui->actionTeamsGrid,       ui->actionTeamCards,
-        ui->actionTeamResults,
+        ui->actionAddTeam,           ui->actionBuildTeamGrid,   ui->actionTeamsGrid,
+        ui->actionTeamCards,         ui->actionTeamResults,
     };
     for (QAction *action : unavailable)
         action->setEnabled(false);

@@ -231,8 +231,8 @@ void MainTabWidget::buildBracketTabs(int compId, const QJsonArray &archerList)
     int position = m_personal->indexOf(results) + 1;
     for (const int stage : Bracket::stagesFrom(max)) {
         BracketStageTable *table = bracketStageFactory(this, stage, compId, archerList);
-        connect(table, &BracketStageTable::updateTablesData, this,
-                &MainTabWidget::updateTablesData, Qt::QueuedConnection);
+        connect(table, &BracketStageTable::updateTablesData, this, &MainTabWidget::updateTablesData,
+                Qt::QueuedConnection);
         connect(table, &BracketStageTable::writeFailed, this, [this](const QString &message) {
             if (m_status) {
                 m_status->setStyleSheet(QStringLiteral("color:red"));

@@ -30,11 +30,10 @@ struct BracketFilter
 
 } // namespace
 
-void setWinner(Sql::Transaction &t, int compId, int archerId, int stage, bool winner,
-               bool keepRows)
+void setWinner(Sql::Transaction &t, int compId, int archerId, int stage, bool winner, bool keepRows)
 {
-    qDebug() << Q_FUNC_INFO << "archer_id:" << archerId << "winner:" << winner
-             << "final:" << stage << "keep rows:" << keepRows;
+    qDebug() << Q_FUNC_INFO << "archer_id:" << archerId << "winner:" << winner << "final:" << stage
+             << "keep rows:" << keepRows;
     QSqlQuery who = t.query(QStringLiteral("SELECT a.category, a.gender, d.one_gender"
                                            " FROM archers a LEFT JOIN divizions d"
                                            " ON d.id = a.category WHERE a.id = ?"),

@@ -49,20 +49,20 @@ Snapshot Snapshot::read(int compId, QString *error)
     Snapshot s;
     s.compId = compId;
     // Sums of the competition's round results, and the latest manual order of each archer.
-    QSqlQuery q = Sql::prepared(QStringLiteral(
-        "SELECT a.id, a.lastname, a.firstname, a.category, a.gender,"
-        " r.s, r.tens, r.extras, r.nines, o.forder, o.comment"
-        " FROM archers a"
-        " LEFT JOIN (SELECT rr.archer_id, SUM(rr.result) AS s, SUM(rr.tens) AS tens,"
-        "   SUM(rr.extra_tens) AS extras, SUM(rr.nines) AS nines"
-        "   FROM round_results rr JOIN archers b ON b.id = rr.archer_id"
-        "   WHERE b.comp_id = ? GROUP BY rr.archer_id) r ON r.archer_id = a.id"
-        " LEFT JOIN (SELECT fo.archer_id, MAX(fo.id) AS last FROM final_add_order fo"
-        "   JOIN archers c ON c.id = fo.archer_id WHERE c.comp_id = ?"
-        "   GROUP BY fo.archer_id) lo ON lo.archer_id = a.id"
-        " LEFT JOIN final_add_order o ON o.id = lo.last"
-        " WHERE a.comp_id = ? AND a.final = 1 AND COALESCE(a.dropped, 0) <> 1"
-        " ORDER BY a.id"),
+    QSqlQuery q = Sql::prepared(
+        QStringLiteral("SELECT a.id, a.lastname, a.firstname, a.category, a.gender,"
+                       " r.s, r.tens, r.extras, r.nines, o.forder, o.comment"
+                       " FROM archers a"
+                       " LEFT JOIN (SELECT rr.archer_id, SUM(rr.result) AS s, SUM(rr.tens) AS tens,"
+                       "   SUM(rr.extra_tens) AS extras, SUM(rr.nines) AS nines"
+                       "   FROM round_results rr JOIN archers b ON b.id = rr.archer_id"
+                       "   WHERE b.comp_id = ? GROUP BY rr.archer_id) r ON r.archer_id = a.id"
+                       " LEFT JOIN (SELECT fo.archer_id, MAX(fo.id) AS last FROM final_add_order fo"
+                       "   JOIN archers c ON c.id = fo.archer_id WHERE c.comp_id = ?"
+                       "   GROUP BY fo.archer_id) lo ON lo.archer_id = a.id"
+                       " LEFT JOIN final_add_order o ON o.id = lo.last"
+                       " WHERE a.comp_id = ? AND a.final = 1 AND COALESCE(a.dropped, 0) <> 1"
+                       " ORDER BY a.id"),
         {compId, compId, compId});
     if (!Sql::run(q)) {
         if (error)
@@ -99,9 +99,9 @@ QList<BracketCount> Snapshot::brackets(const QList<DivizionRecord> &divisions) c
         const bool merged = mergesGenders(d);
         for (int gender = 0; gender <= (merged ? 0 : 1); ++gender) {
             const BracketKey key{idText.toInt(), gender};
-            const int count = int(std::count_if(
-                entrants.cbegin(), entrants.cend(),
-                [&](const Entrant &e) { return inBracket(e, key, merged); }));
+            const int count =
+                int(std::count_if(entrants.cbegin(), entrants.cend(),
+                                  [&](const Entrant &e) { return inBracket(e, key, merged); }));
             if (count > 0)
                 out.append({key, count});
         }
@@ -190,8 +190,8 @@ bool write(const Snapshot &snapshot, const Plan &plan, QString *error)
     for (const Choice &choice : plan.brackets) {
         // The bracket's archers, whether they shoot the finals now or not: their old rows
         // and end scores go, so that nothing of the previous bracket shows in the new one.
-        QString archersOf = QStringLiteral(
-            "SELECT id FROM archers WHERE comp_id = ? AND category = ?");
+        QString archersOf =
+            QStringLiteral("SELECT id FROM archers WHERE comp_id = ? AND category = ?");
         QVariantList binds{compId, compId, choice.key.category};
         if (!choice.mergedGenders) {
             archersOf += QStringLiteral(" AND gender = ?");

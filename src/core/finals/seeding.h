@@ -89,9 +89,9 @@ struct Choice
 
 struct Plan
 {
-    bool clearAll = false;   // remove every bracket row and end score of the competition first
-    QList<Choice> brackets;  // the brackets to fill, in order
-    QList<int> orderedIds;   // archers whose manual order and comment the tie dialogs set
+    bool clearAll = false;  // remove every bracket row and end score of the competition first
+    QList<Choice> brackets; // the brackets to fill, in order
+    QList<int> orderedIds;  // archers whose manual order and comment the tie dialogs set
 };
 
 // Writes the plan from the snapshot in one transaction: each chosen bracket loses its old

@@ -105,8 +105,8 @@ int keyCompare(const Row &a, const Row &b, int column)
     case 1:
         return cmp(a.lastname, b.lastname);
     case 2: {
-        const int c = cmp(ResultsOrder::leadingNumber(a.target),
-                          ResultsOrder::leadingNumber(b.target));
+        const int c =
+            cmp(ResultsOrder::leadingNumber(a.target), ResultsOrder::leadingNumber(b.target));
         return c != 0 ? c : cmp(a.target.right(1), b.target.right(1));
     }
     case 10:

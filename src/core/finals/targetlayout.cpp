@@ -209,10 +209,9 @@ bool assign(int compId, const QList<DivizionRecord> &divisions, Outcome *outcome
             for (const BracketRowRef &r : stageRows.at(b))
                 rowsOfPair[r.pair].append(r);
             for (auto it = rowsOfPair.begin(); it != rowsOfPair.end(); ++it) {
-                std::stable_sort(it->begin(), it->end(),
-                                 [](const BracketRowRef &x, const BracketRowRef &y) {
-                                     return x.fn < y.fn;
-                                 });
+                std::stable_sort(
+                    it->begin(), it->end(),
+                    [](const BracketRowRef &x, const BracketRowRef &y) { return x.fn < y.fn; });
                 if (byPair.contains(it.key()))
                     ++result.pairsPlaced;
                 else

@@ -45,8 +45,8 @@ struct Placement
     QString second; // its neighbour
     bool operator==(const Placement &o) const
     {
-        return category == o.category && gender == o.gender && pair == o.pair
-               && first == o.first && second == o.second;
+        return category == o.category && gender == o.gender && pair == o.pair && first == o.first
+               && second == o.second;
     }
 };
 
