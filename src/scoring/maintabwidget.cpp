@@ -206,7 +206,9 @@ void MainTabWidget::recreateCompetition(int id)
     if (m_roundTables.isEmpty())
         results->setRowCount(0);
 
-    // Bracket tables and team stages are built with the eliminations.
+    if (!slaveMode())
+        buildBracketTabs(id, archerList);
+    // Team stages are built with the teams.
 
     archers->setCompId(id);
     archers->setArchers(archerList);

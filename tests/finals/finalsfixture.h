@@ -74,10 +74,10 @@ struct FinalsFixture
     QStringList seeded(int stage)
     {
         QStringList out;
-        QSqlQuery q = db.exec(
-            QStringLiteral("SELECT archer_id, fn, pair, competitor, result FROM finals"
-                           " WHERE comp_id = ? AND final = ? ORDER BY fn, archer_id"),
-            {compId, stage});
+        QSqlQuery q =
+            db.exec(QStringLiteral("SELECT archer_id, fn, pair, competitor, result FROM finals"
+                                   " WHERE comp_id = ? AND final = ? ORDER BY fn, archer_id"),
+                    {compId, stage});
         while (q.next()) {
             out << QStringLiteral("%1 %2 %3 %4 %5")
                        .arg(nameOf(q.value(0).toInt()))
@@ -94,10 +94,10 @@ struct FinalsFixture
     QStringList bracket()
     {
         QStringList out;
-        QSqlQuery q = db.exec(
-            QStringLiteral("SELECT archer_id, final, pair, competitor, fn, winer, target"
-                           " FROM finals WHERE comp_id = ? ORDER BY final DESC, pair, fn"),
-            {compId});
+        QSqlQuery q =
+            db.exec(QStringLiteral("SELECT archer_id, final, pair, competitor, fn, winer, target"
+                                   " FROM finals WHERE comp_id = ? ORDER BY final DESC, pair, fn"),
+                    {compId});
         while (q.next()) {
             const QString target = q.value(6).toString();
             out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")

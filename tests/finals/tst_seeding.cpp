@@ -106,8 +106,11 @@ QStringList numbered(const QString &prefix, int count, int gender = 0)
 {
     QStringList specs;
     for (int i = 1; i <= count; ++i)
-        specs << QStringLiteral("%1%2 2 %3 %4").arg(prefix).arg(i, 2, 10, QLatin1Char('0'))
-                     .arg(gender).arg(400 - i);
+        specs << QStringLiteral("%1%2 2 %3 %4")
+                     .arg(prefix)
+                     .arg(i, 2, 10, QLatin1Char('0'))
+                     .arg(gender)
+                     .arg(400 - i);
     return specs;
 }
 
@@ -263,13 +266,13 @@ void TestSeeding::tieGroupsAnswered()
              Outcome::Stored);
     QCOMPARE(ties, 3);
     // b before a (1 < 2); e ("x" reads as 0) before f (2) before d (3); i and j stay out.
-    QCOMPARE(fx->seeded(4), (QStringList{"b 1 1 h 300", "a 2 2 g 300", "c 3 3 d 290",
-                                         "e 4 4 f 280", "f 5 4 e 280", "d 6 3 c 280",
-                                         "g 7 2 a 270", "h 8 1 b 260"}));
+    QCOMPARE(fx->seeded(4),
+             (QStringList{"b 1 1 h 300", "a 2 2 g 300", "c 3 3 d 290", "e 4 4 f 280", "f 5 4 e 280",
+                          "d 6 3 c 280", "g 7 2 a 270", "h 8 1 b 260"}));
     QCOMPARE(fx->db.rows(QStringLiteral("SELECT forder, comment FROM final_add_order ORDER BY"
                                         " archer_id")),
-             (QStringList{"2|жребий", "1|жребий", "3|жребий", "0|жребий", "2|жребий",
-                          "0|жребий", "0|жребий"}));
+             (QStringList{"2|жребий", "1|жребий", "3|жребий", "0|жребий", "2|жребий", "0|жребий",
+                          "0|жребий"}));
 }
 
 void TestSeeding::tieDialogStartsWithStoredOrder()
@@ -281,14 +284,13 @@ void TestSeeding::tieDialogStartsWithStoredOrder()
                                                       {QStringLiteral("forder"), 7},
                                                       {QStringLiteral("comment"), "монета"}});
     QString shownOrder, shownComment, shownOther;
-    QCOMPARE(seed(*fx, acceptFinals,
-                  {[&](FinalSort *d) {
-                      shownOrder = d->orderEdits.value(QString::number(a))->text();
-                      shownComment = d->commentEdits.value(QString::number(a))->text();
-                      shownOther = d->orderEdits.value(QString::number(b))->text();
-                      d->orderEdits.value(QString::number(b))->setText(QStringLiteral("8"));
-                      d->accept();
-                  }}),
+    QCOMPARE(seed(*fx, acceptFinals, {[&](FinalSort *d) {
+                 shownOrder = d->orderEdits.value(QString::number(a))->text();
+                 shownComment = d->commentEdits.value(QString::number(a))->text();
+                 shownOther = d->orderEdits.value(QString::number(b))->text();
+                 d->orderEdits.value(QString::number(b))->setText(QStringLiteral("8"));
+                 d->accept();
+             }}),
              Outcome::Stored);
     QCOMPARE(shownOrder, QStringLiteral("7"));
     QCOMPARE(shownComment, QStringLiteral("монета"));
@@ -302,16 +304,15 @@ void TestSeeding::tiesFromOneSnapshot()
     // ranking the tie was found in, so the order typed for a and b decides.
     addArchers(*fx, {"a 2 0 300", "b 2 0 300", "c 2 0 200"});
     const int b = fx->names.key(QStringLiteral("b"));
-    QCOMPARE(seed(*fx, acceptFinals,
-                  {[&](FinalSort *d) {
-                      fx->db.exec(QStringLiteral("UPDATE round_results SET result = 310"
-                                                 " WHERE archer_id = ?"),
-                                  {b});
-                      const QStringList ids = d->orderEdits.keys();
-                      for (const QString &id : ids)
-                          d->orderEdits.value(id)->setText(id.toInt() == b ? "2" : "1");
-                      d->accept();
-                  }}),
+    QCOMPARE(seed(*fx, acceptFinals, {[&](FinalSort *d) {
+                 fx->db.exec(QStringLiteral("UPDATE round_results SET result = 310"
+                                            " WHERE archer_id = ?"),
+                             {b});
+                 const QStringList ids = d->orderEdits.keys();
+                 for (const QString &id : ids)
+                     d->orderEdits.value(id)->setText(id.toInt() == b ? "2" : "1");
+                 d->accept();
+             }}),
              Outcome::Stored);
     QCOMPARE(fx->seeded(2), (QStringList{"a 1 1 - 300", "b 2 2 c 300", "c 3 2 b 200"}));
 }
@@ -340,8 +341,8 @@ void TestSeeding::clearModes()
                       f->accept();
                   }),
              Outcome::Stored);
-    QCOMPARE(fx->seeded(1), (QStringList{"m2 1 1 m1 299", "w1 1 1 w2 300", "m1 2 1 m2 250",
-                                         "w2 2 1 w1 299"}));
+    QCOMPARE(fx->seeded(1),
+             (QStringList{"m2 1 1 m1 299", "w1 1 1 w2 300", "m1 2 1 m2 250", "w2 2 1 w1 299"}));
     QCOMPARE(fx->db.rows(QStringLiteral("SELECT * FROM finals WHERE archer_id IN (SELECT id"
                                         " FROM archers WHERE gender = 1) ORDER BY id")),
              women);
@@ -417,10 +418,10 @@ void TestSeeding::cancelWritesNothing()
     int ties = 0;
     const Outcome outcome = seed(
         *fx, [cancelAt](Finals *f) { cancelAt == 0 ? f->reject() : f->accept(); },
-        cancelAt == 0 ? QList<TieAct>{}
-                      : QList<TieAct>{typeAndMaybeCancel(cancelAt == 1),
-                                      typeAndMaybeCancel(cancelAt == 2)}
-                            .mid(0, cancelAt),
+        cancelAt == 0
+            ? QList<TieAct>{}
+            : QList<TieAct>{typeAndMaybeCancel(cancelAt == 1), typeAndMaybeCancel(cancelAt == 2)}
+                  .mid(0, cancelAt),
         &ties);
     QCOMPARE(outcome, Outcome::Cancelled);
     QCOMPARE(ties, cancelAt);
@@ -434,13 +435,11 @@ void TestSeeding::failureRollsBack()
     failInserts(fx->db, QStringLiteral("finals"));
     const QString before = fx->db.dump();
     QString error;
-    QCOMPARE(seed(
-                 *fx, acceptFinals,
-                 {[](FinalSort *d) {
-                     d->orderEdits.begin().value()->setText(QStringLiteral("9"));
-                     d->accept();
-                 }},
-                 nullptr, &error),
+    QCOMPARE(seed(*fx, acceptFinals, {[](FinalSort *d) {
+                 d->orderEdits.begin().value()->setText(QStringLiteral("9"));
+                 d->accept();
+             }},
+                  nullptr, &error),
              Outcome::Failed);
     QVERIFY2(error.contains(QStringLiteral("refused")), qPrintable(error));
     QCOMPARE(fx->db.dump(), before);

@@ -59,8 +59,8 @@ void TestTargetLayout::candidateLists()
 {
     // Distinct positions in butt number order, in their stored form; B and D positions,
     // empty and unnumbered texts are no candidates; a shift repeats no butt.
-    const Candidates c = candidates({"10a", "2a", "2b", "2c", "2a", " 3 А", "1C", "", "a",
-                                     "12d", "9'a"});
+    const Candidates c =
+        candidates({"10a", "2a", "2b", "2c", "2a", " 3 А", "1C", "", "a", "12d", "9'a"});
     QCOMPARE(c.a, (QStringList{"2a", "3a", "9'a", "10a"}));
     QCOMPARE(c.ac, (QStringList{"1c", "2a", "2c", "3a", "9'a", "10a"}));
 }
@@ -69,11 +69,16 @@ void TestTargetLayout::neighbours_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("a") << "12a" << "12b";
-    QTest::newRow("C") << "3C" << "3D";
-    QTest::newRow("e") << "7e" << "7f";
-    QTest::newRow("b stays") << "7b" << "7b";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("a") << "12a"
+                       << "12b";
+    QTest::newRow("C") << "3C"
+                       << "3D";
+    QTest::newRow("e") << "7e"
+                       << "7f";
+    QTest::newRow("b stays") << "7b"
+                             << "7b";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestTargetLayout::neighbours()
@@ -85,8 +90,8 @@ void TestTargetLayout::neighbours()
 
 void TestTargetLayout::stageLayout_data()
 {
-    QTest::addColumn<int>("aButts");  // list A: 1a .. Na
-    QTest::addColumn<int>("acButts"); // list AC: 1a, 1c, 2a, 2c, ... (2 per butt); 0: list A
+    QTest::addColumn<int>("aButts");       // list A: 1a .. Na
+    QTest::addColumn<int>("acButts");      // list AC: 1a, 1c, 2a, 2c, ... (2 per butt); 0: list A
     QTest::addColumn<QList<int>>("pairs"); // per bracket: division 2 men, women, division 1 men
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<int>("gap");
@@ -121,8 +126,7 @@ void TestTargetLayout::stageLayout_data()
         << 5 << 0 << QList<int>{4, 2, 1}
         << QStringList{"2/0 1 1a 1b", "2/0 2 2a 2b", "2/0 3 3a 3b", "2/0 4 4a 4b", "2/1 1 5a 5b"}
         << 0 << 0;
-    QTest::newRow("nothing to lay out") << 5 << 0 << QList<int>{0, 0, 0} << QStringList{} << 0
-                                        << 0;
+    QTest::newRow("nothing to lay out") << 5 << 0 << QList<int>{0, 0, 0} << QStringList{} << 0 << 0;
 }
 
 void TestTargetLayout::stageLayout()
@@ -139,7 +143,8 @@ void TestTargetLayout::stageLayout()
         c.ac << QString::number(i) + QLatin1Char('a') << QString::number(i) + QLatin1Char('c');
     if (acButts == 0)
         c.ac = c.a;
-    const QList<BracketPairs> brackets{{2, 0, pairs.at(0)}, {2, 1, pairs.at(1)}, {1, 0, pairs.at(2)}};
+    const QList<BracketPairs> brackets{
+        {2, 0, pairs.at(0)}, {2, 1, pairs.at(1)}, {1, 0, pairs.at(2)}};
     const StageLayout layout = layoutStage(c, brackets);
     QCOMPARE(describe(layout), expected);
     QCOMPARE(layout.gap, gap);
@@ -154,10 +159,10 @@ void TestTargetLayout::seed(int men, int women, int pairs, int category)
         ids.clear();
         for (int i = 1; i <= count; ++i) {
             const QString name = QStringLiteral("%1%2").arg(g ? "w" : "m").arg(i);
-            ids << fx->addRanked(name, category, g, 300 - i, 0, 0, 0,
-                                 {{QStringLiteral("target"),
-                                   QStringLiteral("%1%2").arg((i + 1) / 2 + 10 * g).arg(
-                                       i % 2 ? "a" : "b")}});
+            ids << fx->addRanked(
+                name, category, g, 300 - i, 0, 0, 0,
+                {{QStringLiteral("target"),
+                  QStringLiteral("%1%2").arg((i + 1) / 2 + 10 * g).arg(i % 2 ? "a" : "b")}});
         }
         Seeding::Snapshot s = Seeding::Snapshot::read(fx->compId);
         Seeding::Plan plan;
@@ -190,9 +195,9 @@ void TestTargetLayout::assignsEveryStage()
                                         " WHERE final = 2 ORDER BY id")),
              (QStringList{"1a|0", "1b|0", "2a|0", "2b|0", "12a|0", "12b|0", "13a|0", "13b|0"}));
     // A second run lays out the same.
-    const QStringList first = fx->db.rows(
-        QStringLiteral("SELECT final, category, gender, pair, target, archer_id FROM"
-                       " final_targets ORDER BY id"));
+    const QStringList first =
+        fx->db.rows(QStringLiteral("SELECT final, category, gender, pair, target, archer_id FROM"
+                                   " final_targets ORDER BY id"));
     QVERIFY(assign(fx->compId, AppContext::instance()->divizions(), &outcome));
     QCOMPARE(fx->db.rows(QStringLiteral("SELECT final, category, gender, pair, target, archer_id"
                                         " FROM final_targets ORDER BY id")),
@@ -217,9 +222,9 @@ void TestTargetLayout::pairsWithoutButt()
     QCOMPARE(fx->db.rows(QStringLiteral("SELECT pair, target FROM finals WHERE final = 16 AND"
                                         " target <> '' ORDER BY pair, fn")),
              (QStringList{"1|1a", "1|1b", "2|1c", "2|1d", "3|2'a", "3|2'b"}));
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT count(*) FROM finals WHERE target = 'old'"))
-                 .toInt(),
-             0);
+    QCOMPARE(
+        fx->db.value(QStringLiteral("SELECT count(*) FROM finals WHERE target = 'old'")).toInt(),
+        0);
 }
 
 void TestTargetLayout::oneGenderDivisionIsOneLayout()
