@@ -194,7 +194,7 @@ void TestFinalTable::sortsByHeader()
     QVERIFY(t->horizontalHeader()->isSortIndicatorShown());
     t->horizontalHeader()->sectionClicked(Final::TargetColumn);
     QCOMPARE(rowIds(t), (QList<int>{0, r[0], r[3], r[1], r[2]})); // reversed
-    t->horizontalHeader()->sectionClicked(3); // an end: no order of its own
+    t->horizontalHeader()->sectionClicked(3);                     // an end: no order of its own
     QVERIFY(!t->horizontalHeader()->isSortIndicatorShown());
     QCOMPARE(rowIds(t), (QList<int>{0, r[0], r[3], r[1], r[2]}));
 }
@@ -204,11 +204,9 @@ void TestFinalTable::endsTypedMoveOnInTheSameRow()
     // Sorted by the match sum, each stored end moves the archer's row; the editor follows
     // him to his next end, and closes after the fifth.
     const QList<int> r = seed({"a", "b"}, 2, 1);
-    fx->db.insert(QStringLiteral("final_shots"), {{"comp_id", fx->compId},
-                                                  {"archer_id", r[0]},
-                                                  {"final", 1},
-                                                  {"serie", 1},
-                                                  {"result", 20}});
+    fx->db.insert(
+        QStringLiteral("final_shots"),
+        {{"comp_id", fx->compId}, {"archer_id", r[0]}, {"final", 1}, {"serie", 1}, {"result", 20}});
     Final *t = open(1);
     t->horizontalHeader()->sectionClicked(Final::SumColumn); // ascending: b (no ends), then a
     QCOMPARE(rowIds(t), (QList<int>{0, r[1], r[0]}));
@@ -249,11 +247,9 @@ void TestFinalTable::endsTypedMoveOnInTheSameRow()
 void TestFinalTable::shootOffTyped()
 {
     const QList<int> r = seed({"a", "b"}, 2, 1);
-    fx->db.insert(QStringLiteral("final_shots"), {{"comp_id", fx->compId},
-                                                  {"archer_id", r[0]},
-                                                  {"final", 1},
-                                                  {"serie", 1},
-                                                  {"result", 25}});
+    fx->db.insert(
+        QStringLiteral("final_shots"),
+        {{"comp_id", fx->compId}, {"archer_id", r[0]}, {"final", 1}, {"serie", 1}, {"result", 25}});
     Final *t = open(1);
     const int row = t->rowOfArcher(r[0]);
     t->setCurrentCell(row, Final::ShootOffColumn);
@@ -268,16 +264,12 @@ void TestFinalTable::shootOffTyped()
     QCOMPARE(t->item(row, Final::SumColumn)->text(), QStringLiteral("25"));
 
     // More than three stored: the editor shows the first three; saving replaces them all.
-    fx->db.insert(QStringLiteral("final_shots"), {{"comp_id", fx->compId},
-                                                  {"archer_id", r[0]},
-                                                  {"final", 1},
-                                                  {"serie", 6},
-                                                  {"result", 7}});
-    fx->db.insert(QStringLiteral("final_shots"), {{"comp_id", fx->compId},
-                                                  {"archer_id", r[0]},
-                                                  {"final", 1},
-                                                  {"serie", 6},
-                                                  {"result", 6}});
+    fx->db.insert(
+        QStringLiteral("final_shots"),
+        {{"comp_id", fx->compId}, {"archer_id", r[0]}, {"final", 1}, {"serie", 6}, {"result", 7}});
+    fx->db.insert(
+        QStringLiteral("final_shots"),
+        {{"comp_id", fx->compId}, {"archer_id", r[0]}, {"final", 1}, {"serie", 6}, {"result", 6}});
     t->edit(t->model()->index(row, Final::ShootOffColumn));
     QVERIFY(waitForEditor(nullptr));
     SerieEdit *e = currentEditor();
@@ -314,9 +306,10 @@ void TestFinalTable::winnerAndShootOffBoxes()
     t->item(t->rowOfArcher(r[3]), Final::DuelColumn)->setCheckState(Qt::Checked);
     QCOMPARE(refresh.count(), 1);
     QCOMPARE(refresh.first(), (QVariantList{false, true, false}));
-    QCOMPARE(fx->db.rows(QStringLiteral("SELECT archer_id, duel, winer FROM finals WHERE final ="
-                                        " 2 AND pair = 1 ORDER BY archer_id")),
-             (QStringList{QStringLiteral("%1|-1|-1").arg(r[0]), QStringLiteral("%1|1|1").arg(r[3])}));
+    QCOMPARE(
+        fx->db.rows(QStringLiteral("SELECT archer_id, duel, winer FROM finals WHERE final ="
+                                   " 2 AND pair = 1 ORDER BY archer_id")),
+        (QStringList{QStringLiteral("%1|-1|-1").arg(r[0]), QStringLiteral("%1|1|1").arg(r[3])}));
     QCOMPARE(fx->db.value(QStringLiteral("SELECT count(*) FROM finals WHERE final = 1")).toInt(),
              2);
     // Unticking it clears both shoot-off marks and keeps the match result.
@@ -359,8 +352,8 @@ void TestFinalTable::bracketTabsRefreshQueued()
     QStringList titles;
     for (int i = 0; i < tabs.personalRounds()->count(); ++i)
         titles << tabs.personalRounds()->tabText(i);
-    QCOMPARE(titles, (QStringList{"Участники", "1 круг ", "Результаты", "1/4 Финала",
-                                  "1/2 Финала", "Финал"}));
+    QCOMPARE(titles, (QStringList{"Участники", "1 круг ", "Результаты", "1/4 Финала", "1/2 Финала",
+                                  "Финал"}));
     QCOMPARE(tabs.bracketTables().size(), 3);
     auto *quarter = static_cast<Final *>(tabs.bracketTables().at(0));
     auto *semi = static_cast<Final *>(tabs.bracketTables().at(1));

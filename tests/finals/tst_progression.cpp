@@ -76,9 +76,9 @@ void TestProgression::completeBracket()
     tick("b", 1); // bronze match
     tick("d", 1); // gold match
     const QStringList expected{
-        "a 4 1 h 1 1 1a", "h 4 1 a 8 -1 1b", "b 4 2 g 2 1 2a", "g 4 2 b 7 -1 2b",
-        "c 4 3 f 3 -1 3a", "f 4 3 c 6 1 3b", "d 4 4 e 4 1 4a", "e 4 4 d 5 -1 4b",
-        "a 2 1 d 1 -1 1a", "d 2 1 a 4 1 1b", "b 2 2 f 2 -1 2b", "f 2 2 b 3 1 2a",
+        "a 4 1 h 1 1 1a",  "h 4 1 a 8 -1 1b", "b 4 2 g 2 1 2a",  "g 4 2 b 7 -1 2b",
+        "c 4 3 f 3 -1 3a", "f 4 3 c 6 1 3b",  "d 4 4 e 4 1 4a",  "e 4 4 d 5 -1 4b",
+        "a 2 1 d 1 -1 1a", "d 2 1 a 4 1 1b",  "b 2 2 f 2 -1 2b", "f 2 2 b 3 1 2a",
         "d 1 1 f 1 1 1a",  "f 1 1 d 2 -1 1b", "a 1 2 b 3 -1 2a", "b 1 2 a 4 1 2b",
         "d 0 1 f 1 0 -",   "f 0 1 d 2 0 -",   "b 0 3 a 3 0 -",   "a 0 3 b 4 0 -"};
     QCOMPARE(fx->bracket(), expected);
@@ -103,13 +103,11 @@ void TestProgression::semifinalBye()
     tick("y", 2);
     tick("z", 1);
     tick("x", 1);
-    QCOMPARE(fx->bracket(),
-             (QStringList{"x 2 1 - 1 1 1a", "y 2 2 z 2 1 2a", "z 2 2 y 3 -1 2b",
-                          "x 1 1 y 1 1 1a", "y 1 1 x 2 -1 1b", "z 1 2 - 3 1 2a",
-                          "x 0 1 y 1 0 -", "y 0 1 x 2 0 -", "z 0 3 - 3 0 -"}));
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT count(*) FROM finals WHERE archer_id = 0"))
-                 .toInt(),
-             0);
+    QCOMPARE(fx->bracket(), (QStringList{"x 2 1 - 1 1 1a", "y 2 2 z 2 1 2a", "z 2 2 y 3 -1 2b",
+                                         "x 1 1 y 1 1 1a", "y 1 1 x 2 -1 1b", "z 1 2 - 3 1 2a",
+                                         "x 0 1 y 1 0 -", "y 0 1 x 2 0 -", "z 0 3 - 3 0 -"}));
+    QCOMPARE(
+        fx->db.value(QStringLiteral("SELECT count(*) FROM finals WHERE archer_id = 0")).toInt(), 0);
 }
 
 void TestProgression::untickCascade()
@@ -125,10 +123,9 @@ void TestProgression::untickCascade()
     tick("b", 2);
     tick("a", 4, false);
     QCOMPARE(fx->bracket(),
-             (QStringList{"a 4 1 h 1 0 1a", "h 4 1 a 8 0 1b", "b 4 2 g 2 1 2a",
-                          "g 4 2 b 7 -1 2b", "c 4 3 f 3 -1 3a", "f 4 3 c 6 1 3b",
-                          "d 4 4 e 4 1 4a", "e 4 4 d 5 -1 4b", "d 2 1 - 4 0 1b",
-                          "b 2 2 f 2 1 2b", "f 2 2 b 3 -1 2a", "b 1 1 - 2 0 1b",
+             (QStringList{"a 4 1 h 1 0 1a", "h 4 1 a 8 0 1b", "b 4 2 g 2 1 2a", "g 4 2 b 7 -1 2b",
+                          "c 4 3 f 3 -1 3a", "f 4 3 c 6 1 3b", "d 4 4 e 4 1 4a", "e 4 4 d 5 -1 4b",
+                          "d 2 1 - 4 0 1b", "b 2 2 f 2 1 2b", "f 2 2 b 3 -1 2a", "b 1 1 - 2 0 1b",
                           "f 1 2 - 4 0 2b"}));
     QCOMPARE(marks(), (QStringList{"4 1a a", "4 1b h", "4 2a b", "4 2b g", "4 3a c", "4 3b f",
                                    "4 4a d", "4 4b e", "2 1a -", "2 1b d", "2 2a f", "2 2b b",
@@ -163,9 +160,8 @@ void TestProgression::oneGenderDivision()
     seedBracket({"m1", "w1", "m2", "w2"}, 2, merged, true, {0, 1, 0, 1});
     tick("w2", 2); // beats m1
     tick("m2", 2); // beats w1
-    QCOMPARE(fx->bracket().mid(4),
-             (QStringList{"w2 1 1 m2 1 0 1a", "m2 1 1 w2 2 0 1b", "m1 1 2 w1 3 0 2a",
-                          "w1 1 2 m1 4 0 2b"}));
+    QCOMPARE(fx->bracket().mid(4), (QStringList{"w2 1 1 m2 1 0 1a", "m2 1 1 w2 2 0 1b",
+                                                "m1 1 2 w1 3 0 2a", "w1 1 2 m1 4 0 2b"}));
 }
 
 void TestProgression::failureWritesNothing()
