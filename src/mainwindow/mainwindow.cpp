@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/people/targetallocation.h"
 #include "core/update/updaterules.h"
+#include "finals/finalscommands.h"
 #include "mainwindow/competitions/competitioncommands.h"
 #include "mainwindow/databasecommands.h"
 #include "mainwindow/exchange/exchangecommands.h"
@@ -124,6 +125,10 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
 
     statusBar()->addWidget(statusLabel, 0);
 
+    // The tab view lays out the current competition's bracket stages while it is built.
+    if (!m_slave)
+        MainTabWidget::bracketStageFactory = &FinalsCommands::makeStageTable;
+
     // The tab view picks its current competition while it is built and announces it
     // before anybody listens, so read it back.
     tabWidget = new MainTabWidget(this, api, printReports, statusLabel, &db);
@@ -160,10 +165,8 @@ void MainWindow::disableUnavailableActions()
         ui->actionExcelTeamResults,
         ui->actionPrintCards,
         ui->actionArcherCard,
-        ui->actionFinals,
         ui->actionFinals_2,
         ui->actionFinalCards,
-        ui->actionFinalsTargets,
         ui->actionAddTeam,
         ui->actionBuildTeamGrid,
         ui->actionTeamsGrid,
@@ -212,6 +215,8 @@ void MainWindow::connectActions()
     connect(ui->actionExportCompetition, &QAction::triggered, this, &MainWindow::exportCompetition);
     connect(ui->actionImportCompetition, &QAction::triggered, this, &MainWindow::importCompetition);
     connect(ui->actionCheckUpdate, &QAction::triggered, this, &MainWindow::checkUpdate);
+    connect(ui->actionFinals, &QAction::triggered, this, &MainWindow::FinalsD);
+    connect(ui->actionFinalsTargets, &QAction::triggered, this, &MainWindow::FinalsTargets);
     connect(this, &MainWindow::dataUpdated, this, &MainWindow::dataUpdatedSlot);
     connect(ui->search, &QLineEdit::textChanged, this, &MainWindow::searchChanged);
     connect(searchShortcut, &QShortcut::activated, this, &MainWindow::showSearch);
@@ -504,4 +509,38 @@ void MainWindow::fillFromTabs()
 {
     qDebug() << Q_FUNC_INFO;
     TabletQr::run(this, currentCompetition, tabWidget->roundTables(), appContext->httpPort);
+}
+
+void MainWindow::FinalsD()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << currentCompetition;
+    QString error;
+    switch (FinalsCommands::seedIndividual(currentCompetition, divizions, &error)) {
+    case FinalsCommands::Outcome::Stored:
+        tabWidget->recreateCompetition(currentCompetition);
+        break;
+    case FinalsCommands::Outcome::Failed:
+        QMessageBox::warning(this, QStringLiteral("Заполнение сетки"),
+                             QStringLiteral("Сетка не заполнена, ничего не изменено.\n") + error);
+        break;
+    case FinalsCommands::Outcome::Cancelled:
+        break;
+    }
+}
+
+void MainWindow::FinalsTargets()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << currentCompetition;
+    TargetLayout::Outcome outcome;
+    QString error;
+    if (!FinalsCommands::assignTargets(currentCompetition, divizions, &outcome, &error)) {
+        QMessageBox::warning(this, QStringLiteral("Распределить по щитам"),
+                             QStringLiteral("Мишени не распределены, ничего не изменено.\n")
+                                 + error);
+        return;
+    }
+    statusLabel->setStyleSheet(outcome.pairsWithoutTarget > 0 ? QStringLiteral("color:red")
+                                                              : QString());
+    statusLabel->setText(FinalsCommands::targetsMessage(outcome));
+    tabWidget->updateTablesData(false, true, false);
 }

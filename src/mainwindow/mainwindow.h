@@ -95,6 +95,8 @@ public slots:
     void ImportIanseoCSV();
     void showSchedule();
     void templatesOptions();
+    void FinalsD();
+    void FinalsTargets();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

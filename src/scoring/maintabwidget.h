@@ -9,6 +9,7 @@
 
 class API;
 class Archers;
+class BracketStageTable;
 class CompetitionsList;
 class ExcelReports;
 class PrintReports;
@@ -34,6 +35,7 @@ public:
     void setOnlySum(bool onlysum);
 
     const QList<RoundTable *> &roundTables() const { return m_roundTables; }
+    const QList<BracketStageTable *> &bracketTables() const { return m_bracketTables; }
     QTabWidget *personalRounds() const { return m_personal; }
     QTabWidget *teamRounds() const { return m_teamTabs; }
 
@@ -87,6 +89,13 @@ public:
     std::function<void()> showPeoplesHook;
     std::function<bool(QWidget *parent, int compId)> editCompetitionHook;
     std::function<CompetitionDeletion(QWidget *parent, int compId)> deleteCompetitionHook;
+    // Builds the table of one individual bracket stage. Set by the main window before it
+    // builds the tab view (the constructor already lays out the current competition); the
+    // tab view shows no bracket tabs while it is empty.
+    //   bracketStageFactory = &FinalsCommands::makeStageTable;
+    static std::function<BracketStageTable *(QWidget *parent, int stage, int compId,
+                                             const QJsonArray &archers)>
+        bracketStageFactory;
     // ---------------------------------------------------------------------------------------
 
 signals:
@@ -115,8 +124,9 @@ public slots:
 private:
     void initUI();
     bool slaveMode() const;
-    // Bracket and team stage tables come with the eliminations.
-    void updateFinals() {}
+    void buildBracketTabs(int compId, const QJsonArray &archerList);
+    void updateFinals();
+    // Team stage tables come with the teams.
     void updateTeams() {}
 
     QTabWidget *m_personal = nullptr;
@@ -126,6 +136,7 @@ private:
     QAction *m_publishCompetition = nullptr;
     QAction *m_editCompetition = nullptr;
     QList<RoundTable *> m_roundTables;
+    QList<BracketStageTable *> m_bracketTables;
     PrintReports *m_reports;
     bool m_onlySum = false;
     int m_teams = 0;

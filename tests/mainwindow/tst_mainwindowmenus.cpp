@@ -6,6 +6,7 @@
 #include "mainwindow/people/editdivizions.h"
 #include "reports/printreports.h"
 #include "scoring/archers.h"
+#include "scoring/bracketstagetable.h"
 #include "scoring/competitionslist.h"
 #include "scoring/maintabwidget.h"
 #include "scoring/roundtable.h"
@@ -61,6 +62,7 @@ private slots:
     void tabViewReachesDialogs();
     void registerUpdate();
     void divisionRenameReachesTables();
+    void finalsEntriesSeedAndLayOut();
     void slaveWindow();
 
 private:
@@ -250,10 +252,10 @@ void TestMainWindowMenus::actions_data()
         {"actionSchedule", "Расписание", "", false, false, true},
         {"actionPrintCards", "Квалификация", "", false, false, false},
         {"actionArcherCard", "Карточка участника", "", false, false, false},
-        {"actionFinals", "Заполнить сетку", "", false, false, false},
+        {"actionFinals", "Заполнить сетку", "", false, false, true},
         {"actionFinals_2", "Финальная сетка", "", false, false, false},
         {"actionFinalCards", "Финальные карточки", "", false, false, false},
-        {"actionFinalsTargets", "Распределить по щитам", "", false, false, false},
+        {"actionFinalsTargets", "Распределить по щитам", "", false, false, true},
         {"actionAddTeam", "Добавить команду", "", false, false, false},
         {"actionBuildTeamGrid", "Перестроить сетку", "", false, false, false},
         {"actionTeamsGrid", "Сетка", "", false, false, false},
@@ -445,6 +447,35 @@ void TestMainWindowMenus::commandsOpenTheirDialogs_data()
                                 << "EditNormatives";
     QTest::newRow("column options") << "actionTemplatesOptions"
                                     << "TemplatesOptions";
+}
+
+void TestMainWindowMenus::finalsEntriesSeedAndLayOut()
+{
+    // "Заполнить сетку" seeds the brackets and shows their stage; "Распределить по щитам"
+    // gives the pairs butts and says how many got none.
+    const TestDatabase::Sample sample = seedSample();
+    auto w = openWindow();
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE archers SET target = '3a' WHERE id = ?"));
+    q.addBindValue(sample.archerIds.at(0));
+    QVERIFY(q.exec());
+    bool shown = false;
+    whenShown(QStringLiteral("Finals"), [&](QWidget *d) {
+        shown = true;
+        qobject_cast<QDialog *>(d)->accept();
+    });
+    action(*w, "actionFinals")->trigger();
+    QVERIFY(shown);
+    QTabWidget *personal = w->tabWidget->personalRounds();
+    QCOMPARE(personal->tabText(personal->count() - 1), QStringLiteral("Финал"));
+    QCOMPARE(w->tabWidget->bracketTables().size(), 1);
+    // Four brackets of one pair; only Иванов's butt 3 is there to take.
+    action(*w, "actionFinalsTargets")->trigger();
+    QCOMPARE(w->statusLabel->text(),
+             QStringLiteral("Пары распределены по щитам: 1, без щита осталось пар: 3"));
+    QTableWidget *final = w->tabWidget->bracketTables().first();
+    QCOMPARE(final->item(rowOf(final, sample.archerIds.at(0)), 2)->text(), QStringLiteral("3a"));
+    QCOMPARE(final->item(rowOf(final, sample.archerIds.at(1)), 2)->text(), QStringLiteral("3b"));
 }
 
 void TestMainWindowMenus::commandsOpenTheirDialogs()
