@@ -14,6 +14,7 @@
 #include "mainwindow/people/peoples.h"
 #include "mainwindow/people/search.h"
 #include "mainwindow/people/settargets.h"
+#include "reports/excelreports.h"
 #include "scoring/archers.h"
 #include "scoring/maintabwidget.h"
 #include "scoring/results.h"
@@ -112,7 +113,9 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
     ui->verticalLayout->addWidget(tabWidget, 0);
     currentCompetition = tabWidget->currentCompetition;
 
+    excelReports = new ExcelReports(this, 0);
     if (!m_slave) {
+        excelReports->compId = currentCompetition;
         installTabViewHooks();
         tabWidget->excelReports = excelReports;
         connectActions();
@@ -130,8 +133,8 @@ MainWindow::~MainWindow()
 // (setNormatives, actionNormatives), the people and competition exchange files and the
 // Ianseo import (actionExportPeoples, actionImportPeoples, actionExportCompetition,
 // actionImportCompetition, actionImportCSVIanseo), the update check (actionCheckUpdate),
-// the report column options (actionTemplatesOptions), every entry of "Отчеты" (printed
-// documents, the schedule and the workbooks), "Карточки", "Финалы" (bracket seeding,
+// the report column options (actionTemplatesOptions), the entries of "Отчеты" other than
+// the workbooks of "&Excel" (printed documents, the schedule), "Карточки", "Финалы" (bracket seeding,
 // bracket targets and sheets) and "Команды" (team editor, team brackets, grids and cards).
 void MainWindow::disableUnavailableActions()
 {
@@ -141,25 +144,25 @@ void MainWindow::disableUnavailableActions()
         ui->actionImportCompetition, ui->actionImportCSVIanseo, ui->actionCheckUpdate,
         ui->actionTemplatesOptions,  ui->actionPrintArchers,    ui->actionPrintResults,
         ui->actionFinalsReport,      ui->actionProtocols,       ui->actionPrintTeams,
-        ui->actionPrintJudges,       ui->actionPrintRegions,    ui->actionExcelResults,
-        ui->actionExcelTeamResults,  ui->actionSchedule,        ui->actionPrintCards,
-        ui->actionArcherCard,        ui->actionFinals,          ui->actionFinals_2,
-        ui->actionFinalCards,        ui->actionFinalsTargets,   ui->actionAddTeam,
-        ui->actionBuildTeamGrid,     ui->actionTeamsGrid,       ui->actionTeamCards,
-        ui->actionTeamResults,
+        ui->actionPrintJudges,       ui->actionPrintRegions,    ui->actionSchedule,
+        ui->actionPrintCards,        ui->actionArcherCard,      ui->actionFinals,
+        ui->actionFinals_2,          ui->actionFinalCards,      ui->actionFinalsTargets,
+        ui->actionAddTeam,           ui->actionBuildTeamGrid,   ui->actionTeamsGrid,
+        ui->actionTeamCards,         ui->actionTeamResults,
     };
     for (QAction *action : unavailable)
         action->setEnabled(false);
 }
 
-// The tab view's commands that need the dialogs of this library. The report preparer's and
-// the workbook writer's hooks stay empty until those exist.
+// The tab view's commands that need the dialogs of this library, and the workbook writer's
+// competition. The report preparer's hooks stay empty until it exists.
 void MainWindow::installTabViewHooks()
 {
     tabWidget->editArcherHook = [](QWidget *parent, int archerId) {
         return ArcherCommands::editArcher(parent, archerId);
     };
     tabWidget->showPeoplesHook = [this] { showPeoples(); };
+    tabWidget->excelCompIdHook = [this](int id) { excelReports->compId = id; };
     tabWidget->editCompetitionHook = [](QWidget *parent, int compId) {
         return CompetitionCommands::editCompetition(parent, compId);
     };
@@ -180,6 +183,9 @@ void MainWindow::connectActions()
     connect(searchShortcut, &QShortcut::activated, this, &MainWindow::showSearch);
     connect(countryGroup, &QActionGroup::triggered, this, &MainWindow::changeCountry);
     connect(tabWidget, &MainTabWidget::competition_changed, this, &MainWindow::competition_changed);
+    connect(ui->actionExcelResults, &QAction::triggered, excelReports, &ExcelReports::results);
+    connect(ui->actionExcelTeamResults, &QAction::triggered, excelReports,
+            &ExcelReports::TeamResults);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -265,6 +271,8 @@ void MainWindow::competition_changed(int current_competition)
 {
     qDebug() << Q_FUNC_INFO << current_competition;
     currentCompetition = current_competition;
+    if (excelReports)
+        excelReports->compId = current_competition;
 }
 
 void MainWindow::showPeoples()

@@ -42,9 +42,11 @@ public:
     QShortcut *searchShortcut = nullptr;
     QString searchText;
     int searchIndex = 0;
-    // The report preparer and the workbook writer are not part of this build; they stay
-    // null, and the menu entries that would reach them are disabled.
+    // The report preparer is not part of this build; it stays null, and the menu entries
+    // that would reach it are disabled.
     PrintReports *printReports = nullptr;
+    // The workbook writer, owned by the window; its menu entries are connected outside
+    // slave mode, and its competition follows the current one.
     ExcelReports *excelReports = nullptr;
     AppContext *appContext = nullptr;
     QList<QHash<QString, QString>> divizions;
