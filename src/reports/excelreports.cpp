@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace Workbooks {
 
@@ -88,82 +89,129 @@ ResultsSheet readResults(int compId)
     }
     qDebug() << "round columns" << sheet.roundColumns << "most shots" << sheet.maxShots;
 
-    // Every round result of the competition's archers at once.
-    QHash<int, QList<QPair<int, qint64>>> roundResults; // archer -> (round, result)
+    // The archers, their shot counts and their round results, each read once for the
+    // whole competition.
+    struct Archer
+    {
+        int id = 0;
+        QString firstname;
+        QString lastname;
+        QString birthDate;
+        int level = 0;
+        int category = 0;
+        int gender = 0;
+        int resultLevel = 0;
+        QString region;
+        qint64 tens = 0;
+        qint64 nines = 0;
+        qint64 extras = 0;
+        std::optional<qint64> total;       // none without any round result
+        QList<QPair<int, QString>> rounds; // (round number, result)
+    };
+    QList<Archer> archers;
+    QHash<int, qsizetype> byId;
+    {
+        QSqlQuery q = select(QStringLiteral("SELECT id, firstname, lastname, bdate, level, "
+                                            "category, gender, result_level, region "
+                                            "FROM archers WHERE comp_id = ? ORDER BY id"),
+                             {compId});
+        qDebug() << "archers query" << q.lastError().text();
+        while (q.next()) {
+            Archer a;
+            a.id = q.value(0).toInt();
+            a.firstname = q.value(1).toString();
+            a.lastname = q.value(2).toString();
+            a.birthDate = q.value(3).toString();
+            a.level = q.value(4).toInt();
+            a.category = q.value(5).toInt();
+            a.gender = q.value(6).toInt();
+            a.resultLevel = q.value(7).toInt();
+            a.region = q.value(8).toString();
+            byId.insert(a.id, archers.size());
+            archers.append(a);
+        }
+    }
+    {
+        // Grouped by the archer's own key, which the engine can read in order.
+        QSqlQuery q = select(QStringLiteral("SELECT a.id, "
+                                            "SUM(CASE WHEN sh.result >= 10 THEN 1 ELSE 0 END), "
+                                            "SUM(CASE WHEN sh.result = 9 THEN 1 ELSE 0 END), "
+                                            "SUM(CASE WHEN sh.extra_ten = 1 THEN 1 ELSE 0 END) "
+                                            "FROM archers a INNER JOIN shots sh "
+                                            "ON sh.archer_id = a.id "
+                                            "WHERE a.comp_id = ? GROUP BY a.id"),
+                             {compId});
+        while (q.next()) {
+            const auto at = byId.constFind(q.value(0).toInt());
+            if (at == byId.cend())
+                continue;
+            Archer &a = archers[*at];
+            a.tens = q.value(1).toLongLong();
+            a.nines = q.value(2).toLongLong();
+            a.extras = q.value(3).toLongLong();
+        }
+    }
     {
         QSqlQuery q = select(QStringLiteral("SELECT rr.archer_id, rr.round, rr.result "
-                                            "FROM round_results rr "
-                                            "INNER JOIN archers a ON a.id = rr.archer_id "
+                                            "FROM archers a INNER JOIN round_results rr "
+                                            "ON rr.archer_id = a.id "
                                             "WHERE a.comp_id = ? ORDER BY rr.archer_id, rr.round"),
                              {compId});
-        while (q.next())
-            roundResults[q.value(0).toInt()].append(
-                {q.value(1).toInt(), q.value(2).toLongLong()});
+        while (q.next()) {
+            const auto at = byId.constFind(q.value(0).toInt());
+            if (at == byId.cend())
+                continue;
+            Archer &a = archers[*at];
+            // A NULL result adds nothing, as in an SQL sum.
+            if (!q.value(2).isNull())
+                a.total = a.total.value_or(0) + q.value(2).toLongLong();
+            a.rounds.append({q.value(1).toInt(), q.value(2).toString()});
+        }
     }
 
-    // The archers with their totals and shot counts, in workbook order. Equal totals
-    // keep the order of entry, so that two workbooks of the same data agree.
-    QSqlQuery q = select(
-        QStringLiteral(
-            "SELECT a.id, a.firstname, a.lastname, a.bdate, a.level, a.category, a.gender, "
-            "a.result_level, a.region, "
-            "COALESCE(c.tens, 0), COALESCE(c.nines, 0), COALESCE(c.extras, 0) "
-            "FROM archers a "
-            "LEFT JOIN (SELECT rr.archer_id AS archer_id, SUM(rr.result) AS s "
-            "  FROM round_results rr INNER JOIN archers x ON x.id = rr.archer_id "
-            "  WHERE x.comp_id = ? GROUP BY rr.archer_id) t ON t.archer_id = a.id "
-            "LEFT JOIN (SELECT sh.archer_id AS archer_id, "
-            "  SUM(CASE WHEN sh.result >= 10 THEN 1 ELSE 0 END) AS tens, "
-            "  SUM(CASE WHEN sh.result = 9 THEN 1 ELSE 0 END) AS nines, "
-            "  SUM(CASE WHEN sh.extra_ten = 1 THEN 1 ELSE 0 END) AS extras "
-            "  FROM shots sh INNER JOIN archers x ON x.id = sh.archer_id "
-            "  WHERE x.comp_id = ? GROUP BY sh.archer_id) c ON c.archer_id = a.id "
-            "WHERE a.comp_id = ? "
-            "ORDER BY a.category, a.gender, t.s DESC, a.id"),
-        {compId, compId, compId});
-    qDebug() << "archers query" << q.lastError().text();
+    // Division and gender, then the total, highest first (archers without any result
+    // last); equal totals keep the order of entry, so two workbooks of the same data agree.
+    std::stable_sort(archers.begin(), archers.end(), [](const Archer &a, const Archer &b) {
+        if (a.category != b.category)
+            return a.category < b.category;
+        if (a.gender != b.gender)
+            return a.gender < b.gender;
+        return a.total.value_or(std::numeric_limits<qint64>::min())
+               > b.total.value_or(std::numeric_limits<qint64>::min());
+    });
 
     const bool innerTens = sheet.countsInnerTens();
     AppContext *context = AppContext::instance();
-    int category = 0;
-    int gender = 0;
-    while (q.next()) {
-        const int archerCategory = q.value(5).toInt();
-        const int archerGender = q.value(6).toInt();
-        if (sheet.groups.isEmpty() || archerCategory != category || archerGender != gender) {
-            category = archerCategory;
-            gender = archerGender;
+    for (const Archer &a : std::as_const(archers)) {
+        const bool newGroup = sheet.groups.isEmpty() || a.category != sheet.groups.last().category
+                              || a.gender != sheet.groups.last().gender;
+        if (newGroup)
             sheet.groups.append(
-                {context->disciplineTitle(compId, category, gender, false, false), {}});
-        }
+                {context->disciplineTitle(compId, a.category, a.gender, false, false),
+                 a.category,
+                 a.gender,
+                 {}});
         QList<ResultsRow> &rows = sheet.groups.last().rows;
 
         ResultsRow row;
         row.place = int(rows.size()) + 1;
-        row.name = q.value(2).toString() + QLatin1Char(' ') + q.value(1).toString();
-        row.birthDate = q.value(3).toString();
-        row.level = sportLevelName(q.value(4).toInt());
-        row.region = q.value(8).toString();
-        const int resultLevel = q.value(7).toInt();
-        if (resultLevel >= 0)
-            row.normative = sportLevelName(resultLevel);
-
+        row.name = a.lastname + QLatin1Char(' ') + a.firstname;
+        row.birthDate = a.birthDate;
+        row.level = sportLevelName(a.level);
+        row.region = a.region;
+        if (a.resultLevel >= 0)
+            row.normative = sportLevelName(a.resultLevel);
         row.rounds = QStringList(sheet.roundColumns.size(), QString());
-        qint64 total = 0;
-        for (const auto &[round, result] : roundResults.value(q.value(0).toInt())) {
-            total += result;
+        for (const auto &[round, result] : a.rounds) {
             // A result of a round number without a column (its round was removed) counts
             // in the total but has no column to show in.
             const auto column = columnOfRound.constFind(round);
             if (column != columnOfRound.cend())
-                row.rounds[*column] = QString::number(result);
+                row.rounds[*column] = result;
         }
-        row.total = QString::number(total);
-        const QString tens = QString::number(q.value(9).toLongLong());
-        const QString nines = QString::number(q.value(10).toLongLong());
-        const QString extras = QString::number(q.value(11).toLongLong());
-        row.tie1 = innerTens ? extras : tens;
-        row.tie2 = innerTens ? tens : nines;
+        row.total = QString::number(a.total.value_or(0));
+        row.tie1 = QString::number(innerTens ? a.extras : a.tens);
+        row.tie2 = QString::number(innerTens ? a.tens : a.nines);
         rows.append(row);
     }
     return sheet;
@@ -367,11 +415,12 @@ QList<TeamGroup> readTeamResults(int compId)
     }
     QHash<int, QList<TeamShot>> shots; // team -> ends by stage and series, then entry
     {
-        QSqlQuery q = select(
-            QStringLiteral("SELECT team_id, final, serie, result, comp_id FROM team_shots "
-                           "WHERE comp_id = ? OR team_id IN (SELECT id FROM teams WHERE comp_id = ?) "
-                           "ORDER BY team_id, final, serie, id"),
-            {compId, compId});
+        QSqlQuery q =
+            select(QStringLiteral(
+                       "SELECT team_id, final, serie, result, comp_id FROM team_shots "
+                       "WHERE comp_id = ? OR team_id IN (SELECT id FROM teams WHERE comp_id = ?) "
+                       "ORDER BY team_id, final, serie, id"),
+                   {compId, compId});
         while (q.next()) {
             TeamShot s;
             s.team = q.value(0).toInt();
@@ -477,9 +526,9 @@ QList<TeamGroup> readTeamResults(int compId)
                             ends.append(s.result.toString());
                     }
                     const bool duel = match && match->duel == 1;
-                    const std::optional<int> opponent =
-                        match && ends.size() > 4 && duel ? lastShootOff(match->competitor, stage)
-                                                         : std::nullopt;
+                    const std::optional<int> opponent = match && ends.size() > 4 && duel
+                                                            ? lastShootOff(match->competitor, stage)
+                                                            : std::nullopt;
                     row.stages.append(teamStageText(match ? match->setResult.toString() : QString(),
                                                     ends, duel, opponent, finalType));
                 }
@@ -496,10 +545,10 @@ void writeTeamResults(Xlsx::Document &doc, const QList<TeamGroup> &groups)
 {
     constexpr int Columns = 8;
     doc.setRowFormat(1, 1, headerFormat());
-    const QStringList head = {QStringLiteral("Место"),        QStringLiteral("Команда"),
-                              QStringLiteral("Регион"),       QStringLiteral("Квалификация"),
-                              QStringLiteral("1/8"),          QStringLiteral("1/4"),
-                              QStringLiteral("1/2"),          QStringLiteral("Финал")};
+    const QStringList head = {QStringLiteral("Место"),  QStringLiteral("Команда"),
+                              QStringLiteral("Регион"), QStringLiteral("Квалификация"),
+                              QStringLiteral("1/8"),    QStringLiteral("1/4"),
+                              QStringLiteral("1/2"),    QStringLiteral("Финал")};
     for (int i = 0; i < head.size(); ++i)
         doc.write(1, i + 1, head[i]);
     doc.setColumnWidth(1, 7);
@@ -529,9 +578,8 @@ void writeTeamResults(Xlsx::Document &doc, const QList<TeamGroup> &groups)
 ExcelReports::ExcelReports(QObject *parent, int compId) : QObject(parent), compId(compId)
 {
     chooseFolder = [this](const QString &suggested) {
-        return QFileDialog::getExistingDirectory(parentWidget(),
-                                                 QStringLiteral("Папка для книги Excel"),
-                                                 suggested);
+        return QFileDialog::getExistingDirectory(
+            parentWidget(), QStringLiteral("Папка для книги Excel"), suggested);
     };
     openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     reportError = [this](const QString &message) {
@@ -541,8 +589,7 @@ ExcelReports::ExcelReports(QObject *parent, int compId) : QObject(parent), compI
 
 QString ExcelReports::suggestedFolder()
 {
-    const QString documents =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return documents.isEmpty() ? QDir::homePath() : documents;
 }
 

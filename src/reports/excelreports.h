@@ -45,6 +45,8 @@ struct ResultsRow
 struct ResultsGroup
 {
     QString title;
+    int category = 0;
+    int gender = 0;
     QList<ResultsRow> rows;
 };
 

@@ -23,16 +23,8 @@ const QString GroupLook = QStringLiteral("fill=FFAAAAAA border=thin:FF000000 ali
 
 QString joined(const Workbooks::ResultsRow &r)
 {
-    return QStringList{QString::number(r.place),
-                       r.name,
-                       r.birthDate,
-                       r.level,
-                       r.region,
-                       r.rounds.join(QLatin1Char(',')),
-                       r.total,
-                       r.tie1,
-                       r.tie2,
-                       r.normative}
+    return QStringList{QString::number(r.place),        r.name,  r.birthDate, r.level, r.region,
+                       r.rounds.join(QLatin1Char(',')), r.total, r.tie1,      r.tie2,  r.normative}
         .join(QLatin1Char('|'));
 }
 
@@ -126,24 +118,20 @@ int TestExcelReports::addResultsCompetition()
     db->addRound(comp, 2, 50, 10, 30, 0);
     db->addRound(comp, 3, 30, 10, 30, 0);
     const int X = TestDatabase::X;
-    const int petrov = db->addArcher(comp, QStringLiteral("Петров"), QStringLiteral("Пётр"), 2, 0,
-                                     {{"level", 7},
-                                      {"result_level", 0},
-                                      {"region", "Москва"},
-                                      {"bdate", "01.02.2000"}});
+    const int petrov = db->addArcher(
+        comp, QStringLiteral("Петров"), QStringLiteral("Пётр"), 2, 0,
+        {{"level", 7}, {"result_level", 0}, {"region", "Москва"}, {"bdate", "01.02.2000"}});
     db->addSeries(petrov, 1, 1, {10, 10, 9});
     db->addSeries(petrov, 2, 1, {9, 9, 9});
     const int ivanov = db->addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0,
                                      {{"level", 11}, {"result_level", 12}});
     db->addSeries(ivanov, 1, 1, {X, 10, 10});
-    const int sidorov =
-        db->addArcher(comp, QStringLiteral("Сидоров"), QStringLiteral("Сидор"), 2, 0,
-                      {{"level", -1}, {"result_level", -1}});
+    const int sidorov = db->addArcher(comp, QStringLiteral("Сидоров"), QStringLiteral("Сидор"), 2,
+                                      0, {{"level", -1}, {"result_level", -1}});
     // A result of a round number the competition no longer has.
     db->insert(QStringLiteral("round_results"),
                {{"archer_id", sidorov}, {"round", 5}, {"result", 7}});
-    const int yolkina =
-        db->addArcher(comp, QStringLiteral("Ёлкина"), QStringLiteral("Анна"), 2, 1);
+    const int yolkina = db->addArcher(comp, QStringLiteral("Ёлкина"), QStringLiteral("Анна"), 2, 1);
     db->addSeries(yolkina, 1, 1, {8, 8, 8});
     const int kuznetsov =
         db->addArcher(comp, QStringLiteral("Кузнецов"), QStringLiteral("Олег"), 1, 0);
@@ -190,11 +178,15 @@ void TestExcelReports::tieColumns_data()
                                                 // a negative entry shares the previous n
     QTest::addColumn<QString>("heads");
     QTest::addColumn<QString>("counts");
-    QTest::newRow("36 shots: X and 10") << QList<int>{36} << "X|10" << "1|3";
-    QTest::newRow("below 36: 10 and 9") << QList<int>{30} << "10|9" << "3|1";
+    QTest::newRow("36 shots: X and 10") << QList<int>{36} << "X|10"
+                                        << "1|3";
+    QTest::newRow("below 36: 10 and 9") << QList<int>{30} << "10|9"
+                                        << "3|1";
     QTest::newRow("a larger round of the same number does not count")
-        << QList<int>{30, -72} << "10|9" << "3|1";
-    QTest::newRow("the largest opening round counts") << QList<int>{30, 36} << "X|10" << "1|3";
+        << QList<int>{30, -72} << "10|9"
+        << "3|1";
+    QTest::newRow("the largest opening round counts") << QList<int>{30, 36} << "X|10"
+                                                      << "1|3";
 }
 
 // The tie columns follow the most shots of the rounds that open a column; the 10 count
@@ -231,9 +223,8 @@ void TestExcelReports::resultsFile()
     XlsxReader book(folder.filePath(QStringLiteral("Results.xlsx")));
     QVERIFY2(book.isValid(), qPrintable(book.error()));
 
-    QCOMPARE(book.rowValues(1),
-             QStringList({"N", "ФИО", "Дата рождения", "Разряд", "Регион", "70/60м", "50м", "30м",
-                          "Σ", "10", "9", "Норматив"}));
+    QCOMPARE(book.rowValues(1), QStringList({"N", "ФИО", "Дата рождения", "Разряд", "Регион",
+                                             "70/60м", "50м", "30м", "Σ", "10", "9", "Норматив"}));
     QCOMPARE(book.rowLook(1), HeaderLook);
     QCOMPARE(book.cellLook(1, 12), HeaderLook);
 
@@ -334,8 +325,7 @@ void TestExcelReports::teamStageText()
              text);
 }
 
-int TestExcelReports::addTeam(int comp, const QString &title, int category, int gender,
-                              int points)
+int TestExcelReports::addTeam(int comp, const QString &title, int category, int gender, int points)
 {
     return db->insert(QStringLiteral("teams"), {{"comp_id", comp},
                                                 {"title", title},
@@ -481,8 +471,8 @@ void TestExcelReports::teamResultsFile()
     QCOMPARE(book.cellLook(12, 1), GroupLook);
     QCOMPARE(book.cellLook(12, 8), GroupLook);
 
-    QCOMPARE(book.rowValues(3), QStringList({"1", "Альфа", "Альфа-град", "1800", "", "", "",
-                                             "5 55,54,56,57,T27*"}));
+    QCOMPARE(book.rowValues(3),
+             QStringList({"1", "Альфа", "Альфа-град", "1800", "", "", "", "5 55,54,56,57,T27*"}));
     QVERIFY(!book.cell(3, 1).text);
     QVERIFY(book.cell(3, 4).text); // points as text
     QCOMPARE(book.cell(11, 1).value, QStringLiteral("9"));
@@ -522,8 +512,10 @@ void TestExcelReports::savesIntoChosenFolderAndOpens_data()
 {
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("results") << "results" << "Results.xlsx";
-    QTest::newRow("team results") << "TeamResults" << "TeamResults.xlsx";
+    QTest::newRow("results") << "results"
+                             << "Results.xlsx";
+    QTest::newRow("team results") << "TeamResults"
+                                  << "TeamResults.xlsx";
 }
 
 // The workbook replaces an older file in the chosen folder and is opened by its path, even
@@ -570,9 +562,12 @@ void TestExcelReports::failedSaveIsReported_data()
 {
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("results, read-only folder") << "results" << "readonly";
-    QTest::newRow("results, folder is a file") << "results" << "file";
-    QTest::newRow("team results, name taken by a folder") << "TeamResults" << "folder";
+    QTest::newRow("results, read-only folder") << "results"
+                                               << "readonly";
+    QTest::newRow("results, folder is a file") << "results"
+                                               << "file";
+    QTest::newRow("team results, name taken by a folder") << "TeamResults"
+                                                          << "folder";
 }
 
 // A workbook that cannot be saved is reported, and nothing is opened: neither the stale
@@ -584,8 +579,7 @@ void TestExcelReports::failedSaveIsReported()
     const int comp = addResultsCompetition();
     QTemporaryDir base;
     QString folder = base.path();
-    const QString fileName =
-        slot == QLatin1String("results") ? "Results.xlsx" : "TeamResults.xlsx";
+    const QString fileName = slot == QLatin1String("results") ? "Results.xlsx" : "TeamResults.xlsx";
     if (kind == QLatin1String("readonly")) {
         if (::geteuid() == 0)
             QSKIP("the superuser writes into read-only folders");

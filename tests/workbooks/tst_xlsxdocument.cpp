@@ -123,14 +123,18 @@ void TestXlsxDocument::values_data()
     QTest::addColumn<QString>("cell"); // the cell name it lands in
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("text");
-    QTest::newRow("int is a number") << 1 << 1 << QVariant(42) << "A1" << "42" << false;
-    QTest::newRow("double is a number") << 2 << 2 << QVariant(2.5) << "B2" << "2.5" << false;
-    QTest::newRow("digits in a text stay text")
-        << 1 << 3 << QVariant(QStringLiteral("42")) << "C1" << "42" << true;
-    QTest::newRow("Cyrillic and symbols") << 3 << 27 << QVariant(QStringLiteral("Ёлкина Σ «Юг»"))
-                                          << "AA3" << "Ёлкина Σ «Юг»" << true;
-    QTest::newRow("last column") << 1 << Xlsx::Document::MaxColumns
-                                 << QVariant(QStringLiteral("x")) << "XFD1" << "x" << true;
+    QTest::newRow("int is a number") << 1 << 1 << QVariant(42) << "A1"
+                                     << "42" << false;
+    QTest::newRow("double is a number") << 2 << 2 << QVariant(2.5) << "B2"
+                                        << "2.5" << false;
+    QTest::newRow("digits in a text stay text") << 1 << 3 << QVariant(QStringLiteral("42")) << "C1"
+                                                << "42" << true;
+    QTest::newRow("Cyrillic and symbols")
+        << 3 << 27 << QVariant(QStringLiteral("Ёлкина Σ «Юг»")) << "AA3"
+        << "Ёлкина Σ «Юг»" << true;
+    QTest::newRow("last column") << 1 << Xlsx::Document::MaxColumns << QVariant(QStringLiteral("x"))
+                                 << "XFD1"
+                                 << "x" << true;
 }
 
 void TestXlsxDocument::values()
@@ -191,8 +195,7 @@ void TestXlsxDocument::columns()
     for (int c = 1; c <= 12; ++c) {
         QCOMPARE(book.columnEntries(c), c <= 11 ? 1 : 0);
         QCOMPARE(book.columnWidth(c), widths[c - 1]);
-        QCOMPARE(book.columnLook(c),
-                 c <= 11 ? QStringLiteral("border=thin:FF000000") : QString());
+        QCOMPARE(book.columnLook(c), c <= 11 ? QStringLiteral("border=thin:FF000000") : QString());
     }
 }
 
@@ -264,13 +267,13 @@ void TestXlsxDocument::failedSave()
         if (kind == QLatin1String("readonly")) {
             if (::geteuid() == 0)
                 QSKIP("the superuser writes into read-only folders");
-            QVERIFY(QFile::setPermissions(folder.path(),
-                                          QFile::ReadOwner | QFile::ExeOwner));
+            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
         } else {
             doc.write(2, 1, QString(40000, QLatin1Char('a')));
         }
     }
-    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList before =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     QVERIFY(!doc.saveAs(target));
     QVERIFY(!doc.errorString().isEmpty());

@@ -199,8 +199,8 @@ bool XlsxReader::read(const QString &path)
                         cell.text = true;
                     } else {
                         cell.value = v;
-                        cell.text = type == QLatin1String("str")
-                                    || type == QLatin1String("inlineStr");
+                        cell.text =
+                            type == QLatin1String("str") || type == QLatin1String("inlineStr");
                     }
                 }
             }

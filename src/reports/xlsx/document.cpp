@@ -11,8 +11,8 @@ namespace Xlsx {
 
 bool CellRange::intersects(const CellRange &other) const
 {
-    return firstRow <= other.lastRow && other.firstRow <= lastRow
-           && firstColumn <= other.lastColumn && other.firstColumn <= lastColumn;
+    return firstRow <= other.lastRow && other.firstRow <= lastRow && firstColumn <= other.lastColumn
+           && other.firstColumn <= lastColumn;
 }
 
 bool Document::write(int row, int column, const QVariant &value, const Format &format)
@@ -22,7 +22,7 @@ bool Document::write(int row, int column, const QVariant &value, const Format &f
     Cell &cell = m_cells[key(row, column)];
     cell.value = value;
     if (!format.isEmpty())
-        cell.format = format;
+        cell.format = formatIndex(format);
     return true;
 }
 
@@ -39,9 +39,10 @@ bool Document::mergeCells(const CellRange &range, const Format &format)
     m_merges.append(range);
     if (format.isEmpty())
         return true;
+    const int index = formatIndex(format);
     for (int row = range.firstRow; row <= range.lastRow; ++row) {
         for (int column = range.firstColumn; column <= range.lastColumn; ++column)
-            m_cells[key(row, column)].format = format;
+            m_cells[key(row, column)].format = index;
     }
     return true;
 }
@@ -65,8 +66,9 @@ bool Document::setRowFormat(int firstRow, int lastRow, const Format &format)
 {
     if (!validRow(firstRow) || !validRow(lastRow) || lastRow < firstRow)
         return false;
+    const int index = formatIndex(format);
     for (int row = firstRow; row <= lastRow; ++row)
-        m_rowFormats.insert(row, format);
+        m_rowFormats.insert(row, index);
     return true;
 }
 
@@ -74,8 +76,9 @@ bool Document::setColumnFormat(int firstColumn, int lastColumn, const Format &fo
 {
     if (!validColumn(firstColumn) || !validColumn(lastColumn) || lastColumn < firstColumn)
         return false;
+    const int index = formatIndex(format);
     for (int column = firstColumn; column <= lastColumn; ++column)
-        m_columns[column].format = format;
+        m_columns[column].format = index;
     return true;
 }
 
@@ -85,21 +88,34 @@ QVariant Document::value(int row, int column) const
     return it == m_cells.end() ? QVariant() : it->second.value;
 }
 
-Format Document::rowOrColumnFormat(int row, int column) const
+int Document::formatIndex(const Format &format)
 {
-    const Format rowFormat = m_rowFormats.value(row);
-    if (!rowFormat.isEmpty())
+    const auto it = m_formatIndex.constFind(format);
+    if (it != m_formatIndex.cend())
+        return *it;
+    m_formats.append(format);
+    return m_formatIndex[format] = int(m_formats.size()) - 1;
+}
+
+int Document::rowOrColumnFormat(int row, int column) const
+{
+    if (const int rowFormat = m_rowFormats.value(row))
         return rowFormat;
     const auto it = m_columns.find(column);
-    return it == m_columns.end() ? Format() : it->second.format;
+    return it == m_columns.end() ? 0 : it->second.format;
+}
+
+int Document::cellFormat(quint64 k, const Cell &cell) const
+{
+    return cell.format ? cell.format : rowOrColumnFormat(int(k >> 32), int(k & 0xffffffffu));
 }
 
 Format Document::effectiveFormat(int row, int column) const
 {
-    const auto it = m_cells.find(key(row, column));
-    if (it != m_cells.end() && !it->second.format.isEmpty())
-        return it->second.format;
-    return rowOrColumnFormat(row, column);
+    const quint64 k = key(row, column);
+    const auto it = m_cells.find(k);
+    return m_formats.at(it == m_cells.end() ? rowOrColumnFormat(row, column)
+                                            : cellFormat(k, it->second));
 }
 
 bool Document::saveAs(const QString &fileName)
@@ -157,14 +173,11 @@ bool Document::writeFile(const QString &path)
         return false;
     }
 
-    QHash<Format, lxw_format *> formats;
-    const auto formatOf = [&](const Format &f) -> lxw_format * {
-        if (f.isEmpty())
-            return nullptr;
-        lxw_format *&made = formats[f];
-        if (made)
-            return made;
-        made = workbook_add_format(workbook);
+    // The library's formats, by the index of ours.
+    QList<lxw_format *> formats(m_formats.size(), nullptr);
+    for (int i = 1; i < m_formats.size(); ++i) {
+        const Format &f = m_formats.at(i);
+        lxw_format *made = workbook_add_format(workbook);
         if (f.borderStyle() == Format::BorderThin)
             format_set_border(made, LXW_BORDER_THIN);
         if (f.borderColor().isValid())
@@ -186,8 +199,8 @@ bool Document::writeFile(const QString &path)
             format_set_align(made, LXW_ALIGN_RIGHT);
             break;
         }
-        return made;
-    };
+        formats[i] = made;
+    }
 
     lxw_error error = LXW_NO_ERROR;
     const auto check = [&error](lxw_error e) {
@@ -207,12 +220,12 @@ bool Document::writeFile(const QString &path)
             last = it->first;
         check(worksheet_set_column(sheet, lxw_col_t(first - 1), lxw_col_t(last - 1),
                                    info.width < 0 ? LXW_DEF_COL_WIDTH : info.width,
-                                   formatOf(info.format)));
+                                   formats.at(info.format)));
     }
     for (auto it = m_rowFormats.cbegin(); it != m_rowFormats.cend(); ++it) {
-        if (!it.value().isEmpty())
+        if (it.value())
             check(worksheet_set_row(sheet, lxw_row_t(it.key() - 1), LXW_DEF_ROW_HEIGHT,
-                                    formatOf(it.value())));
+                                    formats.at(it.value())));
     }
     // The merged cells' own formats were given to the cells by mergeCells; the cells are
     // written below and replace what the merge writes into them.
@@ -221,12 +234,9 @@ bool Document::writeFile(const QString &path)
                                     lxw_row_t(r.lastRow - 1), lxw_col_t(r.lastColumn - 1), "",
                                     nullptr));
     for (const auto &[k, cell] : m_cells) {
-        const int row = int(k >> 32);
-        const int column = int(k & 0xffffffffu);
-        const lxw_row_t r = lxw_row_t(row - 1);
-        const lxw_col_t c = lxw_col_t(column - 1);
-        lxw_format *format =
-            formatOf(cell.format.isEmpty() ? rowOrColumnFormat(row, column) : cell.format);
+        const lxw_row_t r = lxw_row_t((k >> 32) - 1);
+        const lxw_col_t c = lxw_col_t((k & 0xffffffffu) - 1);
+        lxw_format *format = formats.at(cellFormat(k, cell));
         const QVariant &v = cell.value;
         switch (v.typeId()) {
         case QMetaType::Int:

@@ -71,24 +71,30 @@ public:
     static constexpr int MaxColumns = 16384;
 
 private:
+    // Formats are kept once each and referred to by their index in m_formats; index 0 is
+    // the empty format.
     struct Cell
     {
         QVariant value;
-        Format format;
+        int format = 0;
     };
     struct ColumnInfo
     {
         double width = -1; // < 0: the default width
-        Format format;
+        int format = 0;
     };
     static quint64 key(int row, int column) { return (quint64(row) << 32) | quint32(column); }
     static bool validRow(int row) { return row >= 1 && row <= MaxRows; }
     static bool validColumn(int column) { return column >= 1 && column <= MaxColumns; }
-    Format rowOrColumnFormat(int row, int column) const;
+    int formatIndex(const Format &format);
+    int rowOrColumnFormat(int row, int column) const;
+    int cellFormat(quint64 key, const Cell &cell) const;
     bool writeFile(const QString &path);
 
+    QList<Format> m_formats{Format()};
+    QHash<Format, int> m_formatIndex{{Format(), 0}};
     std::map<quint64, Cell> m_cells; // ordered by row, then column
-    QHash<int, Format> m_rowFormats;
+    QHash<int, int> m_rowFormats;
     std::map<int, ColumnInfo> m_columns;
     QList<CellRange> m_merges;
     QString m_error;
