@@ -33,7 +33,8 @@ int fill(int archers)
     QSqlQuery q;
     q.exec(QStringLiteral("INSERT INTO divizions (id, name, shortname, od) VALUES "
                           "(4, 'Барэбоу', 'БЭ', 4), (5, 'Юниоры', 'Ю', 5)"));
-    q.exec(QStringLiteral("INSERT INTO competitions (title, cdate) VALUES ('Bench', '01.06.2024')"));
+    q.exec(
+        QStringLiteral("INSERT INTO competitions (title, cdate) VALUES ('Bench', '01.06.2024')"));
     const int comp = q.lastInsertId().toInt();
     q.exec(QStringLiteral("INSERT INTO rounds (comp_id, n, distance, series, shots, target) "
                           "VALUES (1, 1, 70, 6, 36, 0), (1, 2, 70, 6, 36, 0)"));
@@ -49,9 +50,9 @@ int fill(int archers)
     shot.prepare(QStringLiteral("INSERT INTO shots (comp_id, archer_id, serie, round, result, "
                                 "extra_ten) VALUES (?, ?, ?, ?, ?, ?)"));
     for (int i = 0; i < archers; ++i) {
-        exec(archer, {comp, QStringLiteral("Лучников%1").arg(i), QStringLiteral("Пётр"),
-                      1 + i % 5, (i / 5) % 2, i % 11, i % 9,
-                      QStringLiteral("Область %1").arg(i % 40), QStringLiteral("01.02.2001")});
+        exec(archer, {comp, QStringLiteral("Лучников%1").arg(i), QStringLiteral("Пётр"), 1 + i % 5,
+                      (i / 5) % 2, i % 11, i % 9, QStringLiteral("Область %1").arg(i % 40),
+                      QStringLiteral("01.02.2001")});
         const int id = archer.lastInsertId().toInt();
         for (int r = 1; r <= 2; ++r) {
             int sum = 0;
@@ -84,8 +85,8 @@ qint64 readPerArcher(int comp)
     q.addBindValue(comp);
     q.exec();
     QSqlQuery rounds;
-    rounds.prepare(
-        QStringLiteral("SELECT round, result FROM round_results WHERE archer_id = ? ORDER BY round"));
+    rounds.prepare(QStringLiteral(
+        "SELECT round, result FROM round_results WHERE archer_id = ? ORDER BY round"));
     qint64 checksum = 0;
     while (q.next()) {
         rounds.bindValue(0, q.value(6));
