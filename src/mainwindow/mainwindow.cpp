@@ -21,6 +21,7 @@
 #include "mainwindow/printing/shifts.h"
 #include "mainwindow/qr/tabletqr.h"
 #include "mainwindow/update/updatemanager.h"
+#include "reports/excelreports.h"
 #include "reports/printreports.h"
 #include "reports/templatesoptions.h"
 #include "scoring/archers.h"
@@ -136,7 +137,9 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
     ui->verticalLayout->addWidget(tabWidget, 0);
     currentCompetition = tabWidget->currentCompetition;
 
+    excelReports = new ExcelReports(this, 0);
     if (!m_slave) {
+        excelReports->compId = currentCompetition;
         installTabViewHooks();
         tabWidget->excelReports = excelReports;
         connectActions();
@@ -151,8 +154,8 @@ MainWindow::~MainWindow()
 }
 
 // Menu entries whose commands come with later parts of the program are shown disabled and
-// connected to nothing until then: the final results and the combined protocol of "Отчеты"
-// and its workbooks, "Карточки", "Финалы" (bracket seeding, bracket targets and sheets) and
+// connected to nothing until then: the final results and the combined protocol of "Отчеты",
+// "Карточки", the bracket sheets of "Финалы" and
 // "Команды" (team editor, team brackets, grids and cards).
 void MainWindow::disableUnavailableActions()
 {
@@ -161,8 +164,6 @@ void MainWindow::disableUnavailableActions()
     const QList<QAction *> unavailable = {
         ui->actionFinalsReport,
         ui->actionProtocols,
-        ui->actionExcelResults,
-        ui->actionExcelTeamResults,
         ui->actionPrintCards,
         ui->actionArcherCard,
         ui->actionFinals_2,
@@ -179,7 +180,7 @@ void MainWindow::disableUnavailableActions()
 }
 
 // The tab view's commands that need the dialogs of this library, and the report preparer
-// following the current competition. The workbook writer's hook stays empty until it exists.
+// and the workbook writer following the current competition.
 void MainWindow::installTabViewHooks()
 {
     tabWidget->reportsCompIdHook = [this](int id) { printReports->comp_id = id; };
@@ -193,6 +194,7 @@ void MainWindow::installTabViewHooks()
         return ArcherCommands::editArcher(parent, archerId);
     };
     tabWidget->showPeoplesHook = [this] { showPeoples(); };
+    tabWidget->excelCompIdHook = [this](int id) { excelReports->compId = id; };
     tabWidget->editCompetitionHook = [](QWidget *parent, int compId) {
         return CompetitionCommands::editCompetition(parent, compId);
     };
@@ -227,6 +229,9 @@ void MainWindow::connectActions()
     connect(ui->actionPrintTeams, &QAction::triggered, printReports, &PrintReports::printTeams);
     connect(ui->actionPrintJudges, &QAction::triggered, printReports, &PrintReports::printJudges);
     connect(ui->actionPrintRegions, &QAction::triggered, printReports, &PrintReports::printRegions);
+    connect(ui->actionExcelResults, &QAction::triggered, excelReports, &ExcelReports::results);
+    connect(ui->actionExcelTeamResults, &QAction::triggered, excelReports,
+            &ExcelReports::TeamResults);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -312,6 +317,8 @@ void MainWindow::competition_changed(int current_competition)
 {
     qDebug() << Q_FUNC_INFO << current_competition;
     currentCompetition = current_competition;
+    if (excelReports)
+        excelReports->compId = current_competition;
 }
 
 void MainWindow::showPeoples()

@@ -46,9 +46,10 @@ public:
     QShortcut *searchShortcut = nullptr;
     QString searchText;
     int searchIndex = 0;
-    // The report preparer (owned; null in slave mode). The workbook writer is not part of
-    // this build; it stays null, and the menu entries that would reach it are disabled.
+    // The report preparer (owned; null in slave mode).
     PrintReports *printReports = nullptr;
+    // The workbook writer, owned by the window; its menu entries are connected outside
+    // slave mode, and its competition follows the current one.
     ExcelReports *excelReports = nullptr;
     AppContext *appContext = nullptr;
     QList<QHash<QString, QString>> divizions;

@@ -4,6 +4,7 @@
 #include "core/appcontext.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/people/editdivizions.h"
+#include "reports/excelreports.h"
 #include "reports/printreports.h"
 #include "scoring/archers.h"
 #include "scoring/bracketstagetable.h"
@@ -19,6 +20,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QUrl>
 
 #include <memory>
 
@@ -63,6 +66,7 @@ private slots:
     void registerUpdate();
     void divisionRenameReachesTables();
     void finalsEntriesSeedAndLayOut();
+    void excelEntriesWriteWorkbooks();
     void slaveWindow();
 
 private:
@@ -247,8 +251,8 @@ void TestMainWindowMenus::actions_data()
         {"actionPrintTeams", "Команды", "", false, false, true},
         {"actionPrintJudges", "Список судей", "", false, false, true},
         {"actionPrintRegions", "Список регионов", "", false, false, true},
-        {"actionExcelResults", "Результаты", "", false, false, false},
-        {"actionExcelTeamResults", "Результаты команд", "", false, false, false},
+        {"actionExcelResults", "Результаты", "", false, false, true},
+        {"actionExcelTeamResults", "Результаты команд", "", false, false, true},
         {"actionSchedule", "Расписание", "", false, false, true},
         {"actionPrintCards", "Квалификация", "", false, false, false},
         {"actionArcherCard", "Карточка участника", "", false, false, false},
@@ -697,6 +701,46 @@ void TestMainWindowMenus::divisionRenameReachesTables()
     QVERIFY2(
         heading(w->tabWidget->roundTables().at(0)).startsWith(QStringLiteral("Олимпийский лук")),
         qPrintable(heading(w->tabWidget->roundTables().at(0))));
+}
+
+// The two workbook entries write into the chosen folder and open the file, always for the
+// competition shown.
+void TestMainWindowMenus::excelEntriesWriteWorkbooks()
+{
+    const TestDatabase::Sample sample = seedSample();
+    auto w = openWindow();
+    ExcelReports *excel = w->excelReports;
+    QVERIFY(excel);
+    QCOMPARE(excel->parent(), w.get());
+    QCOMPARE(excel->compId, sample.compId);
+
+    QTemporaryDir folder;
+    QList<QUrl> opened;
+    excel->chooseFolder = [&folder](const QString &) { return folder.path(); };
+    excel->openUrl = [&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    };
+    excel->reportError = [](const QString &message) { QFAIL(qPrintable(message)); };
+    action(*w, "actionExcelResults")->trigger();
+    action(*w, "actionExcelTeamResults")->trigger();
+    QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(folder.filePath("Results.xlsx")),
+                                  QUrl::fromLocalFile(folder.filePath("TeamResults.xlsx"))}));
+    QVERIFY(QFileInfo(folder.filePath("Results.xlsx")).size() > 0);
+
+    // Another competition chosen in the list becomes the workbooks' competition.
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO competitions (title, cdate) "
+                                  "VALUES ('Зимний кубок', '01.01.2020')")));
+    const int other = q.lastInsertId().toInt();
+    CompetitionsList *list = w->tabWidget->competitionsList;
+    list->updateData();
+    for (int r = 0; r < list->rowCount(); ++r) {
+        if (list->item(r, 0)->text().toInt() == other)
+            emit list->cellClicked(r, 1);
+    }
+    QCOMPARE(w->tabWidget->currentCompetition, other);
+    QCOMPARE(excel->compId, other);
 }
 
 void TestMainWindowMenus::slaveWindow()
