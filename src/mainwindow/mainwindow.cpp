@@ -6,6 +6,7 @@
 #include "core/appcontext.h"
 #include "core/database.h"
 #include "core/people/targetallocation.h"
+#include "core/sql.h"
 #include "core/update/updaterules.h"
 #include "finals/finalscommands.h"
 #include "mainwindow/competitions/competitioncommands.h"
@@ -18,6 +19,7 @@
 #include "mainwindow/people/peoples.h"
 #include "mainwindow/people/search.h"
 #include "mainwindow/people/settargets.h"
+#include "mainwindow/printing/printselect.h"
 #include "mainwindow/printing/shifts.h"
 #include "mainwindow/qr/tabletqr.h"
 #include "mainwindow/update/updatemanager.h"
@@ -70,6 +72,7 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
         printReports = new PrintReports(&db, nullptr);
         printReports->settings = settings;
         printReports->shiftChooser = [](int count) { return Shifts::choose(count); };
+        printReports->protocolChooser = [] { return PrintSelect::choose(); };
     }
     updater = UpdateManager::instance();
 
@@ -154,25 +157,19 @@ MainWindow::~MainWindow()
 }
 
 // Menu entries whose commands come with later parts of the program are shown disabled and
-// connected to nothing until then: the final results and the combined protocol of "Отчеты",
-// "Карточки", the bracket sheets of "Финалы" and
-// "Команды" (team editor, team brackets, grids and cards).
+// connected to nothing until then: "Карточки", the final score cards of "Финалы" and
+// "Команды" (team editor, team brackets and cards).
 void MainWindow::disableUnavailableActions()
 {
     // One entry per line, so that enabling a command is a one-line change.
     // clang-format off
     const QList<QAction *> unavailable = {
-        ui->actionFinalsReport,
-        ui->actionProtocols,
         ui->actionPrintCards,
         ui->actionArcherCard,
-        ui->actionFinals_2,
         ui->actionFinalCards,
         ui->actionAddTeam,
         ui->actionBuildTeamGrid,
-        ui->actionTeamsGrid,
         ui->actionTeamCards,
-        ui->actionTeamResults,
     };
     // clang-format on
     for (QAction *action : unavailable)
@@ -229,6 +226,13 @@ void MainWindow::connectActions()
     connect(ui->actionPrintTeams, &QAction::triggered, printReports, &PrintReports::printTeams);
     connect(ui->actionPrintJudges, &QAction::triggered, printReports, &PrintReports::printJudges);
     connect(ui->actionPrintRegions, &QAction::triggered, printReports, &PrintReports::printRegions);
+    connect(ui->actionFinalsReport, &QAction::triggered, printReports,
+            &PrintReports::printFinalReport);
+    connect(ui->actionTeamResults, &QAction::triggered, printReports,
+            &PrintReports::printTeamReport);
+    connect(ui->actionProtocols, &QAction::triggered, printReports, &PrintReports::printProtocols);
+    connect(ui->actionFinals_2, &QAction::triggered, this, &MainWindow::printFinal);
+    connect(ui->actionTeamsGrid, &QAction::triggered, this, &MainWindow::printTeamsGrid);
     connect(ui->actionExcelResults, &QAction::triggered, excelReports, &ExcelReports::results);
     connect(ui->actionExcelTeamResults, &QAction::triggered, excelReports,
             &ExcelReports::TeamResults);
@@ -533,6 +537,24 @@ void MainWindow::FinalsD()
     case FinalsCommands::Outcome::Cancelled:
         break;
     }
+}
+
+void MainWindow::printFinal()
+{
+    QSqlQuery q = Sql::prepared(QStringLiteral("SELECT COUNT(*) FROM finals f JOIN archers a ON "
+                                               "a.id = f.archer_id WHERE a.comp_id = ?"),
+                                {currentCompetition});
+    // A failed count reads as none: the seeding dialog offers itself.
+    const int entries = Sql::run(q) && q.next() ? q.value(0).toInt() : 0;
+    if (entries < 1)
+        FinalsD();
+    printReports->printFinal();
+}
+
+void MainWindow::printTeamsGrid()
+{
+    // The team brackets are seeded from the team menu; the grids print what is stored.
+    printReports->printTeamsGrid();
 }
 
 void MainWindow::FinalsTargets()

@@ -98,6 +98,10 @@ public slots:
     void templatesOptions();
     void FinalsD();
     void FinalsTargets();
+    // The bracket sheets and team grids; each seeds the brackets first when the current
+    // competition has none.
+    void printFinal();
+    void printTeamsGrid();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

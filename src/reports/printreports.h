@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/logos.h"
+#include "reports/protocolplan.h"
 #include "reports/reportcontext.h"
 #include "reports/reportdocument.h"
 #include "reports/reportvalues.h"
@@ -56,6 +57,10 @@ public:
     // Shows the document's preview; the default opens the engine's modal print preview.
     // Tests export instead.
     std::function<void(ReportEngine &)> previewRunner;
+    // Asks which sections the combined protocol prints; nullopt when the choice was
+    // cancelled. Set by the main window to the print selection; without it the protocol
+    // prints the selection's default sections.
+    std::function<std::optional<ProtocolPlan::Sections>()> protocolChooser;
 
     // The data of the document being printed (the last one prepared); the engine asks for
     // its values while its preview is open.
@@ -81,6 +86,19 @@ public:
     bool prepareRegions(ReportDocument *document);
     bool prepareTeams(ReportDocument *document, QHash<int, int> *places = nullptr);
     bool prepareSchedule(ReportDocument *document);
+    // The elimination documents. The bracket sheets and team grids append one page per
+    // sheet (none when there are no brackets); the final results read the qualification
+    // places and the team final results the team places when they are given.
+    bool prepareFinals(ReportDocument *document);
+    bool prepareFinalReport(ReportDocument *document, const QHash<int, int> *places = nullptr);
+    bool prepareTeamReport(ReportDocument *document, const QHash<int, int> *places = nullptr);
+    bool prepareTeamsGrid(ReportDocument *document);
+    // The winners and prize-winners, printed only in the combined protocol.
+    bool prepareFullReport(ReportDocument *document);
+
+    // The copy of the last combined protocol's template, kept for inspection in the
+    // program's own data folder, readable by the user alone.
+    static QString protocolCopyPath();
 
     // Drives the engine for a prepared document (see the class comment). Tells the user and
     // returns false when the document has no layout or its template does not load.
@@ -93,6 +111,12 @@ public slots:
     void printJudges();
     void printRegions();
     void printSchedule();
+    void printFinal();
+    void printFinalReport();
+    void printTeamReport();
+    void printTeamsGrid();
+    // The combined protocol: the sections chosen in the print selection, in one preview.
+    void printProtocols();
 
     // The engine's value requests. Both text slots answer through ReportValues for the
     // document being printed; its value style (one row list or a list per page) decides how

@@ -16,6 +16,7 @@ struct Rule
     const char *resource;
     const char *columns;
     bool complete;
+    int stageMin = any, stageMax = any; // the largest stage of a bracket
 };
 
 // clang-format off
@@ -31,6 +32,15 @@ const Rule rules[] = {
     {Document::Regions,              any, any, any, any, ":/reports/regions.xml",  "regions_list", false},
     {Document::TeamResults,          any, any, any, any, ":/reports/teams.xml",    "",             false},
     {Document::Schedule,             any, any, any, any, ":/reports/schedule.xml", "",             true},
+    {Document::BracketGrid,          any, any, any, any, ":/reports/grids/final1.xml",  "", false, 1,  1},
+    {Document::BracketGrid,          any, any, any, any, ":/reports/grids/final2.xml",  "", false, 2,  2},
+    {Document::BracketGrid,          any, any, any, any, ":/reports/grids/final4.xml",  "", false, 4,  4},
+    {Document::BracketGrid,          any, any, any, any, ":/reports/grids/final8.xml",  "", false, 8,  8},
+    {Document::BracketGrid,          any, any, any, any, ":/reports/grids/final16.xml", "", false, 16, 16},
+    {Document::BracketGrid,          any, any, any, any, ":/reports/grids/final32.xml", "", false, 32, 32},
+    {Document::FinalResults,         any, any, any, any, ":/reports/final_report.xml", "final_results", false},
+    {Document::TeamFinalResults,     any, any, any, any, ":/reports/team_report.xml",  "team_results",  false},
+    {Document::WinnersList,          any, any, any, any, ":/reports/full_report.xml",  "",              false},
 };
 // clang-format on
 
@@ -39,7 +49,7 @@ bool within(int value, int min, int max)
     return (min == any || value >= min) && (max == any || value <= max);
 }
 
-QString noLayoutMessage(Document document, int rounds, int shots)
+QString noLayoutMessage(Document document, int rounds, int shots, int stage)
 {
     switch (document) {
     case Document::QualificationResults:
@@ -49,6 +59,8 @@ QString noLayoutMessage(Document document, int rounds, int shots)
         return QStringLiteral("Нет шаблона результатов квалификации для %1 кругов (есть для "
                               "1–4 кругов).")
             .arg(rounds);
+    case Document::BracketGrid:
+        return QStringLiteral("Нет шаблона сетки, начинающейся с этапа 1/%1.").arg(stage);
     default:
         return QStringLiteral("Нет шаблона документа для %1 кругов по %2 выстрелов.")
             .arg(rounds)
@@ -58,11 +70,12 @@ QString noLayoutMessage(Document document, int rounds, int shots)
 
 } // namespace
 
-Choice choose(Document document, int rounds, int shots)
+Choice choose(Document document, int rounds, int shots, int stage)
 {
     for (const Rule &rule : rules) {
         if (rule.document != document || !within(rounds, rule.roundsMin, rule.roundsMax)
-            || !within(shots, rule.shotsMin, rule.shotsMax))
+            || !within(shots, rule.shotsMin, rule.shotsMax)
+            || !within(stage, rule.stageMin, rule.stageMax))
             continue;
         const QString resource = QString::fromUtf8(rule.resource);
         if (!QFile::exists(resource))
@@ -70,7 +83,7 @@ Choice choose(Document document, int rounds, int shots)
         return Choice{resource, QString::fromUtf8(rule.columns), rule.complete, QString()};
     }
     Choice none;
-    none.error = noLayoutMessage(document, rounds, shots);
+    none.error = noLayoutMessage(document, rounds, shots, stage);
     return none;
 }
 

@@ -15,6 +15,10 @@ enum class Document {
     Regions,
     TeamResults,
     Schedule,
+    BracketGrid, // a bracket sheet or team grid, by the bracket's largest stage
+    FinalResults,
+    TeamFinalResults,
+    WinnersList,
 };
 
 struct Choice
@@ -26,7 +30,8 @@ struct Choice
 };
 
 // rounds: the competition's number of distinct round numbers; shots: its largest number of
-// shots of a round. Documents that do not depend on them ignore them.
-Choice choose(Document document, int rounds = 0, int shots = 0);
+// shots of a round; stage: a bracket's largest stage. Documents that do not depend on them
+// ignore them.
+Choice choose(Document document, int rounds = 0, int shots = 0, int stage = 0);
 
 } // namespace ReportTemplates
