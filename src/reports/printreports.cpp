@@ -318,6 +318,59 @@ bool PrintReports::prepareFullReport(ReportDocument *document)
     return true;
 }
 
+void PrintReports::prepareProtocol(ReportDocument *document, const ProtocolPlan::Sections &sections,
+                                   QStringList *notPrinted)
+{
+    const CompetitionInfo info = CompetitionInfo::read(comp_id);
+    const bool hasTeams = info.found && (info.teams || info.mixes);
+    // The qualification results of the protocol cover every shift.
+    QList<int> shifts;
+    for (int i = 1; i <= (info.found ? info.shifts : 1); ++i)
+        shifts.append(i);
+    document->valueStyle = ReportDocument::ValueStyle::PerPage;
+    // Filled by the qualification results and the team list, read by the final results.
+    QHash<int, int> places;
+    QHash<int, int> teamPlaces;
+    for (const ProtocolPlan::Document part : ProtocolPlan::documents(sections, hasTeams)) {
+        bool prepared = true;
+        switch (part) {
+        case ProtocolPlan::Document::Winners:
+            prepared = prepareFullReport(document);
+            break;
+        case ProtocolPlan::Document::QualificationResults:
+            prepared = prepareResults(document, shifts, &places);
+            break;
+        case ProtocolPlan::Document::TeamList:
+            prepared = prepareTeams(document, &teamPlaces);
+            break;
+        case ProtocolPlan::Document::BracketSheets:
+            prepared = prepareFinals(document);
+            break;
+        case ProtocolPlan::Document::FinalResults:
+            prepared = prepareFinalReport(document, &places);
+            break;
+        case ProtocolPlan::Document::TeamGrids:
+            prepared = prepareTeamsGrid(document);
+            break;
+        case ProtocolPlan::Document::TeamFinalResults:
+            prepared = prepareTeamReport(document, &teamPlaces);
+            break;
+        case ProtocolPlan::Document::Judges:
+            prepared = prepareJudges(document);
+            break;
+        case ProtocolPlan::Document::Regions:
+            prepared = prepareRegions(document);
+            break;
+        }
+        // A section without a layout is left out; the others still print.
+        if (!prepared) {
+            if (notPrinted)
+                notPrinted->append(document->error);
+            document->error.clear();
+        }
+    }
+}
+
 QString PrintReports::protocolCopyPath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
@@ -471,56 +524,9 @@ void PrintReports::printProtocols()
         protocolChooser ? protocolChooser() : ProtocolPlan::Sections();
     if (!sections)
         return;
-    const CompetitionInfo info = CompetitionInfo::read(comp_id);
-    const bool hasTeams = info.found && (info.teams || info.mixes);
-    // The qualification results of the protocol cover every shift.
-    QList<int> shifts;
-    for (int i = 1; i <= (info.found ? info.shifts : 1); ++i)
-        shifts.append(i);
-
     ReportDocument document;
-    document.valueStyle = ReportDocument::ValueStyle::PerPage;
-    // Filled by the qualification results and the team list, read by the final results.
-    QHash<int, int> places;
-    QHash<int, int> teamPlaces;
     QStringList notPrinted;
-    for (const ProtocolPlan::Document part : ProtocolPlan::documents(*sections, hasTeams)) {
-        bool prepared = true;
-        switch (part) {
-        case ProtocolPlan::Document::Winners:
-            prepared = prepareFullReport(&document);
-            break;
-        case ProtocolPlan::Document::QualificationResults:
-            prepared = prepareResults(&document, shifts, &places);
-            break;
-        case ProtocolPlan::Document::TeamList:
-            prepared = prepareTeams(&document, &teamPlaces);
-            break;
-        case ProtocolPlan::Document::BracketSheets:
-            prepared = prepareFinals(&document);
-            break;
-        case ProtocolPlan::Document::FinalResults:
-            prepared = prepareFinalReport(&document, &places);
-            break;
-        case ProtocolPlan::Document::TeamGrids:
-            prepared = prepareTeamsGrid(&document);
-            break;
-        case ProtocolPlan::Document::TeamFinalResults:
-            prepared = prepareTeamReport(&document, &teamPlaces);
-            break;
-        case ProtocolPlan::Document::Judges:
-            prepared = prepareJudges(&document);
-            break;
-        case ProtocolPlan::Document::Regions:
-            prepared = prepareRegions(&document);
-            break;
-        }
-        // A section without a layout is left out; the others still print.
-        if (!prepared) {
-            notPrinted.append(document.error);
-            document.error.clear();
-        }
-    }
+    prepareProtocol(&document, *sections, &notPrinted);
     keepProtocolCopy(document.templateText());
     if (!notPrinted.isEmpty())
         tellUser(QStringLiteral("Не все разделы протокола напечатаны:\n")

@@ -96,6 +96,12 @@ public:
     // The winners and prize-winners, printed only in the combined protocol.
     bool prepareFullReport(ReportDocument *document);
 
+    // The combined protocol: the documents of the chosen sections on one document, in
+    // printing order, the qualification and team places passed on within it. A section
+    // without a layout is left out; its reason is added to notPrinted.
+    void prepareProtocol(ReportDocument *document, const ProtocolPlan::Sections &sections,
+                         QStringList *notPrinted = nullptr);
+
     // The copy of the last combined protocol's template, kept for inspection in the
     // program's own data folder, readable by the user alone.
     static QString protocolCopyPath();

@@ -112,12 +112,12 @@ const QList<Spec> allSpecs = [] {
     s.numberX = 4;
     s.numberWidth = 36;
     s.targetWidth = 36;
-    s.columns = {{40, 40, 76, 280, 23}, {360, 366, 402, 210, 24}, {620, 620, 656, 160, 26},
-                 {823, 823, 859, 250, 26}, {1113, 1113, 1149, 220, 26}};
+    s.columns = {{40, 40, 76, 290, 23}, {360, 366, 402, 290, 24}, {620, 620, 656, 290, 26},
+                 {823, 823, 859, 290, 26}, {1113, 1113, 1149, 340, 26}};
     s.bronzeCentre = 1075;
     s.bronzeGap = 60;
-    s.placesX = 1380;
-    s.placesWidth = 380;
+    s.placesX = 1345;
+    s.placesWidth = 400;
     s.secondPlaceGap = 32;
     s.shading = Spec::AlternateMatches;
     list.append(s);
@@ -134,8 +134,8 @@ const QList<Spec> allSpecs = [] {
     s.numberX = 14;
     s.numberWidth = 24;
     s.targetWidth = 22;
-    s.columns = {{20, 38, 60, 200, 15}, {260, 284, 314, 200, 18}, {500, 404, 434, 210, 18},
-                 {740, 644, 674, 210, 18}, {980, 884, 914, 250, 18}, {1220, 1244, 1274, 300, 18}};
+    s.columns = {{20, 38, 60, 222, 15}, {260, 284, 314, 312, 18}, {500, 404, 434, 300, 18},
+                 {740, 644, 674, 300, 18}, {980, 884, 914, 300, 18}, {1220, 1244, 1274, 360, 18}};
     s.bronzeCentre = 1000;
     s.placesX = 1360;
     s.placesWidth = 400;
@@ -311,8 +311,10 @@ QString xml(int size)
     const int lineHeight = s.columns.constLast().nameHeight;
     const int places = BracketSheet::placeBase(size);
     QList<double> centres;
-    centres.append((medal.at(0).centre + medal.at(1).centre) / 2);
-    centres.append(centres.first() + s.secondPlaceGap);
+    // The first two around the middle of the gold match, the third in the bronze match's.
+    const double gold = (medal.at(0).centre + medal.at(1).centre) / 2;
+    centres.append(gold - s.secondPlaceGap / 2.0);
+    centres.append(gold + s.secondPlaceGap / 2.0);
     if (BracketSheet::placeLines(size) > 2)
         centres.append((medal.at(2).centre + medal.at(3).centre) / 2);
     for (int i = 0; i < centres.size(); ++i) {
