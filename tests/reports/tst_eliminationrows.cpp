@@ -209,15 +209,18 @@ void TestEliminationRows::bracketScores()
 void TestEliminationRows::finalOrder_data()
 {
     QTest::addColumn<bool>("cumulative");
+    QTest::addColumn<int>("teamFinalType");
     QTest::addColumn<QList<int>>("seeds"); // in printed order
     const QList<int> eighthLosers{9, 10, 11, 12, 13, 14, 15, 16};
     const QList<int> reversed{16, 15, 14, 13, 12, 11, 10, 9};
-    QTest::newRow("set system") << false
-                                << (QList<int>{2, 1, 3, 4, 6, 5, 8, 7} + eighthLosers
-                                    + QList<int>{17, 18, 19, 20});
-    QTest::newRow("cumulative") << true
+    const QList<int> setOrder =
+        QList<int>{2, 1, 3, 4, 6, 5, 8, 7} + eighthLosers + QList<int>{17, 18, 19, 20};
+    QTest::newRow("set system") << false << 0 << setOrder;
+    QTest::newRow("cumulative") << true << 0
                                 << (QList<int>{2, 1, 3, 4, 6, 8, 5, 7} + reversed
                                     + QList<int>{17, 18, 19, 20});
+    // The team stage shot as one round changes nothing of the individual order.
+    QTest::newRow("set system, team round") << false << 1 << setOrder;
 }
 
 // Twenty archers, sixteen of them in a bracket from 1/8: the medallists, the quarter-final
@@ -227,8 +230,9 @@ void TestEliminationRows::finalOrder_data()
 void TestEliminationRows::finalOrder()
 {
     QFETCH(bool, cumulative);
+    QFETCH(int, teamFinalType);
     QFETCH(QList<int>, seeds);
-    fx->finalType(2, cumulative ? 1 : 2);
+    fx->finalType(2, cumulative ? 1 : 2, teamFinalType);
     const QList<int> ids = fx->addGroup(20);
     auto seedOf = [&](int archer) { return int(ids.indexOf(archer)) + 1; };
     fx->seed(2, 0, 8);

@@ -20,6 +20,8 @@ Q_DECLARE_METATYPE(ProtocolPlan::Sections)
 
 namespace {
 
+const QString oddTitle = QStringLiteral("\"Лук\" & Ко [comp_title]");
+
 // A word of a PDF page with the top left corner of its box.
 struct Word
 {
@@ -195,6 +197,8 @@ void TestPrintFinals::fillSmallCompetition()
     fx->ends(archers.at(0), 1, {29, 28, 30});
     fx->setResult(archers.at(0), 1, "6");
     const QList<int> teams = fx->addTeams(2);
+    // Database text as it comes: quotes, an ampersand and brackets.
+    fx->db.exec("UPDATE teams SET title = ? WHERE id = ?", {oddTitle, teams.at(1)});
     fx->teamBracket(teams, 1, {{teams.at(0), 1}});
     fx->teamEnds(teams.at(0), 1, {54, 55, 57, 52});
     fx->db.exec("UPDATE competitions SET teams = 1 WHERE id = ?", {fx->comp});
@@ -290,7 +294,7 @@ void TestPrintFinals::teamDocuments()
     QVERIFY(!pdf.isEmpty());
     QString text = pdfText(pdf);
     QVERIFY2(inOrder(text, {"КОМАНДНОЕ ФИНАЛЬНОЕ ПЕРВЕНСТВО", "Классический лук - Мужчины", "1",
-                            "Команда 01", "Город 1", "600", "54,55,57,52", "2", "Команда 02"}),
+                            "Команда 01", "Город 1", "600", "54,55,57,52", "2", oddTitle}),
              qPrintable(text));
     pdf = print(&PrintReports::printTeamsGrid);
     QVERIFY(!pdf.isEmpty());
@@ -299,7 +303,7 @@ void TestPrintFinals::teamDocuments()
              qPrintable(text));
     // The final on the smallest grid, the place lines filled from the final places.
     QVERIFY(text.contains(QRegularExpression("1\\. +Команда 01")));
-    QVERIFY(text.contains(QRegularExpression("2\\. +Команда 02")));
+    QVERIFY(text.contains(QStringLiteral("2. ") + oddTitle));
     QVERIFY(text.contains("(54,55,57,52)"));
 }
 
@@ -366,6 +370,10 @@ void TestPrintFinals::protocolPages()
     QCOMPARE(previewPages, 8);
     const QString xml = document.templateText();
     QCOMPARE(xml.count(QStringLiteral("<Report ")), 8);
+    // Database text reaches the pages only as answers, never as template text.
+    QVERIFY(!xml.contains(QStringLiteral("Ко [comp_title]")));
+    QVERIFY(!xml.contains(QStringLiteral("Лучник1")));
+    QVERIFY(pdfText(pdf).contains(oddTitle));
 
     const QList<QPair<int, QString>> placeholders = bandPlaceholders(xml);
     QVERIFY(placeholders.size() >= 4);
