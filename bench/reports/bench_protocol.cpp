@@ -7,7 +7,8 @@
 //
 //   bench_protocol [runs] [copy.pdf] [first stage]
 //
-// (default 3 runs, of which the median is printed; brackets from 1/16, or 1/32 with 32).
+// (default 3 runs, of which the median is printed; brackets from 1/16, or from 1/4, 1/8 or
+// 1/32 with 4, 8 or 32).
 #include "core/appcontext.h"
 #include "core/database.h"
 #include "core/finals/bracket.h"
@@ -208,7 +209,8 @@ int main(int argc, char **argv)
     qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}"));
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const QString keep = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    const int firstStage = argc > 3 && atoi(argv[3]) == 32 ? 32 : 16;
+    const int asked = argc > 3 ? atoi(argv[3]) : 16;
+    const int firstStage = asked == 4 || asked == 8 || asked == 32 ? asked : 16;
 
     if (!Database::openSqlite(home.filePath(QStringLiteral("bench.db")))
         || !Database::upgrade(QSqlDatabase::database()))
