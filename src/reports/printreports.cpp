@@ -41,8 +41,7 @@ QList<int> recordCounts(const ReportDocument &document)
 void addSheetPages(ReportDocument *document, const QList<DocumentRows::BracketSheetPage> &sheets)
 {
     for (const DocumentRows::BracketSheetPage &sheet : sheets) {
-        const ReportTemplates::Choice grid = ReportTemplates::choose(
-            ReportTemplates::Document::BracketGrid, 0, 0, sheet.largestStage);
+        const ReportTemplates::Choice grid = ReportTemplates::chooseGrid(sheet.largestStage);
         if (grid.resource.isEmpty())
             qWarning() << grid.error;
         ReportPage page;

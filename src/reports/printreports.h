@@ -86,6 +86,11 @@ public:
     bool prepareRegions(ReportDocument *document);
     bool prepareTeams(ReportDocument *document, QHash<int, int> *places = nullptr);
     bool prepareSchedule(ReportDocument *document);
+
+    // Drives the engine for a prepared document (see the class comment). Tells the user and
+    // returns false when the document has no layout or its template does not load.
+    bool print(ReportDocument document);
+
     // The elimination documents. The bracket sheets and team grids append one page per
     // sheet (none when there are no brackets); the final results read the qualification
     // places and the team final results the team places when they are given.
@@ -106,23 +111,20 @@ public:
     // program's own data folder, readable by the user alone.
     static QString protocolCopyPath();
 
-    // Drives the engine for a prepared document (see the class comment). Tells the user and
-    // returns false when the document has no layout or its template does not load.
-    bool print(ReportDocument document);
-
 public slots:
+    // The elimination documents and the combined protocol (the sections chosen in the print
+    // selection, in one preview).
+    void printFinal();
+    void printFinalReport();
+    void printTeamReport();
+    void printTeamsGrid();
+    void printProtocols();
     void printArchers();
     void printResults();
     void printTeams();
     void printJudges();
     void printRegions();
     void printSchedule();
-    void printFinal();
-    void printFinalReport();
-    void printTeamReport();
-    void printTeamsGrid();
-    // The combined protocol: the sections chosen in the print selection, in one preview.
-    void printProtocols();
 
     // The engine's value requests. Both text slots answer through ReportValues for the
     // document being printed; its value style (one row list or a list per page) decides how

@@ -11,14 +11,13 @@ namespace ReportTemplates {
 enum class Document {
     Participants,
     QualificationResults,
+    FinalResults,
+    TeamFinalResults,
+    WinnersList,
     Judges,
     Regions,
     TeamResults,
     Schedule,
-    BracketGrid, // a bracket sheet or team grid, by the bracket's largest stage
-    FinalResults,
-    TeamFinalResults,
-    WinnersList,
 };
 
 struct Choice
@@ -30,8 +29,11 @@ struct Choice
 };
 
 // rounds: the competition's number of distinct round numbers; shots: its largest number of
-// shots of a round; stage: a bracket's largest stage. Documents that do not depend on them
-// ignore them.
-Choice choose(Document document, int rounds = 0, int shots = 0, int stage = 0);
+// shots of a round. Documents that do not depend on them ignore them.
+Choice choose(Document document, int rounds = 0, int shots = 0);
+
+// The bracket grid of a bracket sheet or team grid whose largest stage is `largestStage`
+// (1, 2, 4, 8, 16 or 32); none for another stage.
+Choice chooseGrid(int largestStage);
 
 } // namespace ReportTemplates
