@@ -216,6 +216,13 @@ void MainWindow::connectActions()
     connect(ui->actionCheckUpdate, &QAction::triggered, this, &MainWindow::checkUpdate);
     connect(ui->actionFinals, &QAction::triggered, this, &MainWindow::FinalsD);
     connect(ui->actionFinalsTargets, &QAction::triggered, this, &MainWindow::FinalsTargets);
+    connect(ui->actionFinalsReport, &QAction::triggered, printReports,
+            &PrintReports::printFinalReport);
+    connect(ui->actionTeamResults, &QAction::triggered, printReports,
+            &PrintReports::printTeamReport);
+    connect(ui->actionProtocols, &QAction::triggered, printReports, &PrintReports::printProtocols);
+    connect(ui->actionFinals_2, &QAction::triggered, this, &MainWindow::printFinal);
+    connect(ui->actionTeamsGrid, &QAction::triggered, this, &MainWindow::printTeamsGrid);
     connect(this, &MainWindow::dataUpdated, this, &MainWindow::dataUpdatedSlot);
     connect(ui->search, &QLineEdit::textChanged, this, &MainWindow::searchChanged);
     connect(searchShortcut, &QShortcut::activated, this, &MainWindow::showSearch);
@@ -226,13 +233,6 @@ void MainWindow::connectActions()
     connect(ui->actionPrintTeams, &QAction::triggered, printReports, &PrintReports::printTeams);
     connect(ui->actionPrintJudges, &QAction::triggered, printReports, &PrintReports::printJudges);
     connect(ui->actionPrintRegions, &QAction::triggered, printReports, &PrintReports::printRegions);
-    connect(ui->actionFinalsReport, &QAction::triggered, printReports,
-            &PrintReports::printFinalReport);
-    connect(ui->actionTeamResults, &QAction::triggered, printReports,
-            &PrintReports::printTeamReport);
-    connect(ui->actionProtocols, &QAction::triggered, printReports, &PrintReports::printProtocols);
-    connect(ui->actionFinals_2, &QAction::triggered, this, &MainWindow::printFinal);
-    connect(ui->actionTeamsGrid, &QAction::triggered, this, &MainWindow::printTeamsGrid);
     connect(ui->actionExcelResults, &QAction::triggered, excelReports, &ExcelReports::results);
     connect(ui->actionExcelTeamResults, &QAction::triggered, excelReports,
             &ExcelReports::TeamResults);
