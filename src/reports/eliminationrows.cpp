@@ -412,11 +412,12 @@ QList<ReportRecord> winners(const ReportContext &context, bool startNewPage)
             }
             // Every printed group has three lines, so its frame closes.
             for (; place < 3; ++place) {
-                ReportRecord filler{{QStringLiteral("headertitle"), common.value("headertitle")},
-                                    {QStringLiteral("htitle"), title},
-                                    {QStringLiteral("print_l"), QStringLiteral("1")},
-                                    {QStringLiteral("print_t"), QStringLiteral("0")},
-                                    {QStringLiteral("print_t1"), QStringLiteral("0")}};
+                ReportRecord filler{
+                    {QStringLiteral("headertitle"), QStringLiteral("Личные соревнования")},
+                    {QStringLiteral("htitle"), title},
+                    {QStringLiteral("print_l"), QStringLiteral("1")},
+                    {QStringLiteral("print_t"), QStringLiteral("0")},
+                    {QStringLiteral("print_t1"), QStringLiteral("0")}};
                 rows.append(filler);
             }
         }
