@@ -83,6 +83,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void showAtStartSize(bool geometryStored);
     void initDB();
     void parseCTemplates();
     void disableUnavailableActions();
