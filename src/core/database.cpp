@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QPointer>
 #include <QSqlError>
@@ -27,6 +28,30 @@ void failure(QString *error, const QString &text)
     qWarning().noquote() << text;
     if (error)
         *error = text;
+}
+
+// A database file that does not exist yet is made here rather than by SQLite: its folder
+// first when that is missing too (a new account, or a file chosen in a folder not made
+// yet), and the file readable and writable by its owner only, since it holds personal data
+// (names, birth dates, phone numbers). SQLite gives its journal files the same mode. An
+// existing file is left as it is. False, with the reason, only when the folder cannot be
+// made; a file that cannot be created is left to SQLite to report.
+bool prepareNewFile(const QString &path, QString *reason)
+{
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        return true;
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *reason =
+            QStringLiteral("не удалось создать папку %1").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    QFile file(path);
+    // NewOnly: a file that appeared meanwhile is not truncated.
+    file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 // Writes nothing that stays: a reserved transaction with one change, rolled back.
@@ -583,12 +608,16 @@ bool openSqlite(const QString &path, QString *error)
         return false;
     }
     db.setDatabaseName(path);
+    QString reason;
+    if (!prepareNewFile(path, &reason)) {
+        failure(error, QStringLiteral("Не удалось открыть базу данных %1: %2").arg(file, reason));
+        return false;
+    }
     if (!db.open()) {
         failure(error, QStringLiteral("Не удалось открыть базу данных %1: %2")
                            .arg(file, db.lastError().text()));
         return false;
     }
-    QString reason;
     if (!canWrite(db, &reason)) {
         failure(error, QStringLiteral("Нельзя записать в базу данных %1: %2").arg(file, reason));
         return false;

@@ -13,10 +13,12 @@ inline constexpr const char *fileName = "dornel.db";
 // exists in the current directory and none is found in the applications location.
 QString chooseSqlitePath();
 
-// Adds the default connection with the driver QSQLITE on `path` and opens it. Returns false
-// and sets *error (names the file and the reason) when the file cannot be opened or cannot
-// be written; the reason is logged as a warning too. The connection stays registered in
-// every case (open and readable when only writing failed), so the program runs on with it.
+// Adds the default connection with the driver QSQLITE on `path` and opens it. A missing file
+// is created readable and writable by its owner only, its folder first when that is missing
+// too. Returns false and sets *error (names the file and the reason) when the folder cannot
+// be made or the file cannot be opened or written; the reason is logged as a warning too.
+// The connection stays registered in every case (open and readable when only writing
+// failed), so the program runs on with it.
 bool openSqlite(const QString &path, QString *error = nullptr);
 
 // Brings the database on `db` to the current schema: the upgrade steps with their data

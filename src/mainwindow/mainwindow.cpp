@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QTime>
@@ -59,11 +60,14 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
     connect(ui->actionImportCSVIanseo, &QAction::triggered, this, &MainWindow::ImportIanseoCSV);
     disableUnavailableActions();
 
-    showMaximized();
-
-    m_slave = api && !api->slave.isEmpty();
     settings =
         new QSettings(QDir::homePath() + QStringLiteral("/.vantrel.conf"), QSettings::IniFormat);
+    const QByteArray geometry =
+        settings->value(QStringLiteral("mainwindow_geometry")).toByteArray();
+    // Shown at once, before the database is opened.
+    showAtStartSize(!geometry.isEmpty());
+
+    m_slave = api && !api->slave.isEmpty();
 
     if (!m_slave) {
         initDB();
@@ -77,8 +81,6 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
         settings->setValue(QStringLiteral("header_color"), QStringLiteral("#8FFFFF"));
 
     // Bytes the toolkit cannot read are ignored by restoreGeometry.
-    const QByteArray geometry =
-        settings->value(QStringLiteral("mainwindow_geometry")).toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
 
@@ -151,6 +153,27 @@ MainWindow::~MainWindow()
     delete printReports;
     delete ui;
     delete settings;
+}
+
+// The first start (no stored geometry) opens at a size that fits a competition's round
+// table, in the middle of the screen, or maximized when the screen is smaller than that.
+// With a stored geometry the window shows maximized until the constructor restores it.
+void MainWindow::showAtStartSize(bool geometryStored)
+{
+    const QSize firstStartSize(1280, 800);
+    const QRect available = screen() ? screen()->availableGeometry() : QRect();
+    if (geometryStored || !available.isValid() || available.width() < firstStartSize.width()
+        || available.height() < firstStartSize.height()) {
+        // Without a window manager a request to maximize changes nothing: the screen's free
+        // area is the closest size it can have then.
+        if (!geometryStored && available.isValid())
+            setGeometry(available);
+        showMaximized();
+        return;
+    }
+    resize(firstStartSize);
+    move(available.center() - QPoint(firstStartSize.width() / 2, firstStartSize.height() / 2));
+    show();
 }
 
 // Menu entries whose commands come with later parts of the program are shown disabled and

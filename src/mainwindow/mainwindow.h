@@ -103,6 +103,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void showAtStartSize(bool geometryStored);
     void initDB();
     void parseCTemplates();
     void disableUnavailableActions();

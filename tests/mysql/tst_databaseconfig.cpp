@@ -87,13 +87,14 @@ private slots:
 
     void unopenableSqliteFileIsReported()
     {
+        // A directory where the file belongs cannot be opened.
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("taken/x.db"))));
         m_settings->setValue(QStringLiteral("sqlitefile"),
-                             m_dir.filePath(QStringLiteral("no/such/dir/x.db")));
+                             m_dir.filePath(QStringLiteral("taken/x.db")));
         FakeCredentialStore store;
         const auto result = DatabaseConfig::openConfiguredDatabase(m_settings.get(), &store, {});
         QVERIFY(!result.opened);
-        QVERIFY2(result.error.contains(QStringLiteral("no/such/dir/x.db")),
-                 qPrintable(result.error));
+        QVERIFY2(result.error.contains(QStringLiteral("taken/x.db")), qPrintable(result.error));
     }
 
     void dbtypeOtherThanExactSqliteMeansServer_data()
