@@ -5,6 +5,7 @@
 #include "core/api.h"
 #include "core/appcontext.h"
 #include "core/scoring/scorerules.h"
+#include "core/sql.h"
 #include "scoring/tableitems.h"
 
 #include <QComboBox>
@@ -260,61 +261,48 @@ void Results::headerclicked(int column)
     updateData();
 }
 
-bool Results::writeRoundTotal(int archerId, int round, int value)
+// Makes sure the archer has a row for the round (a correction typed before any series
+// would vanish otherwise).
+static void ensureRoundRow(Sql::Transaction &t, int archerId, int round)
 {
-    QSqlQuery q;
-    q.prepare(
-        QStringLiteral("UPDATE round_results SET result = ? WHERE archer_id = ? AND round = ?"));
-    q.addBindValue(value);
-    q.addBindValue(archerId);
-    q.addBindValue(round);
-    if (q.exec() && q.numRowsAffected() > 0)
-        return true;
-    q.prepare(QStringLiteral(
-        "INSERT INTO round_results (result, archer_id, round, nines, tens, extra_tens) "
-        "VALUES (?, ?, ?, 0, 0, 0)"));
-    q.addBindValue(value);
-    q.addBindValue(archerId);
-    q.addBindValue(round);
-    const bool ok = q.exec();
-    qDebug() << q.lastError().text();
-    return ok;
+    QSqlQuery q = t.query(
+        QStringLiteral("SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?"),
+        {archerId, round});
+    const bool exists = q.next() && q.value(0).toInt() > 0;
+    q.finish();
+    if (t.ok() && !exists)
+        t.exec(QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, "
+                              "extra_tens) VALUES (?, ?, 0, 0, 0, 0)"),
+               {archerId, round});
 }
 
-bool Results::writeCount(int archerId, const QString &column, int firstRound, int value)
+bool Results::writeRoundTotal(int archerId, int round, int value, QString *error)
+{
+    Sql::Transaction t;
+    ensureRoundRow(t, archerId, round);
+    t.exec(QStringLiteral("UPDATE round_results SET result = ? WHERE archer_id = ? AND round = ?"),
+           {value, archerId, round});
+    if (t.commit())
+        return true;
+    *error = t.error();
+    return false;
+}
+
+bool Results::writeCount(int archerId, const QString &column, int firstRound, int value,
+                         QString *error)
 {
     // The whole count is kept in the archer's row of the first round.
-    QSqlQuery q;
-    q.exec(QStringLiteral("BEGIN;"));
-    q.prepare(QStringLiteral("UPDATE round_results SET ") + column
-              + QStringLiteral(" = 0 WHERE archer_id = ?"));
-    q.addBindValue(archerId);
-    bool ok = q.exec();
-    q.prepare(QStringLiteral("UPDATE round_results SET ") + column
-              + QStringLiteral(" = ? WHERE archer_id = ? AND round = ?"));
-    q.addBindValue(value);
-    q.addBindValue(archerId);
-    q.addBindValue(firstRound);
-    ok = q.exec() && ok;
-    if (ok && q.numRowsAffected() == 0) {
-        // Without a row for that round the correction would vanish; keep it in a new row.
-        q.prepare(QStringLiteral(
-            "INSERT INTO round_results (archer_id, round, result, nines, tens, extra_tens) "
-            "VALUES (?, ?, 0, 0, 0, 0)"));
-        q.addBindValue(archerId);
-        q.addBindValue(firstRound);
-        ok = q.exec();
-        q.prepare(QStringLiteral("UPDATE round_results SET ") + column
-                  + QStringLiteral(" = ? WHERE archer_id = ? AND round = ?"));
-        q.addBindValue(value);
-        q.addBindValue(archerId);
-        q.addBindValue(firstRound);
-        ok = q.exec() && ok;
-    }
-    QSqlQuery(QStringLiteral("COMMIT;"));
-    if (!ok)
-        qWarning() << Q_FUNC_INFO << q.lastError().text();
-    return ok;
+    Sql::Transaction t;
+    t.exec(QStringLiteral("UPDATE round_results SET %1 = 0 WHERE archer_id = ?").arg(column),
+           {archerId});
+    ensureRoundRow(t, archerId, firstRound);
+    t.exec(QStringLiteral("UPDATE round_results SET %1 = ? WHERE archer_id = ? AND round = ?")
+               .arg(column),
+           {value, archerId, firstRound});
+    if (t.commit())
+        return true;
+    *error = t.error();
+    return false;
 }
 
 void Results::resultLevelChanged(QTableWidgetItem *item)
@@ -333,25 +321,32 @@ void Results::resultLevelChanged(QTableWidgetItem *item)
     const int C = columnCount();
     qDebug() << Q_FUNC_INFO << archerId << row << column << text;
 
+    QString error;
+    bool stored = true;
     if (column == C - 1) {
-        QSqlQuery q;
-        q.prepare(QStringLiteral("UPDATE archers SET result_level = ? WHERE id = ?"));
-        q.addBindValue(levelCode(text));
-        q.addBindValue(archerId);
-        q.exec();
+        QSqlQuery q =
+            Sql::prepared(QStringLiteral("UPDATE archers SET result_level = ? WHERE id = ?"),
+                          {levelCode(text), archerId});
+        stored = q.exec();
+        error = q.lastError().text();
     } else if (column >= 3 && column <= R + 2) {
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
         if (ok)
-            writeRoundTotal(archerId, rounds.at(column - 3), value);
+            stored = writeRoundTotal(archerId, rounds.at(column - 3), value, &error);
     } else if (column >= R + 4 && column <= R + 6 && R > 0) {
         static const char *const names[] = {"nines", "tens", "extra_tens"};
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
         if (ok)
-            writeCount(archerId, QString::fromLatin1(names[column - R - 4]), rounds.first(), value);
+            stored = writeCount(archerId, QString::fromLatin1(names[column - R - 4]),
+                                rounds.first(), value, &error);
     } else {
         return;
+    }
+    if (!stored) {
+        qWarning() << "correction not stored:" << archerId << column << error;
+        emit writeFailed(error);
     }
     // Re-read after the change has been delivered: the item is still in use by the
     // code that changed it.

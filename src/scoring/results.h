@@ -12,7 +12,8 @@ class AppContext;
 // Qualification results of the current competition: one row per archer under division
 // and gender headings with the total of each round, the overall total, the counts of
 // nines, tens and inner tens and the achieved level. Manual corrections typed into the
-// round, count and level cells are written at once.
+// round, count and level cells are written at once; one that cannot be stored changes
+// nothing and is announced by writeFailed().
 // Columns: 0 name, 1 target, 2 id (hidden), 3..R+2 rounds, R+3 total, R+4 "9",
 // R+5 "10", R+6 "X", R+7 level.
 class Results : public QTableWidget
@@ -33,6 +34,10 @@ public:
     // Number of full re-reads so far (for the benchmark of bursts of series).
     int refreshCount() const { return m_refreshCount; }
 
+signals:
+    // A correction typed into the table was not stored (the re-read shows the stored value).
+    void writeFailed(const QString &reason);
+
 public slots:
     void resultLevelChanged(QTableWidgetItem *item);
     void headerclicked(int column);
@@ -47,8 +52,9 @@ private:
     void scheduleRefresh();
     void refreshNow();
     QList<int> roundNumbers() const;
-    bool writeRoundTotal(int archerId, int round, int value);
-    bool writeCount(int archerId, const QString &column, int firstRound, int value);
+    // Each correction is one transaction; on failure nothing is changed and *error says why.
+    bool writeRoundTotal(int archerId, int round, int value, QString *error);
+    bool writeCount(int archerId, const QString &column, int firstRound, int value, QString *error);
 
     int m_sortColumn = 1;
     int m_sortDirection = 0; // 0 descending, 1 ascending

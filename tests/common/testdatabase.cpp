@@ -157,6 +157,22 @@ QSqlQuery TestDatabase::exec(const QString &sql, const QVariantList &binds)
     return q;
 }
 
+void TestDatabase::refuse(const QString &event, const QString &message, const QString &name)
+{
+    if (isMysql())
+        exec(QStringLiteral("CREATE TRIGGER %1 %2 FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+                            "MESSAGE_TEXT = '%3'")
+                 .arg(name, event, message));
+    else
+        exec(QStringLiteral("CREATE TRIGGER %1 %2 BEGIN SELECT RAISE(ABORT, '%3'); END")
+                 .arg(name, event, message));
+}
+
+void TestDatabase::dropTrigger(const QString &name)
+{
+    exec(QStringLiteral("DROP TRIGGER %1").arg(name));
+}
+
 QVariant TestDatabase::value(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery q = exec(sql, binds);

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestResults : public QObject
@@ -18,6 +19,8 @@ private slots:
     void rowContents();
     void corrections_data();
     void corrections();
+    void failedCorrectionChangesNothing_data();
+    void failedCorrectionChangesNothing();
     void refreshWaitsForEditor();
     void burstOfSeriesIsOneReread();
 
@@ -211,6 +214,46 @@ void TestResults::corrections()
     QTRY_COMPARE(t->item(rowOf(*t, id), 5)->text().toInt(), sum);
 }
 
+void TestResults::failedCorrectionChangesNothing_data()
+{
+    QTest::addColumn<int>("archer"); // index into ids
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refused"); // the event of the trigger that refuses
+    QTest::addColumn<QString>("shown");   // the cell after the re-read: what is stored
+    // clang-format off
+    QTest::newRow("round total")                 << 0 << 3 << "100" << "BEFORE UPDATE ON round_results" << "29";
+    QTest::newRow("round total, new row")        << 2 << 4 << "280" << "BEFORE INSERT ON round_results" << "0";
+    QTest::newRow("round total after the new row") << 2 << 4 << "280" << "BEFORE UPDATE ON round_results" << "0";
+    QTest::newRow("count: clearing the rounds")  << 0 << 7 << "12"  << "BEFORE UPDATE ON round_results FOR EACH ROW WHEN NEW.tens = 0" << "5";
+    QTest::newRow("count after the clearing")    << 0 << 7 << "12"  << "BEFORE UPDATE ON round_results FOR EACH ROW WHEN NEW.tens = 12" << "5";
+    QTest::newRow("count, new row")              << 5 << 6 << "3"   << "BEFORE INSERT ON round_results" << "0";
+    QTest::newRow("count after the new row")     << 5 << 6 << "3"   << "BEFORE UPDATE ON round_results" << "0";
+    QTest::newRow("level")                       << 0 << 9 << "КМС" << "BEFORE UPDATE ON archers" << "";
+    // clang-format on
+}
+
+// Every correction is one transaction: a statement refused at any step leaves the database
+// as it was, the table shows the stored value again, and the failure is announced.
+void TestResults::failedCorrectionChangesNothing()
+{
+    QFETCH(int, archer);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, refused);
+    QFETCH(QString, shown);
+    auto t = makeTable();
+    fx->db.refuse(refused, QStringLiteral("disk full"));
+    const QString before = fx->db.dump();
+    QSignalSpy failed(t.get(), &Results::writeFailed);
+    const int id = ids.at(archer);
+    t->item(rowOf(*t, id), column)->setText(typed);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("disk full")));
+    QCOMPARE(fx->db.dump(), before);
+    QTRY_COMPARE(t->item(rowOf(*t, id), column)->text(), shown);
+}
+
 void TestResults::refreshWaitsForEditor()
 {
     auto t = makeTable();
@@ -226,10 +269,14 @@ void TestResults::refreshWaitsForEditor()
     editor->selectAll();
     QTest::keyClicks(editor, "250");
 
-    // A tablet stores a series while the correction is being typed.
+    // A tablet stores a series while the correction is being typed, and the re-read it
+    // asks for comes due (whenever the refresh timer would fire it).
     QVERIFY(
         fx->api->serie(ids[2], 1, 2, ScoreRules::shotObjects({{10, 0}, {10, 0}, {10, 0}}, 1, 2)));
-    QTest::qWait(30);
+    const int reads = t->refreshCount();
+    t->updateData();
+    QCoreApplication::processEvents();
+    QCOMPARE(t->refreshCount(), reads);
     QVERIFY2(editor && editor->isVisible(), "the re-read dropped the correction being typed");
     QCOMPARE(QApplication::focusWidget(), editor.data());
     QCOMPARE(editor->text(), QStringLiteral("250"));
