@@ -11,7 +11,10 @@ class TestTransaction : public QObject
     std::unique_ptr<TestDatabase> db;
     int comp = 0;
 
-    QString judges() { return db->rows(QStringLiteral("SELECT judge FROM judges ORDER BY id")).join(','); }
+    QString judges()
+    {
+        return db->rows(QStringLiteral("SELECT judge FROM judges ORDER BY id")).join(',');
+    }
     bool addJudge(Sql::Transaction &t, const QString &name)
     {
         return t.exec(QStringLiteral("INSERT INTO judges (comp_id, judge) VALUES (?, ?)"),
@@ -32,7 +35,8 @@ private slots:
         Sql::Transaction t;
         QVERIFY(t.ok());
         QVERIFY(addJudge(t, QStringLiteral("Орлов")));
-        QSqlQuery q = t.query(QStringLiteral("SELECT COUNT(*) FROM judges WHERE comp_id = ?"), {comp});
+        QSqlQuery q =
+            t.query(QStringLiteral("SELECT COUNT(*) FROM judges WHERE comp_id = ?"), {comp});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1); // reads inside see the transaction's own writes
         QVERIFY(addJudge(t, QStringLiteral("Соколов")));
@@ -50,7 +54,8 @@ private slots:
         {
             Sql::Transaction t;
             QVERIFY(addJudge(t, QStringLiteral("Орлов")));
-            QVERIFY(!t.exec(QStringLiteral("UPDATE competitions SET city = 'X' WHERE id = ?"), {comp}));
+            QVERIFY(
+                !t.exec(QStringLiteral("UPDATE competitions SET city = 'X' WHERE id = ?"), {comp}));
             QVERIFY(!t.ok());
             QVERIFY2(t.error().contains(QStringLiteral("disk full")), qPrintable(t.error()));
             QVERIFY(!addJudge(t, QStringLiteral("Соколов")));
