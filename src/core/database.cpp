@@ -596,6 +596,20 @@ bool openSqlite(const QString &path, QString *error)
     return true;
 }
 
+bool openClone(const QString &name, QString *error)
+{
+    QSqlDatabase db =
+        QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), name);
+    if (!db.open()) {
+        failure(error, QStringLiteral("Не удалось открыть второе соединение с базой данных: %1")
+                           .arg(db.lastError().text()));
+        return false;
+    }
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    return true;
+}
+
 bool upgrade(QSqlDatabase db, bool isMysql)
 {
     qDebug() << Q_FUNC_INFO << db.databaseName() << isMysql;

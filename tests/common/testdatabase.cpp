@@ -157,20 +157,22 @@ QSqlQuery TestDatabase::exec(const QString &sql, const QVariantList &binds)
     return q;
 }
 
-void TestDatabase::refuse(const QString &event, const QString &message, const QString &name)
+void TestDatabase::refuse(const QString &event, const QString &message, const QString &when)
 {
+    const QString condition = when.isEmpty() ? QStringLiteral("1 = 1") : when;
     if (isMysql())
-        exec(QStringLiteral("CREATE TRIGGER %1 %2 FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
-                            "MESSAGE_TEXT = '%3'")
-                 .arg(name, event, message));
+        exec(QStringLiteral("CREATE TRIGGER fail %1 FOR EACH ROW BEGIN IF %2 THEN SIGNAL SQLSTATE "
+                            "'45000' SET MESSAGE_TEXT = '%3'; END IF; END")
+                 .arg(event, condition, message));
     else
-        exec(QStringLiteral("CREATE TRIGGER %1 %2 BEGIN SELECT RAISE(ABORT, '%3'); END")
-                 .arg(name, event, message));
+        exec(QStringLiteral("CREATE TRIGGER fail %1 FOR EACH ROW WHEN %2 BEGIN SELECT RAISE(ABORT, "
+                            "'%3'); END")
+                 .arg(event, condition, message));
 }
 
-void TestDatabase::dropTrigger(const QString &name)
+void TestDatabase::dropTrigger()
 {
-    exec(QStringLiteral("DROP TRIGGER %1").arg(name));
+    exec(QStringLiteral("DROP TRIGGER fail"));
 }
 
 QVariant TestDatabase::value(const QString &sql, const QVariantList &binds)

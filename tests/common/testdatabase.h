@@ -64,10 +64,11 @@ public:
     // Inserts one row (column → value) and returns its id.
     int insert(const QString &table, const QVariantMap &values);
     // Makes every statement of `event` (such as "BEFORE DELETE ON shots") fail with
-    // `message`: a trigger `name` in the syntax of the engine. dropTrigger removes it.
+    // `message` for each row where the condition `when` (such as "NEW.serie = 5"; none: every
+    // row) holds: a trigger "fail" in the syntax of the engine. dropTrigger removes it.
     void refuse(const QString &event, const QString &message = QStringLiteral("refused"),
-                const QString &name = QStringLiteral("fail"));
-    void dropTrigger(const QString &name = QStringLiteral("fail"));
+                const QString &when = QString());
+    void dropTrigger();
 
     // A competition; `more` adds or overrides columns (city, cdate2, shifts, usex, ...).
     int addCompetition(const QString &title, const QString &cdate = QStringLiteral("01.06.2024"),

@@ -223,9 +223,8 @@ void TestTargetAllocation::failedWriteChangesNothing()
     db.addArcher(comp, "Иванов", "Иван", 2, 0, {{"target", "7c"}});
     for (const char *name : {"Петров", "Сидоров", "Орлов"})
         db.addArcher(comp, QString::fromUtf8(name), "И", 2, 0);
-    db.refuse(
-        QStringLiteral("BEFORE UPDATE ON archers FOR EACH ROW WHEN NEW.target = '%1'").arg(refused),
-        QStringLiteral("disk full"));
+    db.refuse(QStringLiteral("BEFORE UPDATE ON archers"), QStringLiteral("disk full"),
+              QStringLiteral("NEW.target = '%1'").arg(refused));
     const QString before = db.dump();
 
     const TargetAllocation::Outcome outcome =
