@@ -103,14 +103,101 @@ void Results::scheduleRefresh()
         return;
     // A lone series is shown at the next pass of the event loop; during a burst from many
     // tablets the full re-reads are spaced, so they cannot take a large share of the loop.
-    const qint64 since = m_lastRefresh.isValid() ? m_lastRefresh.elapsed() : kMinRefreshGapMs;
-    m_refreshTimer.start(int(std::max<qint64>(0, kMinRefreshGapMs - since)));
+    const qint64 gap = std::max(kMinRefreshGapMs, kRefreshGapPerCost * m_lastRefreshCostMs);
+    const qint64 since = m_lastRefresh.isValid() ? m_lastRefresh.elapsed() : gap;
+    m_refreshTimer.start(int(std::max<qint64>(0, gap - since)));
+}
+
+bool Results::orderFollowsScores() const
+{
+    const ResultsOrder::ResultSort kind =
+        ResultsOrder::resultSortForColumn(m_sortColumn, int(m_shownRounds.size()),
+                                          m_sortDirection == 0)
+            .kind;
+    return kind == ResultsOrder::ResultSort::Round || kind == ResultsOrder::ResultSort::Total;
 }
 
 void Results::updateResults(int archer_id, int round)
 {
     qDebug() << Q_FUNC_INFO << archer_id << round;
-    scheduleRefresh();
+    if (orderFollowsScores() || m_refreshTimer.isActive() || m_refreshPending) {
+        scheduleRefresh();
+        return;
+    }
+    // Posted rather than timed: it runs in the same pass as the round tables' updates of the
+    // same series, after all of them.
+    if (m_dirtyArchers.isEmpty())
+        QMetaObject::invokeMethod(this, &Results::patchRows, Qt::QueuedConnection);
+    m_dirtyArchers.insert(archer_id);
+}
+
+int Results::rowOfArcher(int archerId)
+{
+    const auto hint = m_rowOfArcher.constFind(archerId);
+    if (hint != m_rowOfArcher.constEnd() && item(*hint, 2)
+        && item(*hint, 2)->text().toInt() == archerId)
+        return *hint;
+    m_rowOfArcher.clear();
+    for (int r = 0; r < rowCount(); ++r) {
+        if (const QTableWidgetItem *it = item(r, 2))
+            m_rowOfArcher.insert(it->text().toInt(), r);
+    }
+    return m_rowOfArcher.value(archerId, -1);
+}
+
+// Rewrites the rows of the archers whose series were stored since the last pass with the
+// values a re-read would show: the totals of the round columns' rounds, the total of every
+// round row, and the counts.
+void Results::patchRows()
+{
+    const QSet<int> dirty = std::exchange(m_dirtyArchers, {});
+    if (slaveMode(m_app) || dirty.isEmpty())
+        return;
+    if (state() == QAbstractItemView::EditingState || orderFollowsScores()) {
+        updateData(); // waits for the editor, or re-reads
+        return;
+    }
+    const int R = int(m_shownRounds.size());
+    QSqlQuery q = Sql::prepared(QStringLiteral("SELECT round, result, nines, tens, extra_tens "
+                                               "FROM round_results WHERE archer_id = ?"));
+    const bool wasBlocked = blockSignals(true); // no correction is being typed here
+    bool missing = false;
+    for (const int id : dirty) {
+        const int row = rowOfArcher(id);
+        q.bindValue(0, id);
+        if (row < 0 || !q.exec()) {
+            missing = true;
+            continue;
+        }
+        QList<int> rounds(R, 0);
+        int sum = 0, nines = 0, tens = 0, extraTens = 0;
+        while (q.next()) {
+            const int k = int(m_shownRounds.indexOf(q.value(0).toInt()));
+            if (k >= 0)
+                rounds[k] += q.value(1).toInt();
+            sum += q.value(1).toInt();
+            nines += q.value(2).toInt();
+            tens += q.value(3).toInt();
+            extraTens += q.value(4).toInt();
+        }
+        const QList<QPair<int, int>> cells = [&] {
+            QList<QPair<int, int>> c;
+            for (int k = 0; k < R; ++k)
+                c.append({3 + k, rounds.at(k)});
+            c << QPair<int, int>{R + 3, sum} << QPair<int, int>{R + 4, nines}
+              << QPair<int, int>{R + 5, tens} << QPair<int, int>{R + 6, extraTens};
+            return c;
+        }();
+        for (const auto &[column, value] : cells) {
+            if (auto *number = dynamic_cast<NumberItem *>(item(row, column)))
+                number->setNumber(value);
+            else
+                missing = true;
+        }
+    }
+    blockSignals(wasBlocked);
+    if (missing)
+        updateData(); // an archer without a row yet, or a failed read
 }
 
 void Results::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
@@ -132,8 +219,10 @@ void Results::updateData()
         return;
     }
     m_refreshTimer.stop();
+    m_dirtyArchers.clear(); // a posted patch finds nothing to do
     m_lastRefresh.start();
     refreshNow();
+    m_lastRefreshCostMs = m_lastRefresh.elapsed();
 }
 
 void Results::refreshNow()
@@ -145,6 +234,8 @@ void Results::refreshNow()
 
     const QList<int> rounds = roundNumbers();
     const int R = rounds.size();
+    m_shownRounds = rounds;
+    m_rowOfArcher.clear();
     if (columnCount() != R + 8)
         setRoundColumns(R);
 
@@ -318,6 +409,8 @@ void Results::resultLevelChanged(QTableWidgetItem *item)
     const int archerId = idItem->text().toInt();
     const QList<int> rounds = roundNumbers();
     const int R = rounds.size();
+    m_shownRounds = rounds;
+    m_rowOfArcher.clear();
     const int C = columnCount();
     qDebug() << Q_FUNC_INFO << archerId << row << column << text;
 

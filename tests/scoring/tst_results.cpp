@@ -22,7 +22,8 @@ private slots:
     void failedCorrectionChangesNothing_data();
     void failedCorrectionChangesNothing();
     void refreshWaitsForEditor();
-    void burstOfSeriesIsOneReread();
+    void burstOfSeries_data();
+    void burstOfSeries();
 
 private:
     // Round rows of an archer as "round:result/nines/tens/x" joined by ";".
@@ -220,16 +221,17 @@ void TestResults::failedCorrectionChangesNothing_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("refused"); // the event of the trigger that refuses
+    QTest::addColumn<QString>("when");    // and the rows it refuses
     QTest::addColumn<QString>("shown");   // the cell after the re-read: what is stored
     // clang-format off
-    QTest::newRow("round total")                 << 0 << 3 << "100" << "BEFORE UPDATE ON round_results" << "29";
-    QTest::newRow("round total, new row")        << 2 << 4 << "280" << "BEFORE INSERT ON round_results" << "0";
-    QTest::newRow("round total after the new row") << 2 << 4 << "280" << "BEFORE UPDATE ON round_results" << "0";
-    QTest::newRow("count: clearing the rounds")  << 0 << 7 << "12"  << "BEFORE UPDATE ON round_results FOR EACH ROW WHEN NEW.tens = 0" << "5";
-    QTest::newRow("count after the clearing")    << 0 << 7 << "12"  << "BEFORE UPDATE ON round_results FOR EACH ROW WHEN NEW.tens = 12" << "5";
-    QTest::newRow("count, new row")              << 5 << 6 << "3"   << "BEFORE INSERT ON round_results" << "0";
-    QTest::newRow("count after the new row")     << 5 << 6 << "3"   << "BEFORE UPDATE ON round_results" << "0";
-    QTest::newRow("level")                       << 0 << 9 << "КМС" << "BEFORE UPDATE ON archers" << "";
+    QTest::newRow("round total")                 << 0 << 3 << "100" << "BEFORE UPDATE ON round_results" << "" << "29";
+    QTest::newRow("round total, new row")        << 2 << 4 << "280" << "BEFORE INSERT ON round_results" << "" << "0";
+    QTest::newRow("round total after the new row") << 2 << 4 << "280" << "BEFORE UPDATE ON round_results" << "" << "0";
+    QTest::newRow("count: clearing the rounds")  << 0 << 7 << "12"  << "BEFORE UPDATE ON round_results" << "NEW.tens = 0" << "5";
+    QTest::newRow("count after the clearing")    << 0 << 7 << "12"  << "BEFORE UPDATE ON round_results" << "NEW.tens = 12" << "5";
+    QTest::newRow("count, new row")              << 5 << 6 << "3"   << "BEFORE INSERT ON round_results" << "" << "0";
+    QTest::newRow("count after the new row")     << 5 << 6 << "3"   << "BEFORE UPDATE ON round_results" << "" << "0";
+    QTest::newRow("level")                       << 0 << 9 << "КМС" << "BEFORE UPDATE ON archers" << "" << "";
     // clang-format on
 }
 
@@ -241,9 +243,10 @@ void TestResults::failedCorrectionChangesNothing()
     QFETCH(int, column);
     QFETCH(QString, typed);
     QFETCH(QString, refused);
+    QFETCH(QString, when);
     QFETCH(QString, shown);
     auto t = makeTable();
-    fx->db.refuse(refused, QStringLiteral("disk full"));
+    fx->db.refuse(refused, QStringLiteral("disk full"), when);
     const QString before = fx->db.dump();
     QSignalSpy failed(t.get(), &Results::writeFailed);
     const int id = ids.at(archer);
@@ -287,9 +290,25 @@ void TestResults::refreshWaitsForEditor()
     QTRY_COMPARE(t->item(rowOf(*t, ids[2]), 5)->text(), QStringLiteral("57"));
 }
 
-void TestResults::burstOfSeriesIsOneReread()
+void TestResults::burstOfSeries_data()
 {
+    QTest::addColumn<int>("sortColumn");
+    QTest::addColumn<int>("rereads");
+    // By target the order cannot change: the rows are rewritten in place. By the total it
+    // can: one re-read for the whole burst.
+    QTest::newRow("by target: rows rewritten") << 1 << 0;
+    QTest::newRow("by the total: one re-read") << 5 << 1;
+}
+
+// A burst of series from the tablets ends with the table showing exactly what a full
+// re-read shows, without a re-read per series.
+void TestResults::burstOfSeries()
+{
+    QFETCH(int, sortColumn);
+    QFETCH(int, rereads);
     auto t = makeTable();
+    if (sortColumn != 1)
+        t->headerclicked(sortColumn);
     const int before = t->refreshCount();
     for (int serie = 1; serie <= 10; ++serie) {
         for (int a : {ids[0], ids[3], ids[5]})
@@ -297,12 +316,14 @@ void TestResults::burstOfSeriesIsOneReread()
                 a, serie, 2, ScoreRules::shotObjects({{9, 0}, {8, 0}, {serie, 0}}, serie, 2)));
     }
     QCOMPARE(t->refreshCount(), before);
-    QTRY_COMPARE(t->refreshCount(), before + 1);
+    QTRY_COMPARE(t->item(rowOf(*t, ids[5]), 4)->text(), QStringLiteral("225"));
     QTest::qWait(20);
-    QCOMPARE(t->refreshCount(), before + 1);
+    QCOMPARE(t->refreshCount(), before + rereads);
 
     // What is shown is exactly what a full re-read shows.
     auto fresh = makeTable();
+    if (sortColumn != 1)
+        fresh->headerclicked(sortColumn);
     QCOMPARE(t->rowCount(), fresh->rowCount());
     for (int r = 0; r < t->rowCount(); ++r) {
         for (int c = 0; c < t->columnCount(); ++c) {
@@ -311,7 +332,11 @@ void TestResults::burstOfSeriesIsOneReread()
             QCOMPARE(a, b);
         }
     }
-    QCOMPARE(t->item(rowOf(*t, ids[5]), 4)->text(), QStringLiteral("225"));
+    // Nothing was written back by the rewritten cells.
+    QCOMPARE(
+        fx->db.value("SELECT result FROM round_results WHERE archer_id = ? AND round = 2", {ids[5]})
+            .toInt(),
+        225);
 }
 
 QTEST_MAIN(TestResults)
