@@ -70,11 +70,11 @@ ApiResult SeriesStore::checkAddress(int archerId, int serie, int round, int *max
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QString error;
-    QSqlQuery *q = statement(
-        db,
-        QStringLiteral("SELECT r.series, r.shots FROM archers a LEFT JOIN rounds r "
-                       "ON r.comp_id = a.comp_id AND r.n = ? WHERE a.id = ?"),
-        &error);
+    QSqlQuery *q =
+        statement(db,
+                  QStringLiteral("SELECT r.series, r.shots FROM archers a LEFT JOIN rounds r "
+                                 "ON r.comp_id = a.comp_id AND r.n = ? WHERE a.id = ?"),
+                  &error);
     // One row per row of the round in the archer's competition; a row with NULL round
     // columns when the competition lacks the round; no row when the archer does not exist.
     if (q) {
@@ -173,8 +173,8 @@ QVector<ApiResult> SeriesStore::checkAndWrite(const QVector<const Series *> &all
             const Series &s = *all.at(i);
             results[i] = check(s);
             if (results.at(i).ok())
-                writeIn(t, db, s.archerId, s.serie, s.round, s.sumOnly ? nullptr : &s.shots,
-                        s.sum, &step);
+                writeIn(t, db, s.archerId, s.serie, s.round, s.sumOnly ? nullptr : &s.shots, s.sum,
+                        &step);
         }
         if (t.commit())
             return results;
@@ -185,14 +185,13 @@ QVector<ApiResult> SeriesStore::checkAndWrite(const QVector<const Series *> &all
         const Series &s = *all.at(i);
         results[i] = check(s);
         if (results.at(i).ok())
-            results[i] =
-                write(s.archerId, s.serie, s.round, s.sumOnly ? nullptr : &s.shots, s.sum);
+            results[i] = write(s.archerId, s.serie, s.round, s.sumOnly ? nullptr : &s.shots, s.sum);
     }
     return results;
 }
 
-void SeriesStore::writeIn(Sql::Transaction &t, QSqlDatabase &db, int archerId, int serie,
-                          int round, const QVector<Shot> *shots, int sum, QString *step)
+void SeriesStore::writeIn(Sql::Transaction &t, QSqlDatabase &db, int archerId, int serie, int round,
+                          const QVector<Shot> *shots, int sum, QString *step)
 {
     // Runs a kept statement with values bound in order; null once the transaction failed.
     auto exec = [&](const char *what, const QString &sql,
@@ -252,22 +251,22 @@ void SeriesStore::writeIn(Sql::Transaction &t, QSqlDatabase &db, int archerId, i
     // Totals and counts over every series of the round as stored now, and whether the
     // round row exists (looked for rather than inferred from an UPDATE's count, which
     // engines report differently for a row whose values do not change). One statement.
-    QSqlQuery *q = exec(
-        "sum the round",
-        QStringLiteral(
-            "SELECT "
-            "(SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series "
-            "WHERE archer_id = ? AND round = ?), "
-            "(SELECT COALESCE(SUM(s),0) FROM series WHERE archer_id = ? AND round = ?), "
-            "(SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0) FROM shots "
-            "WHERE archer_id = ? AND round = ?), "
-            "(SELECT COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0) FROM shots "
-            "WHERE archer_id = ? AND round = ?), "
-            "(SELECT COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) FROM shots "
-            "WHERE archer_id = ? AND round = ?), "
-            "(SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?)"),
-        {archerId, round, archerId, round, archerId, round, archerId, round, archerId, round,
-         archerId, round});
+    QSqlQuery *q =
+        exec("sum the round",
+             QStringLiteral(
+                 "SELECT "
+                 "(SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(s),0) FROM series WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0) FROM shots "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0) FROM shots "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) FROM shots "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?)"),
+             {archerId, round, archerId, round, archerId, round, archerId, round, archerId, round,
+              archerId, round});
     if (q && !q->next())
         t.fail(QStringLiteral("no row"));
     if (t.ok()) {
@@ -317,8 +316,9 @@ QString SeriesWriter::defaultConnectionKey()
         QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     if (!db.isOpen())
         return QString();
-    return QStringList{db.driverName(), db.databaseName(), db.hostName(),
-                       QString::number(db.port()), db.userName(), db.connectOptions()}
+    return QStringList{db.driverName(), db.databaseName(),
+                       db.hostName(),   QString::number(db.port()),
+                       db.userName(),   db.connectOptions()}
         .join(QLatin1Char('\n'));
 }
 

@@ -123,8 +123,8 @@ private:
 
     std::function<void()> m_resultWaiting;
     QMutex m_mutex;
-    QWaitCondition m_wake;   // a job was posted, or the writer must stop
-    QWaitCondition m_idle;   // a job is done
+    QWaitCondition m_wake; // a job was posted, or the writer must stop
+    QWaitCondition m_idle; // a job is done
     std::deque<Job> m_jobs;
     std::deque<std::pair<Job, ApiResult>> m_done;
     bool m_busy = false;
