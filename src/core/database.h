@@ -27,6 +27,12 @@ bool openSqlite(const QString &path, QString *error = nullptr);
 // only the key column of `archers`.
 bool upgrade(QSqlDatabase db, bool isMysql = false);
 
+// Opens, in the calling thread, a second connection `name` to the database of the default
+// connection, set up as the default one was (an SQLite file keeps full sync). For work in
+// another thread. Returns false and sets *error when it cannot be opened; the connection stays
+// registered either way.
+bool openClone(const QString &name, QString *error = nullptr);
+
 // How often an SQLite file opened by openSqlite takes the changes waiting in its
 // write-ahead log, so that the file alone is a complete copy of the competition data.
 inline constexpr int checkpointIntervalMs = 2000;

@@ -6,7 +6,6 @@
 #include <QDebug>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -58,7 +57,7 @@ bool confirmDeleteArcher(QWidget *parent)
     return box.exec() == QMessageBox::Ok;
 }
 
-bool deleteArcher(int archerId)
+bool deleteArcher(int archerId, QString *error)
 {
     qDebug() << Q_FUNC_INFO << archerId;
     if (archerId <= 0)
@@ -76,16 +75,24 @@ bool deleteArcher(int archerId)
         "DELETE FROM final_add_order WHERE archer_id = ?",
         "DELETE FROM archers WHERE id = ?",
     };
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction())
-        qWarning() << "deleteArcher: no transaction" << db.lastError().text();
-    for (const char *sql : statements) {
-        if (!exec(QString::fromLatin1(sql), {archerId})) {
-            db.rollback();
-            return false;
-        }
-    }
-    return db.commit();
+    Sql::Transaction t;
+    for (const char *sql : statements)
+        t.exec(QString::fromLatin1(sql), {archerId});
+    if (t.commit())
+        return true;
+    qWarning() << "archer not deleted:" << archerId << t.error();
+    if (error)
+        *error = t.error();
+    return false;
+}
+
+void reportWriteFailure(QWidget *parent, const QString &title, const QString &text,
+                        const QString &why)
+{
+    QMessageBox box(QMessageBox::Warning, title, text + QStringLiteral("\n") + why, QMessageBox::Ok,
+                    parent);
+    box.setObjectName(QStringLiteral("writeFailed"));
+    box.exec();
 }
 
 // ---- cells

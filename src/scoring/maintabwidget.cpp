@@ -72,6 +72,12 @@ void MainTabWidget::initUI()
         m_teamTabs->hide();
 
     results = new Results(nullptr);
+    connect(results, &Results::writeFailed, this, [this](const QString &reason) {
+        if (m_status) {
+            m_status->setStyleSheet(QStringLiteral("color:red"));
+            m_status->setText(QStringLiteral("Исправление не сохранено: ") + reason);
+        }
+    });
     archers = new Archers(this, m_api, 0);
     m_personal->addTab(archers, QStringLiteral("Участники"));
     m_personal->addTab(results, QStringLiteral("Результаты"));
@@ -404,8 +410,11 @@ void MainTabWidget::deleteArcher()
     qDebug() << Q_FUNC_INFO;
     if (ArcherCommands::confirmDeleteArcher(nullptr)) {
         const int id = archers->archerIdAt(archers->currentRow());
-        if (id > 0)
-            ArcherCommands::deleteArcher(id);
+        QString why;
+        if (id > 0 && !ArcherCommands::deleteArcher(id, &why))
+            ArcherCommands::reportWriteFailure(this, QStringLiteral("Участник не удалён"),
+                                               QStringLiteral("Участника не удалось удалить:"),
+                                               why);
     }
     if (m_api)
         m_api->archers(currentCompetition, 0);

@@ -24,6 +24,7 @@ private slots:
     void dialogRefusesMoreThanSixPositions();
     void dialogParameters();
     void commandRunsDialog();
+    void commandReportsFailedWrite();
 };
 
 void TestSetTargets::dialogRows()
@@ -114,6 +115,34 @@ void TestSetTargets::commandRunsDialog()
     // The data service's copy carries the new target.
     QCOMPARE(api.archersCache.size(), 1);
     QCOMPARE(api.archersCache.at(0).toObject().value("target").toString(), QStringLiteral("1a"));
+}
+
+// A write refused by the database changes nothing, and the command tells the user why.
+void TestSetTargets::commandReportsFailedWrite()
+{
+    TestDatabase db;
+    const int comp = db.addCompetition(QStringLiteral("Кубок"));
+    db.addArcher(comp, "Иванов", "Иван", 2, 0, {{"target", "7c"}});
+    for (const char *name : {"Петров", "Сидоров", "Орлов"})
+        db.addArcher(comp, QString::fromUtf8(name), "И", 2, 0);
+    db.refuse(QStringLiteral("BEFORE UPDATE ON archers"), QStringLiteral("disk full"),
+              QStringLiteral("NEW.target = '1a'"));
+    const QString before = db.dump();
+
+    whenShown("SetTargets", [](QWidget *w) {
+        auto *d = static_cast<SetTargets *>(w);
+        d->targets->setValue(1);
+        d->clear_r->setChecked(false);
+        d->accept();
+    });
+    QString told;
+    whenShown(QStringLiteral("writeFailed"), [&told](QWidget *w) {
+        told = static_cast<QMessageBox *>(w)->text();
+        static_cast<QMessageBox *>(w)->accept();
+    });
+    QVERIFY(runSetTargets(nullptr, comp, 1, {1, 2, 3}, nullptr));
+    QVERIFY2(told.contains(QStringLiteral("disk full")), qPrintable(told));
+    QCOMPARE(db.dump(), before);
 }
 
 QTEST_MAIN(TestSetTargets)

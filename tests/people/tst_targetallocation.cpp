@@ -48,6 +48,8 @@ private slots:
     void rule_data();
     void rule();
     void allocateWritesDatabase();
+    void failedWriteChangesNothing_data();
+    void failedWriteChangesNothing();
 };
 
 void TestTargetAllocation::normalizeTarget_data()
@@ -187,6 +189,37 @@ void TestTargetAllocation::allocateWritesDatabase()
         db.value("SELECT COUNT(*) FROM archers WHERE comp_id = ? AND target = ''", {comp}).toInt(),
         2);
     QCOMPARE(targetOf(foreign), QStringLiteral("5b"));
+}
+
+void TestTargetAllocation::failedWriteChangesNothing_data()
+{
+    QTest::addColumn<QString>("refused"); // the target whose write is refused
+    QTest::addColumn<bool>("clear");
+    QTest::newRow("clearing the old targets") << "" << true;
+    QTest::newRow("first placement") << "1a" << false;
+    QTest::newRow("a later placement, after the clearing") << "1c" << true;
+}
+
+// The allocation is one transaction: a write refused at any step leaves every target as it
+// was, and the outcome says why.
+void TestTargetAllocation::failedWriteChangesNothing()
+{
+    QFETCH(QString, refused);
+    QFETCH(bool, clear);
+    TestDatabase db;
+    const int comp = db.addCompetition(QStringLiteral("Кубок"));
+    db.addArcher(comp, "Иванов", "Иван", 2, 0, {{"target", "7c"}});
+    for (const char *name : {"Петров", "Сидоров", "Орлов"})
+        db.addArcher(comp, QString::fromUtf8(name), "И", 2, 0);
+    db.refuse(QStringLiteral("BEFORE UPDATE ON archers"), QStringLiteral("disk full"),
+              QStringLiteral("NEW.target = '%1'").arg(refused));
+    const QString before = db.dump();
+
+    const TargetAllocation::Outcome outcome =
+        TargetAllocation::allocate(comp, P(1, {4}, 1, clear), {1, 2, 3});
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.error.contains(QStringLiteral("disk full")), qPrintable(outcome.error));
+    QCOMPARE(db.dump(), before);
 }
 
 QTEST_MAIN(TestTargetAllocation)
