@@ -79,8 +79,7 @@ CardRounds cardRounds(int compId)
         result.largestNumber = std::max(result.largestNumber, r.number);
         if (r.shots > result.shots) {
             result.shots = r.shots;
-            result.arrowsPerEnd =
-                r.series > 0 && r.shots % r.series == 0 ? r.shots / r.series : 0;
+            result.arrowsPerEnd = r.series > 0 && r.shots % r.series == 0 ? r.shots / r.series : 0;
         }
     }
     result.distinctNumbers = int(numbers.size());

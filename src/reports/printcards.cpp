@@ -30,8 +30,8 @@ bool addCards(ReportDocument *document, const ReportTemplates::Choice &choice,
 bool PrintReports::prepareArcherCards(ReportDocument *document, const QList<int> &shifts)
 {
     const DocumentRows::CardRounds rounds = DocumentRows::cardRounds(comp_id);
-    qDebug() << Q_FUNC_INFO << "rounds count" << rounds.largestNumber << "max_shots:"
-             << rounds.shots << "arrows per end" << rounds.arrowsPerEnd;
+    qDebug() << Q_FUNC_INFO << "rounds count" << rounds.largestNumber
+             << "max_shots:" << rounds.shots << "arrows per end" << rounds.arrowsPerEnd;
     const ReportTemplates::Choice choice =
         ReportTemplates::choose(ReportTemplates::Document::ArcherCards, rounds.largestNumber,
                                 rounds.shots, rounds.arrowsPerEnd);
@@ -43,8 +43,8 @@ bool PrintReports::prepareArcherCards(ReportDocument *document, const QList<int>
 bool PrintReports::prepareScoreCards(ReportDocument *document)
 {
     const DocumentRows::CardRounds rounds = DocumentRows::cardRounds(comp_id);
-    qDebug() << Q_FUNC_INFO << "distinct rounds" << rounds.distinctNumbers << "max_shots:"
-             << rounds.shots << "round rows" << rounds.rounds.size();
+    qDebug() << Q_FUNC_INFO << "distinct rounds" << rounds.distinctNumbers
+             << "max_shots:" << rounds.shots << "round rows" << rounds.rounds.size();
     const ReportTemplates::Choice choice =
         ReportTemplates::choose(ReportTemplates::Document::ScoreCards, rounds.distinctNumbers,
                                 rounds.shots, rounds.arrowsPerEnd);

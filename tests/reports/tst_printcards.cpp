@@ -151,8 +151,8 @@ void TestPrintCards::scoreCardsPairArchersOfAButt()
     TestDatabase &db = fx->db;
     db.addRound(comp, 1, 70, 6, 36, 0);
     db.addRound(comp, 2, 70, 6, 36, 0);
-    const char *archers[][2] = {{"Дьяков", "2A"}, {"Бобров", "1B"}, {"Абрамов", "1A"},
-                                {"Волков", "1C"}, {"Гусев", "10A"}};
+    const char *archers[][2] = {
+        {"Дьяков", "2A"}, {"Бобров", "1B"}, {"Абрамов", "1A"}, {"Волков", "1C"}, {"Гусев", "10A"}};
     for (const auto &a : archers)
         db.addArcher(comp, a[0], "И", 2, 0, {{"target", a[1]}});
     const QString pdf = print(&PrintReports::printCards);
@@ -165,8 +165,8 @@ void TestPrintCards::scoreCardsPairArchersOfAButt()
         const QString text = pdfText(pdf, page);
         for (const QString &name : pages)
             QCOMPARE(text.contains(name), name == pages.at(page - 1));
-        QVERIFY2(inOrder(text, {"Кубок области", "Кубок области", "Тула", "30.06.2024 г.",
-                                "Тула", "30.06.2024 г."}),
+        QVERIFY2(inOrder(text, {"Кубок области", "Кубок области", "Тула", "30.06.2024 г.", "Тула",
+                                "30.06.2024 г."}),
                  qPrintable(text));
         QCOMPARE(text.count("1 дистанция 70м"), 2);
         QCOMPARE(text.count("Сумма 2 дистанций"), 2);
@@ -197,10 +197,12 @@ void TestPrintCards::noCardFits_data()
     QTest::addColumn<int>("rounds");
     QTest::addColumn<int>("shots");
     QTest::addColumn<QString>("told");
-    QTest::newRow("archer cards, 2 x 72") << true << 2 << 72 << "дистанций 2, выстрелов на "
-                                                                "дистанции 72";
-    QTest::newRow("score cards, 2 x 72") << false << 2 << 72 << "дистанций 2, выстрелов на "
-                                                                 "дистанции 72";
+    QTest::newRow("archer cards, 2 x 72") << true << 2 << 72
+                                          << "дистанций 2, выстрелов на "
+                                             "дистанции 72";
+    QTest::newRow("score cards, 2 x 72") << false << 2 << 72
+                                         << "дистанций 2, выстрелов на "
+                                            "дистанции 72";
     QTest::newRow("score cards, 5 distances") << false << 5 << 36 << "дистанций 5";
 }
 
@@ -240,8 +242,8 @@ void TestPrintCards::finalCards()
     for (int page = 1; page <= 3; ++page) {
         const QString text = pdfText(pdf, page);
         QVERIFY2(inOrder(text, {"Кубок области", names.at(page - 1)}), qPrintable(text));
-        for (const char *stage : {"1/32 финала", "1/16 финала", "1/8 финала", "1/4 финала",
-                                  "1/2 финала", "Финал"})
+        for (const char *stage :
+             {"1/32 финала", "1/16 финала", "1/8 финала", "1/4 финала", "1/2 финала", "Финал"})
             QVERIFY2(text.contains(QString::fromUtf8(stage)), stage);
         QVERIFY(text.contains("Отметить \"V\" Победителя"));
     }
@@ -297,10 +299,14 @@ void TestPrintCards::blankCardWithoutRecords_data()
 {
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("label"); // a fixed text of the card
-    QTest::newRow("archer cards") << "printArcherCards" << "Перестрелка";
-    QTest::newRow("score cards") << "printCards" << "Номер щита";
-    QTest::newRow("final cards") << "printFinalCards" << "№ Щита";
-    QTest::newRow("team cards") << "printTeamCards" << "Результат спаринга";
+    QTest::newRow("archer cards") << "printArcherCards"
+                                  << "Перестрелка";
+    QTest::newRow("score cards") << "printCards"
+                                 << "Номер щита";
+    QTest::newRow("final cards") << "printFinalCards"
+                                 << "№ Щита";
+    QTest::newRow("team cards") << "printTeamCards"
+                                << "Результат спаринга";
 }
 
 // Without archers or teams one blank card prints, its fixed texts only.
