@@ -279,11 +279,14 @@ def archer_header(band, details):
     band.add("[name1]", 90, 40, 480, 30, font=12, bold=True, frame="b", align="hLeft")
     band.add("Ф.И.О.", 90, 70, 480, 14, font=6, align="hLeft")
     if details:
-        band.add("[category1]", 580, 40, 528, 30, font=10, bold=True, align="hRight")
+        band.add("[category1]", 580, 40, 528, 24, font=10, bold=True, align="hRight")
     if details == "all":
-        band.add("[birthdate1]", 580, 70, 120, 24, font=8, align="hLeft")
-        band.add("[region1]", 700, 70, 308, 24, font=8, align="hLeft")
-        band.add("[level1]", 1008, 70, 100, 24, font=8, align="hRight")
+        x = 600
+        for value, caption, width in [("[birthdate1]", "Дата рождения", 120),
+                                      ("[region1]", "Регион", 300), ("[level1]", "Разряд", 78)]:
+            band.add(value, x, 64, width, 20, font=8, frame="b", align="hLeft")
+            band.add(caption, x, 84, width, 12, font=6, align="hLeft")
+            x += width + 5
 
 
 def match_blocks(band, switched):

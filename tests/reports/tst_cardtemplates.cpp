@@ -91,8 +91,9 @@ void TestCardTemplates::generatedByTheTool()
     for (const QString &name : generated) {
         const QByteArray expected = readAll(out.filePath(name));
         QVERIFY2(readAll(cardsDir + QLatin1Char('/') + name) == expected,
-                 qPrintable(name + QStringLiteral(" differs from the output of "
-                                                  "tools/cardgen.py: run the tool")));
+                 qPrintable(name
+                            + QStringLiteral(" differs from the output of "
+                                             "tools/cardgen.py: run the tool")));
     }
 }
 
@@ -103,8 +104,8 @@ void TestCardTemplates::matchCardPage()
     QCOMPARE(doc.documentElement().attribute("lib"), QStringLiteral("ReportEngine"));
     const QDomElement page = band.parentNode().toElement();
     const QList<QPair<const char *, int>> pageAttributes = {
-        {"pageWidth", 1188}, {"pageHeight", 844},  {"marginsLeft", 20}, {"marginsRight", 40},
-        {"marginsTop", 10},  {"marginsBottom", 40}, {"orientation", 1}, {"pageNo", 1}};
+        {"pageWidth", 1188}, {"pageHeight", 844},   {"marginsLeft", 20}, {"marginsRight", 40},
+        {"marginsTop", 10},  {"marginsBottom", 40}, {"orientation", 1},  {"pageNo", 1}};
     for (const auto &[name, value] : pageAttributes)
         QCOMPARE(page.attribute(name).toInt(), value);
     QCOMPARE(band.attribute("type"), QStringLiteral("MasterData"));
@@ -208,7 +209,7 @@ void TestCardTemplates::choice_data()
     QTest::addColumn<int>("document");
     QTest::addColumn<int>("rounds");
     QTest::addColumn<int>("shots");
-    QTest::addColumn<int>("arrows"); // per end
+    QTest::addColumn<int>("arrows");   // per end
     QTest::addColumn<QString>("card"); // empty: none fits
     const int archer = int(D::ArcherCards);
     const int score = int(D::ScoreCards);
@@ -263,14 +264,14 @@ void TestCardTemplates::choice()
     QFETCH(int, shots);
     QFETCH(int, arrows);
     QFETCH(QString, card);
-    const ReportTemplates::Choice c = ReportTemplates::choose(
-        ReportTemplates::Document(document), rounds, shots, arrows);
+    const ReportTemplates::Choice c =
+        ReportTemplates::choose(ReportTemplates::Document(document), rounds, shots, arrows);
     if (card.isEmpty()) {
         QVERIFY(c.resource.isEmpty());
-        QVERIFY2(c.error.contains(QStringLiteral("дистанций %1, выстрелов на дистанции %2")
-                                      .arg(rounds)
-                                      .arg(shots)),
-                 qPrintable(c.error));
+        QVERIFY2(
+            c.error.contains(
+                QStringLiteral("дистанций %1, выстрелов на дистанции %2").arg(rounds).arg(shots)),
+            qPrintable(c.error));
         return;
     }
     QCOMPARE(c.resource, cardsDir + QLatin1Char('/') + card + QStringLiteral(".xml"));
@@ -318,8 +319,8 @@ void TestCardTemplates::variablesAnswered()
     for (const QString &name : QDir(cardsDir).entryList(QDir::Files)) {
         const QSet<QString> answered =
             frame
-            + (name.startsWith(QLatin1String("archer_card")) ? archerKeys
-               : name.startsWith(QLatin1String("card"))      ? scoreKeys
+            + (name.startsWith(QLatin1String("archer_card"))  ? archerKeys
+               : name.startsWith(QLatin1String("card"))       ? scoreKeys
                : name.startsWith(QLatin1String("final_card")) ? finalKeys
                                                               : teamKeys);
         const QSet<QString> used = variables(cardsDir + QLatin1Char('/') + name);
