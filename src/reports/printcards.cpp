@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QTime>
 
+#include <functional>
+
 namespace {
 
 // A complete card template and its cards on one report page; a blank card prints when

@@ -93,8 +93,11 @@ void TestCardRows::archerCards()
     db.addRound(comp, 2, 330, 6, 36, 0);
     const int barebow = fx->addOneGenderDivision();
     db.addArcher(comp, "Орлов", "Олег", 2, 0,
-                 {{"target", "2A"}, {"middlename", "Ильич"}, {"bdate", "02.03.2001"},
-                  {"region", "Тульская обл."}, {"level", 7}});
+                 {{"target", "2A"},
+                  {"middlename", "Ильич"},
+                  {"bdate", "02.03.2001"},
+                  {"region", "Тульская обл."},
+                  {"level", 7}});
     db.addArcher(comp, "Соколова", "Анна", barebow, 1, {{"target", "10B"}, {"level", 0}});
     db.addArcher(comp, "Невидимов", "Н", 2, 0, {{"target", "1A"}, {"shift", 2}});
     // Level codes outside the table print nothing.
@@ -102,8 +105,8 @@ void TestCardRows::archerCards()
     db.addArcher(comp, "Минусов", "М", 1, 1, {{"target", "3A"}, {"level", -1}});
 
     const QList<ReportRecord> cards = DocumentRows::archerCards(context(), cardRounds(comp), {1});
-    QCOMPARE(column(cards, "name1"), (QStringList{"Большой Б", "Соколова Анна", "Орлов Олег",
-                                                  "Минусов М"}));
+    QCOMPARE(column(cards, "name1"),
+             (QStringList{"Большой Б", "Соколова Анна", "Орлов Олег", "Минусов М"}));
     QCOMPARE(column(cards, "target1"), (QStringList{"", "10B", "2A", "3A"}));
     QCOMPARE(column(cards, "level1"), (QStringList{"", "бр", "КМС", ""}));
     QCOMPARE(column(cards, "category1"),
@@ -190,16 +193,15 @@ void TestCardRows::scoreCardPairs_data()
     QTest::addColumn<QStringList>("cards"); // "target1/target2" per card
     QTest::newRow("two pairs") << QStringList{"1D", "1C", "1B", "1A"} << 2
                                << QStringList{"1A/1B", "1C/1D"};
-    QTest::newRow("partner missing") << QStringList{"1A", "1B", "1C", "2A"} << 2
-                                     << QStringList{"1A/1B", "1C/", "2A/"};
+    QTest::newRow("partner missing")
+        << QStringList{"1A", "1B", "1C", "2A"} << 2 << QStringList{"1A/1B", "1C/", "2A/"};
     QTest::newRow("first alone") << QStringList{"1A", "2A", "2B"} << 1
                                  << QStringList{"1A/", "2A/2B"};
     // Text order: butt 10 before butt 2; its archers still pair.
     QTest::newRow("butt 10") << QStringList{"2A", "10B", "10A"} << 2
                              << QStringList{"10A/10B", "2A/"};
     QTest::newRow("no targets") << QStringList{"", ""} << 2 << QStringList{"/"};
-    QTest::newRow("three round rows") << QStringList{"1A", "1B"} << 3
-                                      << QStringList{"1A/", "1B/"};
+    QTest::newRow("three round rows") << QStringList{"1A", "1B"} << 3 << QStringList{"1A/", "1B/"};
     QTest::newRow("no archers") << QStringList{} << 2 << QStringList{};
 }
 

@@ -94,6 +94,13 @@ void TestCardTemplates::generatedByTheTool()
                  qPrintable(name
                             + QStringLiteral(" differs from the output of "
                                              "tools/cardgen.py: run the tool")));
+        // Every card is a landscape sheet: a page laid out landscape but marked portrait
+        // would be squeezed onto a portrait sheet.
+        QDomDocument doc;
+        const QDomElement page =
+            cardBand(cardsDir + QLatin1Char('/') + name, &doc).parentNode().toElement();
+        QCOMPARE(page.attribute("orientation"), QStringLiteral("1"));
+        QVERIFY(page.attribute("pageWidth").toInt() > page.attribute("pageHeight").toInt());
     }
 }
 
