@@ -6,6 +6,7 @@
 #include "core/appcontext.h"
 #include "core/database.h"
 #include "core/people/targetallocation.h"
+#include "core/sql.h"
 #include "core/update/updaterules.h"
 #include "finals/finalscommands.h"
 #include "mainwindow/competitions/competitioncommands.h"
@@ -187,14 +188,10 @@ void MainWindow::disableUnavailableActions()
     const QList<QAction *> unavailable = {
         ui->actionFinalsReport,
         ui->actionProtocols,
-        ui->actionPrintCards,
-        ui->actionArcherCard,
         ui->actionFinals_2,
-        ui->actionFinalCards,
         ui->actionAddTeam,
         ui->actionBuildTeamGrid,
         ui->actionTeamsGrid,
-        ui->actionTeamCards,
         ui->actionTeamResults,
     };
     // clang-format on
@@ -252,6 +249,12 @@ void MainWindow::connectActions()
     connect(ui->actionPrintTeams, &QAction::triggered, printReports, &PrintReports::printTeams);
     connect(ui->actionPrintJudges, &QAction::triggered, printReports, &PrintReports::printJudges);
     connect(ui->actionPrintRegions, &QAction::triggered, printReports, &PrintReports::printRegions);
+    connect(ui->actionPrintCards, &QAction::triggered, printReports, &PrintReports::printCards);
+    connect(ui->actionArcherCard, &QAction::triggered, printReports,
+            &PrintReports::printArcherCards);
+    connect(ui->actionFinalCards, &QAction::triggered, printReports,
+            &PrintReports::printFinalCards);
+    connect(ui->actionTeamCards, &QAction::triggered, this, &MainWindow::printTeamCards);
     connect(ui->actionExcelResults, &QAction::triggered, excelReports, &ExcelReports::results);
     connect(ui->actionExcelTeamResults, &QAction::triggered, excelReports,
             &ExcelReports::TeamResults);
@@ -401,6 +404,18 @@ void MainWindow::showSchedule()
     qDebug() << Q_FUNC_INFO;
     if (printReports)
         printReports->printSchedule();
+}
+
+// The team cards are handed the first stage of the team matches (0 when there is none).
+void MainWindow::printTeamCards()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << currentCompetition;
+    QSqlQuery q = Sql::prepared(QStringLiteral("SELECT MIN(round) FROM team_rounds WHERE "
+                                               "comp_id = ?"),
+                                {currentCompetition});
+    const int round = Sql::run(q) && q.next() ? q.value(0).toInt() : 0;
+    if (printReports)
+        printReports->printTeamCards(round);
 }
 
 void MainWindow::templatesOptions()

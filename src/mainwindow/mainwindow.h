@@ -95,6 +95,7 @@ public slots:
     void importCompetition();
     void ImportIanseoCSV();
     void showSchedule();
+    void printTeamCards();
     void templatesOptions();
     void FinalsD();
     void FinalsTargets();

@@ -254,16 +254,16 @@ void TestMainWindowMenus::actions_data()
         {"actionExcelResults", "Результаты", "", false, false, true},
         {"actionExcelTeamResults", "Результаты команд", "", false, false, true},
         {"actionSchedule", "Расписание", "", false, false, true},
-        {"actionPrintCards", "Квалификация", "", false, false, false},
-        {"actionArcherCard", "Карточка участника", "", false, false, false},
+        {"actionPrintCards", "Квалификация", "", false, false, true},
+        {"actionArcherCard", "Карточка участника", "", false, false, true},
         {"actionFinals", "Заполнить сетку", "", false, false, true},
         {"actionFinals_2", "Финальная сетка", "", false, false, false},
-        {"actionFinalCards", "Финальные карточки", "", false, false, false},
+        {"actionFinalCards", "Финальные карточки", "", false, false, true},
         {"actionFinalsTargets", "Распределить по щитам", "", false, false, true},
         {"actionAddTeam", "Добавить команду", "", false, false, false},
         {"actionBuildTeamGrid", "Перестроить сетку", "", false, false, false},
         {"actionTeamsGrid", "Сетка", "", false, false, false},
-        {"actionTeamCards", "Командные карточки", "", false, false, false},
+        {"actionTeamCards", "Командные карточки", "", false, false, true},
         {"actionTeamResults", "Результаты", "", false, false, false},
         {"aboutAction", "О программе", "", false, false, true},
         {"actionCheckUpdate", "Проверить обновление", "", false, false, true},
@@ -511,6 +511,10 @@ void TestMainWindowMenus::printEntriesOpenPreview_data()
     QTest::newRow("judges") << "actionPrintJudges" << 0;
     QTest::newRow("regions") << "actionPrintRegions" << 1;
     QTest::newRow("schedule") << "actionSchedule" << 0;
+    QTest::newRow("score cards") << "actionPrintCards" << 3; // no butts: pairs in entry order
+    QTest::newRow("archer cards") << "actionArcherCard" << 5;
+    QTest::newRow("final cards") << "actionFinalCards" << 5;
+    QTest::newRow("team cards") << "actionTeamCards" << 0;
 }
 
 // Each entry prints the current competition into the print preview.
