@@ -6,6 +6,7 @@
 #include "core/appcontext.h"
 #include "core/database.h"
 #include "core/people/targetallocation.h"
+#include "finals/teamcommands.h"
 #include "mainwindow/competitions/competitioncommands.h"
 #include "mainwindow/databasecommands.h"
 #include "mainwindow/people/archercommands.h"
@@ -132,7 +133,7 @@ MainWindow::~MainWindow()
 // actionImportCompetition, actionImportCSVIanseo), the update check (actionCheckUpdate),
 // the report column options (actionTemplatesOptions), every entry of "Отчеты" (printed
 // documents, the schedule and the workbooks), "Карточки", "Финалы" (bracket seeding,
-// bracket targets and sheets) and "Команды" (team editor, team brackets, grids and cards).
+// bracket targets and sheets) and the printed documents of "Команды" (grids, cards, results).
 void MainWindow::disableUnavailableActions()
 {
     const QList<QAction *> unavailable = {
@@ -144,9 +145,8 @@ void MainWindow::disableUnavailableActions()
         ui->actionPrintJudges,       ui->actionPrintRegions,    ui->actionExcelResults,
         ui->actionExcelTeamResults,  ui->actionSchedule,        ui->actionPrintCards,
         ui->actionArcherCard,        ui->actionFinals,          ui->actionFinals_2,
-        ui->actionFinalCards,        ui->actionFinalsTargets,   ui->actionAddTeam,
-        ui->actionBuildTeamGrid,     ui->actionTeamsGrid,       ui->actionTeamCards,
-        ui->actionTeamResults,
+        ui->actionFinalCards,        ui->actionFinalsTargets,   ui->actionBuildTeamGrid,
+        ui->actionTeamsGrid,         ui->actionTeamCards,       ui->actionTeamResults,
     };
     for (QAction *action : unavailable)
         action->setEnabled(false);
@@ -168,6 +168,12 @@ void MainWindow::installTabViewHooks()
             CompetitionCommands::deleteCompetition(parent, compId);
         return MainTabWidget::CompetitionDeletion{r.deleted, r.nextCurrent};
     };
+    tabWidget->addTeamHook = [](QWidget *parent, int compId, int mix) {
+        return TeamCommands::addTeam(parent, compId, mix);
+    };
+    tabWidget->editTeamHook = [](QWidget *parent, int compId, int teamId) {
+        return TeamCommands::editTeam(parent, compId, teamId);
+    };
 }
 
 // The connections of normal mode; in slave mode none of them exists.
@@ -180,6 +186,8 @@ void MainWindow::connectActions()
     connect(searchShortcut, &QShortcut::activated, this, &MainWindow::showSearch);
     connect(countryGroup, &QActionGroup::triggered, this, &MainWindow::changeCountry);
     connect(tabWidget, &MainTabWidget::competition_changed, this, &MainWindow::competition_changed);
+    connect(ui->actionAddTeam, &QAction::triggered, tabWidget,
+            qOverload<>(&MainTabWidget::addTeam));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

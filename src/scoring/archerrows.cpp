@@ -1,5 +1,6 @@
 #include "scoring/archerrows.h"
 
+#include "core/finals/teampoints.h"
 #include "core/scoring/scorerules.h"
 #include "core/sql.h"
 
@@ -76,11 +77,22 @@ bool deleteArcher(int archerId)
         "DELETE FROM final_add_order WHERE archer_id = ?",
         "DELETE FROM archers WHERE id = ?",
     };
+    // The archer's teams count one member less afterwards.
+    const QList<int> teams = TeamPoints::teamsOfArchers({archerId});
     QSqlDatabase db = QSqlDatabase::database();
     if (!db.transaction())
         qWarning() << "deleteArcher: no transaction" << db.lastError().text();
     for (const char *sql : statements) {
         if (!exec(QString::fromLatin1(sql), {archerId})) {
+            db.rollback();
+            return false;
+        }
+    }
+    if (!teams.isEmpty()) {
+        QVariantList ids;
+        for (int team : teams)
+            ids << team;
+        if (!exec(TeamPoints::recomputeStatement(int(teams.size())), ids)) {
             db.rollback();
             return false;
         }

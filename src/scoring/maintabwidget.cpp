@@ -41,6 +41,8 @@ MainTabWidget::~MainTabWidget()
 {
     qDeleteAll(m_roundTables);
     m_roundTables.clear();
+    qDeleteAll(m_teamRounds);
+    m_teamRounds.clear();
 }
 
 bool MainTabWidget::slaveMode() const
@@ -102,6 +104,7 @@ void MainTabWidget::initUI()
                 qOverload<int, int>(&MainTabWidget::editCompetition));
         connect(archers, &QAbstractItemView::doubleClicked, this, &MainTabWidget::editArcher);
         connect(archers, &Archers::dataChanged, this, &MainTabWidget::archersDataChanged);
+        initTeamUI();
     }
     connect(competitionsList, &QTableWidget::cellClicked, this, &MainTabWidget::selectCompetition);
 }
@@ -197,7 +200,9 @@ void MainTabWidget::recreateCompetition(int id)
     if (m_roundTables.isEmpty())
         results->setRowCount(0);
 
-    // Bracket tables and team stages are built with the eliminations.
+    // Bracket tables are built with the individual eliminations.
+    if (!slaveMode())
+        rebuildTeamStages();
 
     archers->setCompId(id);
     archers->setArchers(archerList);
@@ -369,26 +374,7 @@ void MainTabWidget::deleteArcher()
         m_api->archers(currentCompetition, 0);
     archers->updateData();
     updateTablesData(true, false, false);
-}
-
-// The team commands arrive with the team editor.
-void MainTabWidget::editTeam(QTableWidgetItem *)
-{
-    qDebug() << Q_FUNC_INFO << "not available yet";
-}
-void MainTabWidget::deleteTeam()
-{
-    qDebug() << Q_FUNC_INFO << "not available yet";
-}
-void MainTabWidget::addTeam(int mix)
-{
-    qDebug() << Q_FUNC_INFO << mix << "not available yet";
-}
-void MainTabWidget::addTeam()
-{
-    addTeam(0);
-}
-void MainTabWidget::addMixTeam()
-{
-    addTeam(1);
+    // The archer's teams lost a member (their figures were recomputed with the deletion).
+    if (!slaveMode())
+        updateTeamLists();
 }

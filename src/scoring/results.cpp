@@ -342,14 +342,16 @@ void Results::resultLevelChanged(QTableWidgetItem *item)
     } else if (column >= 3 && column <= R + 2) {
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
-        if (ok)
-            writeRoundTotal(archerId, rounds.at(column - 3), value);
+        if (ok && writeRoundTotal(archerId, rounds.at(column - 3), value))
+            emit roundResultsCorrected(archerId);
     } else if (column >= R + 4 && column <= R + 6 && R > 0) {
         static const char *const names[] = {"nines", "tens", "extra_tens"};
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
-        if (ok)
-            writeCount(archerId, QString::fromLatin1(names[column - R - 4]), rounds.first(), value);
+        if (ok
+            && writeCount(archerId, QString::fromLatin1(names[column - R - 4]), rounds.first(),
+                          value))
+            emit roundResultsCorrected(archerId);
     } else {
         return;
     }

@@ -33,6 +33,10 @@ public:
     // Number of full re-reads so far (for the benchmark of bursts of series).
     int refreshCount() const { return m_refreshCount; }
 
+signals:
+    // A round total or a count of the archer was corrected by hand.
+    void roundResultsCorrected(int archerId);
+
 public slots:
     void resultLevelChanged(QTableWidgetItem *item);
     void headerclicked(int column);

@@ -251,7 +251,7 @@ void TestMainWindowMenus::actions_data()
         {"actionFinals_2", "Финальная сетка", "", false, false, false},
         {"actionFinalCards", "Финальные карточки", "", false, false, false},
         {"actionFinalsTargets", "Распределить по щитам", "", false, false, false},
-        {"actionAddTeam", "Добавить команду", "", false, false, false},
+        {"actionAddTeam", "Добавить команду", "", false, false, true},
         {"actionBuildTeamGrid", "Перестроить сетку", "", false, false, false},
         {"actionTeamsGrid", "Сетка", "", false, false, false},
         {"actionTeamCards", "Командные карточки", "", false, false, false},
