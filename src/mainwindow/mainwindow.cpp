@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/people/targetallocation.h"
 #include "finals/teamcommands.h"
+#include "finals/teamround.h"
 #include "mainwindow/competitions/competitioncommands.h"
 #include "mainwindow/databasecommands.h"
 #include "mainwindow/people/archercommands.h"
@@ -106,6 +107,11 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
 
     statusBar()->addWidget(statusLabel, 0);
 
+    // The team stage tables of the first competition are built with the tab view.
+    MainTabWidget::teamRoundFactory = [](QWidget *parent, int stage,
+                                         int mixed) -> TeamStageTable * {
+        return new TeamRound(parent, stage, mixed);
+    };
     // The tab view picks its current competition while it is built and announces it
     // before anybody listens, so read it back.
     tabWidget = new MainTabWidget(this, api, printReports, statusLabel, &db);

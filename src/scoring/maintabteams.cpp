@@ -124,9 +124,10 @@ void MainTabWidget::rebuildTeamStages()
                 break;
             table->ttype = QString::fromLatin1(kind.key);
             table->compId = currentCompetition;
+            connect(table, &TeamStageTable::writeFailed, this, &MainTabWidget::showTeamError);
             m_teamRounds.append(table);
-            const QString title = s == 1 ? QStringLiteral("Финал ")
-                                         : QStringLiteral("1/%1 Финала ").arg(s);
+            const QString title =
+                s == 1 ? QStringLiteral("Финал ") : QStringLiteral("1/%1 Финала ").arg(s);
             m_teamTabs->insertTab(position++, table, title + QString::fromUtf8(kind.prefix));
         }
     }
@@ -168,12 +169,12 @@ void MainTabWidget::scheduleTeamListRefresh()
     });
 }
 
-void MainTabWidget::showTeamError(const QString &error)
+void MainTabWidget::showTeamError(const QString &message)
 {
-    qWarning() << "team not stored:" << error;
+    qWarning() << message;
     if (m_status) {
         m_status->setStyleSheet(QStringLiteral("color:red"));
-        m_status->setText(QStringLiteral("Команда не сохранена: ") + error);
+        m_status->setText(message);
     }
 }
 
@@ -186,7 +187,7 @@ void MainTabWidget::addTeam(int mix)
     }
     const TeamEdit outcome = addTeamHook(nullptr, currentCompetition, mix);
     if (!outcome.error.isEmpty())
-        showTeamError(outcome.error);
+        showTeamError(QStringLiteral("Команда не сохранена: ") + outcome.error);
     if (!outcome.stored)
         return;
     updateTablesData(false, false, true);
@@ -215,7 +216,7 @@ void MainTabWidget::editTeam(QTableWidgetItem *item)
     }
     const TeamEdit outcome = editTeamHook(nullptr, currentCompetition, id);
     if (!outcome.error.isEmpty())
-        showTeamError(outcome.error);
+        showTeamError(QStringLiteral("Команда не сохранена: ") + outcome.error);
     if (!outcome.stored)
         return;
     updateTablesData(false, false, true);
@@ -233,7 +234,7 @@ void MainTabWidget::deleteTeam()
         const int id = table->teamIdAt(table->currentRow());
         QString error;
         if (id > 0 && !TeamStore::remove(id, &error))
-            showTeamError(error);
+            showTeamError(QStringLiteral("Команда не удалена: ") + error);
     }
     updateTablesData(false, false, true);
 }

@@ -148,7 +148,7 @@ private:
     void updateTeams();
     void updateTeamLists();
     void scheduleTeamListRefresh();
-    void showTeamError(const QString &error);
+    void showTeamError(const QString &message);
 
     QTabWidget *m_personal = nullptr;
     QTabWidget *m_teamTabs = nullptr;

@@ -27,6 +27,8 @@ signals:
     // Asks the tab view to refresh its tables (direct connection: the refresh has run when
     // the emit returns).
     void updateData(bool update_rounds, bool update_finals, bool update_teams);
+    // A change could not be stored; the message says which and why.
+    void writeFailed(const QString &message);
 
 public slots:
     // Stores an edited cell; connected to the table's own cellChanged(int,int).

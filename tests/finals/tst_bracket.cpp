@@ -280,8 +280,8 @@ void TestBracket::tickIntoExistingRowKeepsTarget()
 {
     Progression p(stored({"1 4 1 8 1 0 -", "8 4 1 1 8 0 -", "1 2 2 0 5 0 9a"}));
     QVERIFY(p.setWinner(1, 4, semiAndMedalTargets));
-    QCOMPARE(describe(p.rows()), (QStringList{"1 4 1 8 1 1 -", "8 4 1 1 8 -1 -",
-                                              "1 2 1 0 1 0 9a"}));
+    QCOMPARE(describe(p.rows()),
+             (QStringList{"1 4 1 8 1 1 -", "8 4 1 1 8 -1 -", "1 2 1 0 1 0 9a"}));
     const Changes c = p.changes();
     QVERIFY(c.inserted.isEmpty());
     QCOMPARE(c.updated.size(), 3);
@@ -296,11 +296,11 @@ void TestBracket::medalMatchesAndBronze()
     QVERIFY(p.setWinner(2, 2, semiAndMedalTargets)); // 2 beats 3: 3 takes bronze place 4
     QVERIFY(p.setWinner(3, 1, semiAndMedalTargets)); // bronze: 3 beats 1
     QVERIFY(p.setWinner(2, 1, semiAndMedalTargets)); // gold: 2 beats 4
-    QStringList expected{"1 4 1 8 1 1 -", "8 4 1 1 8 -1 -", "2 4 2 7 2 1 -", "7 4 2 2 7 -1 -",
-                         "3 4 3 6 3 1 -", "6 4 3 3 6 -1 -", "4 4 4 5 4 1 -", "5 4 4 4 5 -1 -",
-                         "1 2 1 4 1 -1 1a", "4 2 1 1 4 1 1b", "2 2 2 3 2 1 2b", "3 2 2 2 3 -1 2a",
+    QStringList expected{"1 4 1 8 1 1 -",   "8 4 1 1 8 -1 -", "2 4 2 7 2 1 -",   "7 4 2 2 7 -1 -",
+                         "3 4 3 6 3 1 -",   "6 4 3 3 6 -1 -", "4 4 4 5 4 1 -",   "5 4 4 4 5 -1 -",
+                         "1 2 1 4 1 -1 1a", "4 2 1 1 4 1 1b", "2 2 2 3 2 1 2b",  "3 2 2 2 3 -1 2a",
                          "4 1 1 2 1 -1 3a", "2 1 1 4 2 1 3b", "1 1 2 3 3 -1 4a", "3 1 2 1 4 1 4b",
-                         "2 0 1 4 1 0 -", "4 0 1 2 2 0 -", "3 0 3 1 3 0 -", "1 0 3 3 4 0 -"};
+                         "2 0 1 4 1 0 -",   "4 0 1 2 2 0 -",  "3 0 3 1 3 0 -",   "1 0 3 3 4 0 -"};
     QCOMPARE(describe(p.rows()), expected);
 
     // A bronze entrant already holding place 4 leaves place 3 to the newcomer.
@@ -325,10 +325,9 @@ void TestBracket::byesMakeNoRows()
     QVERIFY(p.setWinner(1, 1));
     for (const Row &r : p.rows())
         QVERIFY2(r.entrant != 0, qPrintable(describe({r}).join(QString())));
-    QCOMPARE(describe(p.rows()),
-             (QStringList{"1 2 1 0 1 1 -", "2 2 2 3 2 1 -", "3 2 2 2 3 -1 -", "1 1 1 2 1 1 -",
-                          "2 1 1 1 2 -1 -", "3 1 2 0 3 1 -", "1 0 1 2 1 0 -", "2 0 1 1 2 0 -",
-                          "3 0 3 0 3 0 -"}));
+    QCOMPARE(describe(p.rows()), (QStringList{"1 2 1 0 1 1 -", "2 2 2 3 2 1 -", "3 2 2 2 3 -1 -",
+                                              "1 1 1 2 1 1 -", "2 1 1 1 2 -1 -", "3 1 2 0 3 1 -",
+                                              "1 0 1 2 1 0 -", "2 0 1 1 2 0 -", "3 0 3 0 3 0 -"}));
 }
 
 void TestBracket::tickTwiceIsIdempotent_data()
@@ -401,11 +400,10 @@ void TestBracket::untickCascade()
 
     Progression p(rows);
     p.unsetWinner(1, 4);
-    const QStringList expected{"1 4 1 8 1 0 -",   "8 4 1 1 8 0 -",   "2 4 2 7 2 1 -",
-                               "7 4 2 2 7 -1 -",  "3 4 3 6 3 1 -",   "6 4 3 3 6 -1 -",
-                               "4 4 4 5 4 1 -",   "5 4 4 4 5 -1 -",  "4 2 1 0 4 0 1b",
-                               "2 2 2 3 2 1 2b",  "3 2 2 2 3 -1 2a", "2 1 1 0 2 0 3b",
-                               "3 1 2 0 4 0 4b"};
+    const QStringList expected{
+        "1 4 1 8 1 0 -",   "8 4 1 1 8 0 -",  "2 4 2 7 2 1 -",  "7 4 2 2 7 -1 -", "3 4 3 6 3 1 -",
+        "6 4 3 3 6 -1 -",  "4 4 4 5 4 1 -",  "5 4 4 4 5 -1 -", "4 2 1 0 4 0 1b", "2 2 2 3 2 1 2b",
+        "3 2 2 2 3 -1 2a", "2 1 1 0 2 0 3b", "3 1 2 0 4 0 4b"};
     QCOMPARE(describe(p.rows()), expected);
     QStringList removed;
     for (const Row &r : p.changes().removed)
@@ -469,13 +467,13 @@ void TestBracket::untickKeepingRows()
 
 void TestBracket::changesClassifyRows()
 {
-    Progression p(stored({"1 2 1 2 1 0 -", "2 2 1 1 2 0 -", "3 2 2 4 3 0 -", "4 2 2 3 4 0 -",
-                          "9 1 1 0 1 0 -"}));
+    Progression p(stored(
+        {"1 2 1 2 1 0 -", "2 2 1 1 2 0 -", "3 2 2 4 3 0 -", "4 2 2 3 4 0 -", "9 1 1 0 1 0 -"}));
     QVERIFY(p.setWinner(3, 2));
     const Changes c = p.changes();
     QCOMPARE(describe(c.inserted), (QStringList{"3 1 1 9 2 0 -", "4 1 2 0 3 0 -"}));
-    QCOMPARE(describe(c.updated), (QStringList{"3 2 2 4 3 1 -", "4 2 2 3 4 -1 -",
-                                               "9 1 1 3 1 0 -"}));
+    QCOMPARE(describe(c.updated),
+             (QStringList{"3 2 2 4 3 1 -", "4 2 2 3 4 -1 -", "9 1 1 3 1 0 -"}));
     QVERIFY(c.removed.isEmpty());
 }
 

@@ -14,7 +14,8 @@
 #include <QTest>
 
 // The editor's form widgets, by their object names.
-template <class T> T *part(QWidget *editor, const char *name)
+template <class T>
+T *part(QWidget *editor, const char *name)
 {
     T *w = editor->findChild<T *>(QLatin1String(name));
     if (!w)
@@ -73,8 +74,8 @@ void TestTeamEditor::init()
         const char *last, *first;
         int category, gender;
     } archers[] = {
-        {"Алексеев", "Антон", 2, 0},  {"Борисов", "Борис", 2, 0},     {"Васильев", "Виктор", 2, 0},
-        {"Григорьев", "Глеб", 2, 0},  {"Дмитриева", "Дарья", 2, 1},   {"Егорова", "Елена", 2, 1},
+        {"Алексеев", "Антон", 2, 0}, {"Борисов", "Борис", 2, 0},   {"Васильев", "Виктор", 2, 0},
+        {"Григорьев", "Глеб", 2, 0}, {"Дмитриева", "Дарья", 2, 1}, {"Егорова", "Елена", 2, 1},
         {"Жуков", "Захар", 1, 0},
     };
     ids.clear();

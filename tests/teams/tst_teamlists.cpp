@@ -63,7 +63,7 @@ void TestTeamLists::init()
         const char *last;
         int category, gender, shot;
     } archers[] = {
-        {"Алексеев", 2, 0, 10}, {"Борисов", 2, 0, 9}, {"Васильев", 2, 0, 8},
+        {"Алексеев", 2, 0, 10},  {"Борисов", 2, 0, 9}, {"Васильев", 2, 0, 8},
         {"Дмитриева", 2, 1, 10}, {"Егорова", 2, 1, 7}, {"Жуков", 1, 0, 9},
     };
     ids.clear();
@@ -137,13 +137,13 @@ void TestTeamLists::listsAndHeadings()
     fx->addTeam(comp, QStringLiteral("Пара"), 2, 2, {ids["Васильев"], ids["Егорова"]});
     fx->db.exec(QStringLiteral("UPDATE teams SET city = 'Омск' WHERE title = 'Блочники'"));
     auto tabs = makeTabs();
-    QCOMPARE(rowsOf(tabs->teams),
-             (QStringList{QStringLiteral("# Блочный лук - Мужчины"),
-                          QStringLiteral("Блочники|Омск|0|"),
-                          QStringLiteral("# Классический лук - Мужчины"),
-                          QStringLiteral("Мужчины КЛ|Город|57|Алексеев И, Борисов И"),
-                          QStringLiteral("# Классический лук - Женщины"),
-                          QStringLiteral("Женщины КЛ|Город|30|Дмитриева И")}));
+    QCOMPARE(
+        rowsOf(tabs->teams),
+        (QStringList{QStringLiteral("# Блочный лук - Мужчины"), QStringLiteral("Блочники|Омск|0|"),
+                     QStringLiteral("# Классический лук - Мужчины"),
+                     QStringLiteral("Мужчины КЛ|Город|57|Алексеев И, Борисов И"),
+                     QStringLiteral("# Классический лук - Женщины"),
+                     QStringLiteral("Женщины КЛ|Город|30|Дмитриева И")}));
     QCOMPARE(rowsOf(tabs->mixTeams),
              (QStringList{QStringLiteral("# Классический лук - Миксы"),
                           QStringLiteral("Пара|Город|45|Васильев И, Егорова И")}));
@@ -264,9 +264,9 @@ void TestTeamLists::editMovesToMixed()
         static_cast<QDialog *>(w)->accept();
     });
     tabs->editTeam(tabs->teams->item(1, 1));
-    QCOMPARE(fx->db.rows(QStringLiteral("SELECT gender, ttype, points FROM teams WHERE id = ?"),
-                         {team}),
-             QStringList{QStringLiteral("2|m|51")});
+    QCOMPARE(
+        fx->db.rows(QStringLiteral("SELECT gender, ttype, points FROM teams WHERE id = ?"), {team}),
+        QStringList{QStringLiteral("2|m|51")});
     QCOMPARE(fx->db.rows(QStringLiteral("SELECT archer_id FROM team_members WHERE team_id = ? "
                                         "ORDER BY id"),
                          {team}),
@@ -288,8 +288,9 @@ void TestTeamLists::deleteTeam()
                                                       {"competitor", opponent},
                                                       {"pair", 1},
                                                       {"ttype", "t"}});
-        fx->db.insert(QStringLiteral("team_shots"),
-                      {{"comp_id", comp}, {"team_id", team}, {"final", 1}, {"serie", 1}, {"result", 50}});
+        fx->db.insert(
+            QStringLiteral("team_shots"),
+            {{"comp_id", comp}, {"team_id", team}, {"final", 1}, {"serie", 1}, {"result", 50}});
     }
     auto tabs = makeTabs();
     QAction *del = deleteActionOf(tabs->teams);
@@ -314,21 +315,23 @@ void TestTeamLists::deleteTeam()
         const QString column = QLatin1String(table) == QLatin1String("teams")
                                    ? QStringLiteral("id")
                                    : QStringLiteral("team_id");
-        QCOMPARE(fx->db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
-                                  .arg(QLatin1String(table), column),
-                              {gone})
+        QCOMPARE(fx->db
+                     .value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                .arg(QLatin1String(table), column),
+                            {gone})
                      .toInt(),
                  0);
-        QCOMPARE(fx->db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
-                                  .arg(QLatin1String(table), column),
-                              {kept})
+        QCOMPARE(fx->db
+                     .value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                .arg(QLatin1String(table), column),
+                            {kept})
                      .toInt(),
                  1);
     }
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT competitor FROM team_rounds WHERE team_id = ?"),
-                          {kept})
-                 .toInt(),
-             0);
+    QCOMPARE(
+        fx->db.value(QStringLiteral("SELECT competitor FROM team_rounds WHERE team_id = ?"), {kept})
+            .toInt(),
+        0);
     QCOMPARE(rowsOf(tabs->teams).size(), 2);
 }
 

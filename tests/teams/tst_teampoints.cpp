@@ -120,12 +120,11 @@ void TestTeamPoints::follows()
     } else if (verb == QLatin1String("http")) {
         ApiServer server(fx->api.get());
         QVERIFY(server.port() > 0);
-        const QByteArray body = QJsonDocument(QJsonObject{
-                                                  {"serie", shots({{10, 1}, {10, 1}, {10, 1}})}})
-                                    .toJson(QJsonDocument::Compact);
-        const HttpAnswer answer =
-            httpRequest(server.port(), "POST", QStringLiteral("/serie/%1/2/1").arg(archer).toUtf8(),
-                        body);
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{"serie", shots({{10, 1}, {10, 1}, {10, 1}})}})
+                .toJson(QJsonDocument::Compact);
+        const HttpAnswer answer = httpRequest(
+            server.port(), "POST", QStringLiteral("/serie/%1/2/1").arg(archer).toUtf8(), body);
         QVERIFY(answer.ok);
         QCOMPARE(answer.status, 200);
     }

@@ -140,8 +140,7 @@ std::optional<Step> step(int stage, int pair)
 bool Row::operator==(const Row &o) const
 {
     return id == o.id && entrant == o.entrant && stage == o.stage && pair == o.pair
-           && competitor == o.competitor && fn == o.fn && winner == o.winner
-           && target == o.target;
+           && competitor == o.competitor && fn == o.fn && winner == o.winner && target == o.target;
 }
 
 Progression::Progression(const QList<Row> &rows) : m_original(rows), m_rows(rows) {}

@@ -155,10 +155,10 @@ void keepError(const Sql::Transaction &tr, QString *error)
 int insert(const Team &team, QString *error)
 {
     Sql::Transaction tr;
-    QSqlQuery q = tr.query(
-        QStringLiteral(
-            "INSERT INTO teams (comp_id, title, city, category, gender, ttype) VALUES(?,?,?,?,?,?)"),
-        {team.compId, team.title, team.city, team.category, team.gender, team.type()});
+    QSqlQuery q =
+        tr.query(QStringLiteral("INSERT INTO teams (comp_id, title, city, category, gender, ttype) "
+                                "VALUES(?,?,?,?,?,?)"),
+                 {team.compId, team.title, team.city, team.category, team.gender, team.type()});
     const int id = tr.ok() ? q.lastInsertId().toInt() : 0;
     if (tr.ok() && id <= 0)
         tr.fail(QStringLiteral("the new team has no id"));
