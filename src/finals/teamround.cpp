@@ -51,12 +51,11 @@ TeamRound::TeamRound(QWidget *parent, int stage, int mixed) : TeamStageTable(par
     setColumnWidth(SetResultColumn, 80);
     setColumnWidth(IdColumn, 300);
     hideColumn(IdColumn);
-    setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Команда"),
-                               QStringLiteral("Мишень"), QStringLiteral("1"), QStringLiteral("2"),
-                               QStringLiteral("3"), QStringLiteral("4"),
-                               QStringLiteral("Результат сетов"), QStringLiteral("Сумма"),
-                               QStringLiteral("П"), QStringLiteral("Перестрелка"),
-                               QStringLiteral("Победитель")});
+    setHorizontalHeaderLabels(
+        {QStringLiteral("ID"), QStringLiteral("Команда"), QStringLiteral("Мишень"),
+         QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+         QStringLiteral("Результат сетов"), QStringLiteral("Сумма"), QStringLiteral("П"),
+         QStringLiteral("Перестрелка"), QStringLiteral("Победитель")});
     setMinimumWidth(30);
     verticalHeader()->setDefaultSectionSize(17);
     verticalHeader()->hide();
@@ -176,8 +175,7 @@ void TeamRound::updateData2()
         }
         if (sc.sum > 0) {
             setItem(row, SumColumn, new NumberItem(sc.sum));
-            setItem(row, ShootOffColumn,
-                    new QTableWidgetItem(sc.arrows.join(QLatin1Char(','))));
+            setItem(row, ShootOffColumn, new QTableWidgetItem(sc.arrows.join(QLatin1Char(','))));
         }
         ++row;
     }

@@ -6,6 +6,7 @@
 #include "core/appcontext.h"
 #include "core/database.h"
 #include "core/people/targetallocation.h"
+#include "finals/finalscommands.h"
 #include "finals/teamcommands.h"
 #include "finals/teamround.h"
 #include "mainwindow/competitions/competitioncommands.h"
@@ -25,6 +26,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSettings>
 #include <QShortcut>
 #include <QTime>
@@ -107,11 +109,16 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
 
     statusBar()->addWidget(statusLabel, 0);
 
-    // The team stage tables of the first competition are built with the tab view.
-    MainTabWidget::teamRoundFactory = [](QWidget *parent, int stage,
-                                         int mixed) -> TeamStageTable * {
-        return new TeamRound(parent, stage, mixed);
-    };
+    // The tab view lays out the current competition's bracket and team stages while it is
+    // built.
+    if (!m_slave) {
+        MainTabWidget::bracketStageFactory = &FinalsCommands::makeStageTable;
+        MainTabWidget::teamRoundFactory = [](QWidget *parent, int stage,
+                                             int mixed) -> TeamStageTable * {
+            return new TeamRound(parent, stage, mixed);
+        };
+    }
+
     // The tab view picks its current competition while it is built and announces it
     // before anybody listens, so read it back.
     tabWidget = new MainTabWidget(this, api, printReports, statusLabel, &db);
@@ -139,7 +146,7 @@ MainWindow::~MainWindow()
 // actionImportCompetition, actionImportCSVIanseo), the update check (actionCheckUpdate),
 // the report column options (actionTemplatesOptions), every entry of "Отчеты" (printed
 // documents, the schedule and the workbooks), "Карточки", "Финалы" (bracket seeding,
-// bracket targets and sheets) and the printed documents of "Команды" (grids, cards, results).
+// bracket sheets and cards) and the printed documents of "Команды" (grids, cards, results).
 void MainWindow::disableUnavailableActions()
 {
     const QList<QAction *> unavailable = {
@@ -150,9 +157,9 @@ void MainWindow::disableUnavailableActions()
         ui->actionFinalsReport,      ui->actionProtocols,       ui->actionPrintTeams,
         ui->actionPrintJudges,       ui->actionPrintRegions,    ui->actionExcelResults,
         ui->actionExcelTeamResults,  ui->actionSchedule,        ui->actionPrintCards,
-        ui->actionArcherCard,        ui->actionFinals,          ui->actionFinals_2,
-        ui->actionFinalCards,        ui->actionFinalsTargets,   ui->actionBuildTeamGrid,
-        ui->actionTeamsGrid,         ui->actionTeamCards,       ui->actionTeamResults,
+        ui->actionArcherCard,        ui->actionFinals_2,        ui->actionFinalCards,
+        ui->actionBuildTeamGrid,     ui->actionTeamsGrid,       ui->actionTeamCards,
+        ui->actionTeamResults,
     };
     for (QAction *action : unavailable)
         action->setEnabled(false);
@@ -187,6 +194,8 @@ void MainWindow::connectActions()
 {
     connect(ui->actionDisciplines, &QAction::triggered, this, &MainWindow::editDisciplines);
     connect(ui->actionDatabase, &QAction::triggered, this, &MainWindow::changeDatabase);
+    connect(ui->actionFinals, &QAction::triggered, this, &MainWindow::FinalsD);
+    connect(ui->actionFinalsTargets, &QAction::triggered, this, &MainWindow::FinalsTargets);
     connect(this, &MainWindow::dataUpdated, this, &MainWindow::dataUpdatedSlot);
     connect(ui->search, &QLineEdit::textChanged, this, &MainWindow::searchChanged);
     connect(searchShortcut, &QShortcut::activated, this, &MainWindow::showSearch);
@@ -363,4 +372,38 @@ void MainWindow::editDisciplines()
 {
     qDebug() << Q_FUNC_INFO << currentCompetition;
     runDisciplines(this, currentCompetition);
+}
+
+void MainWindow::FinalsD()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << currentCompetition;
+    QString error;
+    switch (FinalsCommands::seedIndividual(currentCompetition, divizions, &error)) {
+    case FinalsCommands::Outcome::Stored:
+        tabWidget->recreateCompetition(currentCompetition);
+        break;
+    case FinalsCommands::Outcome::Failed:
+        QMessageBox::warning(this, QStringLiteral("Заполнение сетки"),
+                             QStringLiteral("Сетка не заполнена, ничего не изменено.\n") + error);
+        break;
+    case FinalsCommands::Outcome::Cancelled:
+        break;
+    }
+}
+
+void MainWindow::FinalsTargets()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << currentCompetition;
+    TargetLayout::Outcome outcome;
+    QString error;
+    if (!FinalsCommands::assignTargets(currentCompetition, divizions, &outcome, &error)) {
+        QMessageBox::warning(this, QStringLiteral("Распределить по щитам"),
+                             QStringLiteral("Мишени не распределены, ничего не изменено.\n")
+                                 + error);
+        return;
+    }
+    statusLabel->setStyleSheet(outcome.pairsWithoutTarget > 0 ? QStringLiteral("color:red")
+                                                              : QString());
+    statusLabel->setText(FinalsCommands::targetsMessage(outcome));
+    tabWidget->updateTablesData(false, true, false);
 }

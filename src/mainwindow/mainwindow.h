@@ -78,6 +78,8 @@ public slots:
     void editDisciplines();
     void changeDatabase();
     void scheduleTemplates();
+    void FinalsD();
+    void FinalsTargets();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -2,8 +2,10 @@
 
 #include "core/api.h"
 #include "core/appcontext.h"
+#include "core/finals/bracket.h"
 #include "scoring/archerrows.h"
 #include "scoring/archers.h"
+#include "scoring/bracketstagetable.h"
 #include "scoring/competitionslist.h"
 #include "scoring/results.h"
 #include "scoring/roundtable.h"
@@ -16,6 +18,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
+
+std::function<BracketStageTable *(QWidget *, int, int, const QJsonArray &)>
+    MainTabWidget::bracketStageFactory;
 
 MainTabWidget::MainTabWidget(QWidget *parent, API *api, PrintReports *reports, QLabel *statusLabel,
                              QSqlDatabase *db)
@@ -43,6 +48,8 @@ MainTabWidget::~MainTabWidget()
     m_roundTables.clear();
     qDeleteAll(m_teamRounds);
     m_teamRounds.clear();
+    qDeleteAll(m_bracketTables);
+    m_bracketTables.clear();
 }
 
 bool MainTabWidget::slaveMode() const
@@ -147,6 +154,8 @@ void MainTabWidget::recreateCompetition(int id)
     for (RoundTable *t : std::as_const(m_roundTables))
         delete t;
     m_roundTables.clear();
+    qDeleteAll(m_bracketTables);
+    m_bracketTables.clear();
 
     results->clear();
     results->compId = id;
@@ -200,9 +209,10 @@ void MainTabWidget::recreateCompetition(int id)
     if (m_roundTables.isEmpty())
         results->setRowCount(0);
 
-    // Bracket tables are built with the individual eliminations.
-    if (!slaveMode())
+    if (!slaveMode()) {
+        buildBracketTabs(id, archerList);
         rebuildTeamStages();
+    }
 
     archers->setCompId(id);
     archers->setArchers(archerList);
@@ -215,6 +225,35 @@ void MainTabWidget::recreateCompetition(int id)
     updateTablesData(true, true, true);
     connect(results, &QTableWidget::itemChanged, results, &Results::resultLevelChanged,
             Qt::UniqueConnection);
+}
+
+// One table per stage of the individual brackets, from the largest stage stored down to the
+// medal matches, after "Результаты".
+void MainTabWidget::buildBracketTabs(int compId, const QJsonArray &archerList)
+{
+    if (!bracketStageFactory)
+        return;
+    const int max = m_competition.value(QLatin1String("max_final")).toVariant().toInt();
+    int position = m_personal->indexOf(results) + 1;
+    for (const int stage : Bracket::stagesFrom(max)) {
+        BracketStageTable *table = bracketStageFactory(this, stage, compId, archerList);
+        connect(table, &BracketStageTable::updateTablesData, this, &MainTabWidget::updateTablesData,
+                Qt::QueuedConnection);
+        connect(table, &BracketStageTable::writeFailed, this, [this](const QString &message) {
+            if (m_status) {
+                m_status->setStyleSheet(QStringLiteral("color:red"));
+                m_status->setText(message);
+            }
+        });
+        m_bracketTables.append(table);
+        m_personal->insertTab(position++, table, Bracket::stageTitle(stage));
+    }
+}
+
+void MainTabWidget::updateFinals()
+{
+    for (BracketStageTable *t : std::as_const(m_bracketTables))
+        t->updateData();
 }
 
 void MainTabWidget::updateTablesData(bool update_rounds, bool update_finals, bool update_teams)

@@ -9,6 +9,7 @@
 
 class API;
 class Archers;
+class BracketStageTable;
 class CompetitionsList;
 class ExcelReports;
 class PrintReports;
@@ -37,6 +38,7 @@ public:
     void setOnlySum(bool onlysum);
 
     const QList<RoundTable *> &roundTables() const { return m_roundTables; }
+    const QList<BracketStageTable *> &bracketTables() const { return m_bracketTables; }
     QTabWidget *personalRounds() const { return m_personal; }
     QTabWidget *teamRounds() const { return m_teamTabs; }
 
@@ -112,6 +114,13 @@ public:
     // first competition's tables while it is constructed: the main window sets it before.
     // Left empty, no team stage tables are built.
     static std::function<TeamStageTable *(QWidget *parent, int stage, int mixed)> teamRoundFactory;
+    // Builds the table of one individual bracket stage. Set by the main window before it
+    // builds the tab view (the constructor already lays out the current competition); the
+    // tab view shows no bracket tabs while it is empty.
+    //   bracketStageFactory = &FinalsCommands::makeStageTable;
+    static std::function<BracketStageTable *(QWidget *parent, int stage, int compId,
+                                             const QJsonArray &archers)>
+        bracketStageFactory;
     // ---------------------------------------------------------------------------------------
 
 signals:
@@ -140,8 +149,8 @@ public slots:
 private:
     void initUI();
     bool slaveMode() const;
-    // Bracket and team stage tables come with the eliminations.
-    void updateFinals() {}
+    void buildBracketTabs(int compId, const QJsonArray &archerList);
+    void updateFinals();
     // Team lists and team stages (maintabteams.cpp).
     void initTeamUI();
     void rebuildTeamStages();
@@ -157,6 +166,7 @@ private:
     QAction *m_publishCompetition = nullptr;
     QAction *m_editCompetition = nullptr;
     QList<RoundTable *> m_roundTables;
+    QList<BracketStageTable *> m_bracketTables;
     PrintReports *m_reports;
     bool m_onlySum = false;
     int m_teams = 0;

@@ -17,8 +17,8 @@ QList<Bracket::Row> readBracket(Sql::Transaction &tr, int compId, const QString 
 {
     QList<Bracket::Row> rows;
     *found = false;
-    QSqlQuery team = tr.query(QStringLiteral("SELECT category, gender FROM teams WHERE id = ?"),
-                              {teamId});
+    QSqlQuery team =
+        tr.query(QStringLiteral("SELECT category, gender FROM teams WHERE id = ?"), {teamId});
     if (!tr.ok() || !team.next())
         return rows;
     *found = true;
@@ -57,10 +57,10 @@ void write(Sql::Transaction &tr, int compId, const QString &ttype, const Bracket
                                "winer = ?, target = ? WHERE id = ?"),
                 {r.pair, r.competitor, r.fn, r.winner, r.target, r.id});
     for (const Bracket::Row &r : c.inserted)
-        tr.exec(QStringLiteral("INSERT INTO team_rounds (comp_id, team_id, round, pair, "
-                               "competitor, fn, winer, target, ttype) VALUES (?,?,?,?,?,?,?,?,?)"),
-                {compId, r.entrant, r.stage, r.pair, r.competitor, r.fn, r.winner, r.target,
-                 ttype});
+        tr.exec(
+            QStringLiteral("INSERT INTO team_rounds (comp_id, team_id, round, pair, "
+                           "competitor, fn, winer, target, ttype) VALUES (?,?,?,?,?,?,?,?,?)"),
+            {compId, r.entrant, r.stage, r.pair, r.competitor, r.fn, r.winner, r.target, ttype});
 }
 
 Outcome finish(Sql::Transaction &tr, QString *error)

@@ -111,9 +111,10 @@ bool seed(int compId, const Request &request, QString *error)
             const QVariantList bracketBinds = kindBinds + QVariantList{b.category, b.gender};
             if (!request.clear)
                 clearTeams(tr, compId, ofBracket, bracketBinds);
-            const QList<int> ranked = readIds(
-                tr, QStringLiteral("SELECT id FROM teams WHERE ") + ofBracket + QLatin1String(kOrder),
-                bracketBinds);
+            const QList<int> ranked = readIds(tr,
+                                              QStringLiteral("SELECT id FROM teams WHERE ")
+                                                  + ofBracket + QLatin1String(kOrder),
+                                              bracketBinds);
             for (const Bracket::Seeded &s : Bracket::seedBracket(ranked, b.pairs))
                 tr.exec(insert,
                         {compId, s.id, b.pairs, 0, s.seed, request.ttype, s.pair, s.competitor});

@@ -1,0 +1,132 @@
+#include "core/finals/individualprogress.h"
+
+#include "core/finals/bracket.h"
+#include "core/sql.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+
+namespace IndividualProgress {
+
+namespace {
+
+// The condition that picks an archer's bracket out of rows joined with `archers` as `alias`.
+struct BracketFilter
+{
+    int category = 0;
+    int gender = 0;
+    bool merged = false;
+
+    QString sql(const QString &column) const
+    {
+        return merged ? QStringLiteral(" AND %1.category = ?").arg(column)
+                      : QStringLiteral(" AND %1.category = ? AND %1.gender = ?").arg(column);
+    }
+    QVariantList binds() const
+    {
+        return merged ? QVariantList{category} : QVariantList{category, gender};
+    }
+};
+
+} // namespace
+
+void setWinner(Sql::Transaction &t, int compId, int archerId, int stage, bool winner, bool keepRows)
+{
+    qDebug() << Q_FUNC_INFO << "archer_id:" << archerId << "winner:" << winner << "final:" << stage
+             << "keep rows:" << keepRows;
+    QSqlQuery who = t.query(QStringLiteral("SELECT a.category, a.gender, d.one_gender"
+                                           " FROM archers a LEFT JOIN divizions d"
+                                           " ON d.id = a.category WHERE a.id = ?"),
+                            {archerId});
+    if (!t.ok() || !who.next())
+        return; // an archer without a row has no bracket
+    BracketFilter bracket;
+    bracket.category = who.value(0).toInt();
+    bracket.gender = who.value(1).toInt();
+    bracket.merged = who.value(2).toInt() == 1;
+    qDebug() << "category: " << bracket.category << "gender: " << bracket.gender;
+
+    QSqlQuery read = t.query(
+        QStringLiteral("SELECT f.id, f.archer_id, f.final, f.pair, f.competitor, f.fn,"
+                       " f.winer, f.target FROM finals f JOIN archers a ON a.id = f.archer_id"
+                       " WHERE f.comp_id = ?")
+            + bracket.sql(QStringLiteral("a")) + QStringLiteral(" ORDER BY f.id"),
+        QVariantList{compId} + bracket.binds());
+    if (!t.ok())
+        return;
+    QList<Bracket::Row> rows;
+    while (read.next()) {
+        Bracket::Row r;
+        r.id = read.value(0).toLongLong();
+        r.entrant = read.value(1).toInt();
+        r.stage = read.value(2).toInt();
+        r.pair = read.value(3).toInt();
+        r.competitor = read.value(4).toInt();
+        r.fn = read.value(5).toInt();
+        r.winner = read.value(6).toInt();
+        r.target = read.value(7).toString();
+        rows.append(r);
+    }
+
+    Bracket::Progression progression(rows);
+    if (winner) {
+        Bracket::TargetLists targets;
+        QSqlQuery lists = t.query(
+            QStringLiteral("SELECT final, target FROM final_targets WHERE comp_id = ?")
+                + bracket.sql(QStringLiteral("final_targets")) + QStringLiteral(" ORDER BY id"),
+            QVariantList{compId} + bracket.binds());
+        if (!t.ok())
+            return;
+        while (lists.next())
+            targets[lists.value(0).toInt()].append(lists.value(1).toString());
+        if (!progression.setWinner(archerId, stage, targets))
+            return;
+    } else {
+        progression.unsetWinner(archerId, stage, keepRows);
+    }
+
+    const Bracket::Changes changes = progression.changes();
+    for (const Bracket::Row &r : changes.removed) {
+        t.exec(QStringLiteral("DELETE FROM finals WHERE id = ?"), {r.id});
+        t.exec(QStringLiteral("UPDATE final_targets SET archer_id = 0"
+                              " WHERE comp_id = ? AND final = ? AND archer_id = ?"),
+               {compId, r.stage, r.entrant});
+    }
+    for (const Bracket::Row &r : changes.updated) {
+        t.exec(QStringLiteral("UPDATE finals SET pair = ?, competitor = ?, fn = ?, winer = ?,"
+                              " target = ? WHERE id = ?"),
+               {r.pair, r.competitor, r.fn, r.winner, r.target, r.id});
+    }
+    for (const Bracket::Row &r : changes.inserted) {
+        t.exec(QStringLiteral("INSERT INTO finals (comp_id, archer_id, final, pair, competitor,"
+                              " fn, winer, target) VALUES (?,?,?,?,?,?,?,?)"),
+               {compId, r.entrant, r.stage, r.pair, r.competitor, r.fn, r.winner, r.target});
+    }
+    for (const Bracket::Occupation &o : changes.occupied) {
+        if (o.target.isEmpty())
+            continue;
+        QString sql = QStringLiteral("UPDATE final_targets SET archer_id = ?"
+                                     " WHERE comp_id = ? AND final = ? AND target = ?")
+                      + bracket.sql(QStringLiteral("final_targets"));
+        QVariantList binds = QVariantList{o.entrant, compId, o.stage, o.target} + bracket.binds();
+        if (o.pair > 0) {
+            sql += QStringLiteral(" AND pair = ?");
+            binds.append(o.pair);
+        }
+        t.exec(sql, binds);
+    }
+}
+
+bool setWinner(int compId, int archerId, int stage, bool winner, bool keepRows, QString *error)
+{
+    Sql::Transaction t;
+    setWinner(t, compId, archerId, stage, winner, keepRows);
+    if (t.commit())
+        return true;
+    qWarning() << "bracket progression not stored:" << t.error();
+    if (error)
+        *error = t.error();
+    return false;
+}
+
+} // namespace IndividualProgress

@@ -1,0 +1,160 @@
+#include "finals/matchdelegates.h"
+
+#include "core/sql.h"
+#include "finals/final.h"
+#include "scoring/serieedit.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QSqlQuery>
+
+namespace {
+
+// The editor hands back what was typed once the operator leaves its last field.
+void commitOnFinish(QStyledItemDelegate *delegate, SerieEdit *editor)
+{
+    QObject::connect(editor, &SerieEdit::finished, delegate, [delegate, editor] {
+        if (Final *table = stageTableOf(editor))
+            table->setFocus(Qt::OtherFocusReason);
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    });
+}
+
+int archerOf(const QModelIndex &index)
+{
+    return index.sibling(index.row(), Final::IdColumn).data().toString().toInt();
+}
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+} // namespace
+
+Final *stageTableOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *t = qobject_cast<Final *>(w))
+            return t;
+    }
+    return nullptr;
+}
+
+FinalSerieDelegate::FinalSerieDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+void FinalSerieDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+QWidget *FinalSerieDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                          const QModelIndex &index) const
+{
+    qDebug() << Q_FUNC_INFO << index;
+    Final *table = stageTableOf(parent);
+    if (!index.isValid() || !table)
+        return nullptr;
+    const int archer = archerOf(index);
+    if (archer == 0)
+        return nullptr; // a heading row
+    qDebug() << "archer" << archer << "serie" << index.column() - 2;
+    auto *editor = new SerieEdit(parent, 2, 1, 1, 0);
+    editor->field(0)->setText(index.data().toString());
+    editor->archerId = archer;
+    editor->serie = index.column() - 2;
+    editor->round = table->stage;
+    editor->setAutoFillBackground(true);
+    editor->field(0)->setSelection(0, 3);
+    commitOnFinish(const_cast<FinalSerieDelegate *>(this), editor);
+    qDebug() << Q_FUNC_INFO << " return" << editor << editor->count();
+    return editor;
+}
+
+void FinalSerieDelegate::setEditorData(QWidget *, const QModelIndex &) const
+{
+    // Filled when created: the view must not overwrite what the operator is typing.
+}
+
+void FinalSerieDelegate::setModelData(QWidget *w, QAbstractItemModel *model,
+                                      const QModelIndex &index) const
+{
+    qDebug() << now() << Q_FUNC_INFO << index;
+    auto *editor = qobject_cast<SerieEdit *>(w);
+    if (!editor || !index.isValid())
+        return;
+    // The table's change handler stores the end and moves on to the next one.
+    model->setData(index, editor->field(0)->text(), Qt::EditRole);
+}
+
+DuelDelegate::DuelDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+void DuelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+QWidget *DuelDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                    const QModelIndex &index) const
+{
+    qDebug() << now() << Q_FUNC_INFO << "serie " << index.column() - 2;
+    Final *table = stageTableOf(parent);
+    const int archer = archerOf(index);
+    if (!index.isValid() || !table || archer == 0)
+        return nullptr;
+    auto *editor = new SerieEdit(parent, 2, 3, 0, 0);
+    editor->archerId = archer;
+    editor->serie = index.column() - 2;
+    editor->round = table->stage;
+    QSqlQuery q = Sql::prepared(
+        QStringLiteral("SELECT result FROM final_shots WHERE comp_id = ? AND archer_id = ? AND"
+                       " final = ? AND serie > 5 ORDER BY id"),
+        {table->compId, archer, table->stage});
+    Sql::run(q);
+    for (int i = 0; i < 3 && q.next(); ++i)
+        editor->setEdit(i, q.value(0).toInt());
+    editor->setAutoFillBackground(true);
+    editor->field(0)->setSelection(0, 3);
+    commitOnFinish(const_cast<DuelDelegate *>(this), editor);
+    return editor;
+}
+
+void DuelDelegate::setEditorData(QWidget *, const QModelIndex &) const
+{
+    // Filled from the stored arrows when created.
+}
+
+void DuelDelegate::setModelData(QWidget *w, QAbstractItemModel *model,
+                                const QModelIndex &index) const
+{
+    qDebug() << now() << Q_FUNC_INFO;
+    auto *editor = qobject_cast<SerieEdit *>(w);
+    Final *table = stageTableOf(w);
+    if (!editor || !table)
+        return;
+    // Every stored arrow of the archer in the stage is replaced by the fields' values.
+    Sql::Transaction t;
+    t.exec(QStringLiteral("DELETE FROM final_shots WHERE comp_id = ? AND archer_id = ? AND"
+                          " final = ? AND serie > 5"),
+           {table->compId, editor->archerId, table->stage});
+    QStringList stored;
+    for (int i = 0; i < 3; ++i) {
+        const int v = editor->getEdit(i);
+        qDebug() << "serie0" << editor->serie << v;
+        if (v == -1)
+            continue;
+        t.exec(QStringLiteral("INSERT INTO final_shots (comp_id, archer_id, final, serie, result)"
+                              " VALUES (?,?,?,?,?)"),
+               {table->compId, editor->archerId, table->stage, editor->serie, v});
+        stored << QString::number(v);
+    }
+    if (!t.commit()) {
+        emit table->writeFailed(QStringLiteral("Перестрелка не сохранена: ") + t.error());
+        return;
+    }
+    qDebug() << "sum:" << stored << stored.join(QLatin1Char(','));
+    model->setData(index, stored.join(QLatin1Char(',')), Qt::EditRole);
+}
