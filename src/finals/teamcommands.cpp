@@ -1,9 +1,13 @@
 #include "finals/teamcommands.h"
 
+#include "core/finals/teamseeding.h"
 #include "core/finals/teamstore.h"
 #include "finals/addteam.h"
+#include "finals/finals.h"
 #include "ui_addteam.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDebug>
 
 namespace TeamCommands {
@@ -54,6 +58,34 @@ MainTabWidget::TeamEdit editTeam(QWidget *parent, int compId, int teamId)
     MainTabWidget::TeamEdit outcome;
     outcome.stored = TeamStore::update(team, &outcome.error);
     return outcome;
+}
+
+SeedOutcome seedTeams(int compId, const QList<DivizionRecord> &divisions, QString *error)
+{
+    QList<int> divisionIds;
+    for (const DivizionRecord &d : divisions) {
+        if (!d.value(QStringLiteral("id")).isEmpty())
+            divisionIds << d.value(QStringLiteral("id")).toInt();
+    }
+    QHash<int, QHash<int, int>> counts;
+    for (const TeamSeeding::Group &g : TeamSeeding::groups(compId, divisionIds))
+        counts[g.category][g.gender] = g.count;
+
+    Finals dialog(counts, true, nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return SeedOutcome::Cancelled;
+
+    TeamSeeding::Request request;
+    request.ttype = dialog.teamType->currentIndex() == 1 ? QStringLiteral("m") : QStringLiteral("t");
+    request.oneRound = dialog.oneRound->isChecked();
+    request.clear = dialog.clearData->isChecked();
+    qDebug() << "ttype:" << request.ttype << request.oneRound;
+    for (int k = 0; k < dialog.rows().size(); ++k) {
+        if (dialog.isChecked(k))
+            request.brackets.append(
+                {dialog.rows().at(k).category, dialog.rows().at(k).gender, dialog.pairsOf(k)});
+    }
+    return TeamSeeding::seed(compId, request, error) ? SeedOutcome::Stored : SeedOutcome::Failed;
 }
 
 } // namespace TeamCommands

@@ -158,8 +158,7 @@ void MainWindow::disableUnavailableActions()
         ui->actionPrintJudges,       ui->actionPrintRegions,    ui->actionExcelResults,
         ui->actionExcelTeamResults,  ui->actionSchedule,        ui->actionPrintCards,
         ui->actionArcherCard,        ui->actionFinals_2,        ui->actionFinalCards,
-        ui->actionBuildTeamGrid,     ui->actionTeamsGrid,       ui->actionTeamCards,
-        ui->actionTeamResults,
+        ui->actionTeamsGrid,         ui->actionTeamCards,       ui->actionTeamResults,
     };
     for (QAction *action : unavailable)
         action->setEnabled(false);
@@ -203,6 +202,7 @@ void MainWindow::connectActions()
     connect(tabWidget, &MainTabWidget::competition_changed, this, &MainWindow::competition_changed);
     connect(ui->actionAddTeam, &QAction::triggered, tabWidget,
             qOverload<>(&MainTabWidget::addTeam));
+    connect(ui->actionBuildTeamGrid, &QAction::triggered, this, &MainWindow::TeamsD);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -406,4 +406,21 @@ void MainWindow::FinalsTargets()
                                                               : QString());
     statusLabel->setText(FinalsCommands::targetsMessage(outcome));
     tabWidget->updateTablesData(false, true, false);
+}
+
+void MainWindow::TeamsD()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << currentCompetition;
+    QString error;
+    switch (TeamCommands::seedTeams(currentCompetition, divizions, &error)) {
+    case TeamCommands::SeedOutcome::Stored:
+        tabWidget->recreateCompetition(currentCompetition);
+        break;
+    case TeamCommands::SeedOutcome::Failed:
+        QMessageBox::warning(this, QStringLiteral("Перестроить сетку"),
+                             QStringLiteral("Сетка не построена, ничего не изменено.\n") + error);
+        break;
+    case TeamCommands::SeedOutcome::Cancelled:
+        break;
+    }
 }

@@ -79,6 +79,7 @@ public slots:
     void changeDatabase();
     void scheduleTemplates();
     void FinalsD();
+    void TeamsD();
     void FinalsTargets();
 
 protected:

@@ -252,7 +252,7 @@ void TestMainWindowMenus::actions_data()
         {"actionFinalCards", "Финальные карточки", "", false, false, false},
         {"actionFinalsTargets", "Распределить по щитам", "", false, false, true},
         {"actionAddTeam", "Добавить команду", "", false, false, true},
-        {"actionBuildTeamGrid", "Перестроить сетку", "", false, false, false},
+        {"actionBuildTeamGrid", "Перестроить сетку", "", false, false, true},
         {"actionTeamsGrid", "Сетка", "", false, false, false},
         {"actionTeamCards", "Командные карточки", "", false, false, false},
         {"actionTeamResults", "Результаты", "", false, false, false},
