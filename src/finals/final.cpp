@@ -42,6 +42,9 @@ Final::Final(QWidget *parent, int stage, int)
     for (int c = FirstEndColumn; c <= LastEndColumn; ++c)
         setColumnWidth(c, 30);
     setColumnWidth(ShootOffColumn, 70);
+    // The box and set result columns as wide as their headers.
+    for (const int c : {int(DuelColumn), int(SetResultColumn)})
+        setColumnWidth(c, horizontalHeader()->sectionSizeHint(c) + 10);
     setMinimumWidth(30);
     verticalHeader()->setDefaultSectionSize(17);
     verticalHeader()->hide();

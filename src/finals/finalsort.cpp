@@ -59,7 +59,8 @@ FinalSort::FinalSort(const QList<QList<Seeding::Entrant>> &groups, QWidget *pare
             ++row;
         }
     }
-    // Below the group boxes.
+    // Below the group boxes, which keep their own height.
+    outer->addStretch(1);
     outer->addWidget(buttons);
 }
 

@@ -410,6 +410,9 @@ void TestBracket::untickCascade()
         removed << QStringLiteral("%1@%2").arg(r.entrant).arg(r.stage);
     removed.sort();
     QCOMPARE(removed, (QStringList{"1@1", "1@2", "4@1"}));
+    QCOMPARE(describe(p.changes().updated),
+             (QStringList{"1 4 1 8 1 0 -", "8 4 1 1 8 0 -", "4 2 1 0 4 0 1b", "2 1 1 0 2 0 3b",
+                          "3 1 2 0 4 0 4b"}));
 
     // Ticking A again puts him back against C, who waits in the same semifinal.
     QVERIFY(p.setWinner(1, 4, semiAndMedalTargets));
@@ -457,6 +460,7 @@ void TestBracket::untickKeepingRows()
     const Changes c = p.changes();
     QVERIFY(c.removed.isEmpty());
     QVERIFY(c.inserted.isEmpty());
+    QCOMPARE(c.updated.size(), 4); // 1 and 8 in the 1/4 stage, 1 and 4 in the semifinal
     for (const Row &r : p.rows()) {
         if (r.stage == 2 || r.entrant == 1 || r.entrant == 8)
             QCOMPARE(r.winner, 0);

@@ -5,6 +5,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/people/editdivizions.h"
 #include "scoring/archers.h"
+#include "scoring/bracketstagetable.h"
 #include "scoring/competitionslist.h"
 #include "scoring/maintabwidget.h"
 #include "scoring/roundtable.h"
@@ -58,6 +59,7 @@ private slots:
     void tabViewReachesDialogs();
     void registerUpdate();
     void divisionRenameReachesTables();
+    void finalsEntriesSeedAndLayOut();
     void slaveWindow();
 
 private:
@@ -438,6 +440,35 @@ void TestMainWindowMenus::commandsOpenTheirDialogs_data()
                                         << "ScheduleTemplates";
     QTest::newRow("about") << "aboutAction"
                            << "About";
+}
+
+void TestMainWindowMenus::finalsEntriesSeedAndLayOut()
+{
+    // "Заполнить сетку" seeds the brackets and shows their stage; "Распределить по щитам"
+    // gives the pairs butts and says how many got none.
+    const TestDatabase::Sample sample = seedSample();
+    auto w = openWindow();
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE archers SET target = '3a' WHERE id = ?"));
+    q.addBindValue(sample.archerIds.at(0));
+    QVERIFY(q.exec());
+    bool shown = false;
+    whenShown(QStringLiteral("Finals"), [&](QWidget *d) {
+        shown = true;
+        qobject_cast<QDialog *>(d)->accept();
+    });
+    action(*w, "actionFinals")->trigger();
+    QVERIFY(shown);
+    QTabWidget *personal = w->tabWidget->personalRounds();
+    QCOMPARE(personal->tabText(personal->count() - 1), QStringLiteral("Финал"));
+    QCOMPARE(w->tabWidget->bracketTables().size(), 1);
+    // Four brackets of one pair; only Иванов's butt 3 is there to take.
+    action(*w, "actionFinalsTargets")->trigger();
+    QCOMPARE(w->statusLabel->text(),
+             QStringLiteral("Пары распределены по щитам: 1, без щита осталось пар: 3"));
+    QTableWidget *final = w->tabWidget->bracketTables().first();
+    QCOMPARE(final->item(rowOf(final, sample.archerIds.at(0)), 2)->text(), QStringLiteral("3a"));
+    QCOMPARE(final->item(rowOf(final, sample.archerIds.at(1)), 2)->text(), QStringLiteral("3b"));
 }
 
 void TestMainWindowMenus::commandsOpenTheirDialogs()

@@ -156,7 +156,12 @@ const Row *Progression::find(int entrant, int stage) const
 
 Row *Progression::findRow(int entrant, int stage)
 {
-    return const_cast<Row *>(find(entrant, stage));
+    // Non-const iteration: the rows detach from the original ones before they are changed.
+    for (Row &r : m_rows) {
+        if (r.entrant == entrant && r.stage == stage)
+            return &r;
+    }
+    return nullptr;
 }
 
 Row *Progression::firstInPair(int stage, int pair, int except)

@@ -49,9 +49,9 @@ void setWinner(Sql::Transaction &t, int compId, int archerId, int stage, bool wi
     QSqlQuery read = t.query(
         QStringLiteral("SELECT f.id, f.archer_id, f.final, f.pair, f.competitor, f.fn,"
                        " f.winer, f.target FROM finals f JOIN archers a ON a.id = f.archer_id"
-                       " WHERE f.comp_id = ?")
+                       " WHERE f.comp_id = ? AND f.final <= ?")
             + bracket.sql(QStringLiteral("a")) + QStringLiteral(" ORDER BY f.id"),
-        QVariantList{compId} + bracket.binds());
+        QVariantList{compId, stage} + bracket.binds());
     if (!t.ok())
         return;
     QList<Bracket::Row> rows;
@@ -71,10 +71,12 @@ void setWinner(Sql::Transaction &t, int compId, int archerId, int stage, bool wi
     Bracket::Progression progression(rows);
     if (winner) {
         Bracket::TargetLists targets;
+        // The next stage's list, and the medal matches' for a semifinal loser.
         QSqlQuery lists = t.query(
-            QStringLiteral("SELECT final, target FROM final_targets WHERE comp_id = ?")
+            QStringLiteral("SELECT final, target FROM final_targets WHERE comp_id = ? AND"
+                           " final IN (?, 1)")
                 + bracket.sql(QStringLiteral("final_targets")) + QStringLiteral(" ORDER BY id"),
-            QVariantList{compId} + bracket.binds());
+            QVariantList{compId, Bracket::nextStage(stage)} + bracket.binds());
         if (!t.ok())
             return;
         while (lists.next())
