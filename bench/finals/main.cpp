@@ -175,7 +175,8 @@ int main(int argc, char **argv)
     if (normal)
         QSqlQuery(QStringLiteral("PRAGMA synchronous=NORMAL"));
     out << "database: " << file
-        << (normal ? " (WAL, synchronous=NORMAL)" : " (as the program opens it: WAL, synchronous=FULL)")
+        << (normal ? " (WAL, synchronous=NORMAL)"
+                   : " (as the program opens it: WAL, synchronous=FULL)")
         << "\n";
 
     QList<DivizionRecord> divisions;
@@ -276,7 +277,8 @@ int main(int argc, char **argv)
     const Group g = groups.first();
     const QString snapshotFinals = QStringLiteral("finals_copy");
     QSqlQuery(QStringLiteral("DROP TABLE IF EXISTS %1").arg(snapshotFinals));
-    must(QSqlQuery().exec(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM finals").arg(snapshotFinals)),
+    must(QSqlQuery().exec(
+             QStringLiteral("CREATE TABLE %1 AS SELECT * FROM finals").arg(snapshotFinals)),
          "copy");
     QList<Bracket::Changes> perTick;
     const QList<QPair<int, int>> ticks = ticksOf(bracketRows(comp, g), &perTick);
@@ -328,8 +330,7 @@ int main(int argc, char **argv)
             for (const Bracket::Row &r : c.inserted) {
                 tx.exec(QStringLiteral("INSERT INTO finals (comp_id, archer_id, final, pair,"
                                        " competitor, fn, winer, target) VALUES (?,?,?,?,?,?,?,?)"),
-                        {comp, r.entrant, r.stage, r.pair, r.competitor, r.fn, r.winner,
-                         r.target});
+                        {comp, r.entrant, r.stage, r.pair, r.competitor, r.fn, r.winner, r.target});
             }
             for (const Bracket::Occupation &o : c.occupied) {
                 if (!o.target.isEmpty())

@@ -76,7 +76,8 @@ SeedOutcome seedTeams(int compId, const QList<DivizionRecord> &divisions, QStrin
         return SeedOutcome::Cancelled;
 
     TeamSeeding::Request request;
-    request.ttype = dialog.teamType->currentIndex() == 1 ? QStringLiteral("m") : QStringLiteral("t");
+    request.ttype =
+        dialog.teamType->currentIndex() == 1 ? QStringLiteral("m") : QStringLiteral("t");
     request.oneRound = dialog.oneRound->isChecked();
     request.clear = dialog.clearData->isChecked();
     qDebug() << "ttype:" << request.ttype << request.oneRound;

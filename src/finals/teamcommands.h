@@ -21,7 +21,6 @@ enum class SeedOutcome { Cancelled, Stored, Failed };
 // Seeds team or mixed-team brackets: asks in "Заполнение сетки" (team mode) which kind, which
 // brackets at which stage, or one round for all, and stores the choice in one transaction.
 // Cancel writes nothing. `divisions` in display order.
-SeedOutcome seedTeams(int compId, const QList<DivizionRecord> &divisions,
-                      QString *error = nullptr);
+SeedOutcome seedTeams(int compId, const QList<DivizionRecord> &divisions, QString *error = nullptr);
 
 } // namespace TeamCommands

@@ -9,6 +9,7 @@
 #include "scoring/competitionslist.h"
 #include "scoring/results.h"
 #include "scoring/roundtable.h"
+#include "scoring/teamstagetable.h"
 
 #include <QAction>
 #include <QDebug>

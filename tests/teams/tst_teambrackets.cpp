@@ -61,17 +61,16 @@ void TestTeamBrackets::cleanup()
 int TestTeamBrackets::team(const QString &title, int category, int gender, int points, int tens,
                            int extras, int nines)
 {
-    const int id = fx->db.insert(QStringLiteral("teams"),
-                                 {{"comp_id", comp},
-                                  {"title", title},
-                                  {"city", ""},
-                                  {"category", category},
-                                  {"gender", gender},
-                                  {"ttype", gender == 2 ? "m" : "t"},
-                                  {"points", points},
-                                  {"tens", tens},
-                                  {"extras", extras},
-                                  {"nines", nines}});
+    const int id = fx->db.insert(QStringLiteral("teams"), {{"comp_id", comp},
+                                                           {"title", title},
+                                                           {"city", ""},
+                                                           {"category", category},
+                                                           {"gender", gender},
+                                                           {"ttype", gender == 2 ? "m" : "t"},
+                                                           {"points", points},
+                                                           {"tens", tens},
+                                                           {"extras", extras},
+                                                           {"nines", nines}});
     m_titles.insert(id, title);
     m_ids.insert(title, id);
     return id;
@@ -98,9 +97,9 @@ QStringList TestTeamBrackets::bracket(const QString &ttype, int upTo)
 void TestTeamBrackets::tick(const QString &title, int stage)
 {
     QString error;
-    QCOMPARE(TeamProgression::setWinner(comp, QStringLiteral("t"), m_ids.value(title), stage,
-                                        &error),
-             TeamProgression::Outcome::Changed);
+    QCOMPARE(
+        TeamProgression::setWinner(comp, QStringLiteral("t"), m_ids.value(title), stage, &error),
+        TeamProgression::Outcome::Changed);
 }
 
 // Fixture of the seeding rows: recurve men M1..M6 (600..100 points), recurve women W1..W3,
@@ -165,9 +164,10 @@ void TestTeamBrackets::seeding()
         rows.sort();
     }
     QCOMPARE(got, rows);
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT team_final_type FROM comp_final_set "
-                                         "WHERE comp_id = ?"),
-                          {comp})
+    QCOMPARE(fx->db
+                 .value(QStringLiteral("SELECT team_final_type FROM comp_final_set "
+                                       "WHERE comp_id = ?"),
+                        {comp})
                  .toInt(),
              oneRound ? 1 : 0);
     // The other kind is never touched.
@@ -257,12 +257,14 @@ void TestTeamBrackets::reseedingKeepsOtherBrackets()
                                                        "0/1/1 W1 vs W2 0", "0/1/2 W2 vs W1 0"}
                                          : QStringList{}));
     // The men's old end scores are gone with their entries.
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT COUNT(*) FROM team_shots ts INNER JOIN teams t "
-                                         "ON t.id = ts.team_id WHERE t.gender = 0"))
+    QCOMPARE(fx->db
+                 .value(QStringLiteral("SELECT COUNT(*) FROM team_shots ts INNER JOIN teams t "
+                                       "ON t.id = ts.team_id WHERE t.gender = 0"))
                  .toInt(),
              0);
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT COUNT(*) FROM team_shots ts INNER JOIN teams t "
-                                         "ON t.id = ts.team_id WHERE t.gender = 1"))
+    QCOMPARE(fx->db
+                 .value(QStringLiteral("SELECT COUNT(*) FROM team_shots ts INNER JOIN teams t "
+                                       "ON t.id = ts.team_id WHERE t.gender = 1"))
                  .toInt(),
              womenKept ? 2 : 0);
     if (womenKept)
@@ -271,8 +273,9 @@ void TestTeamBrackets::reseedingKeepsOtherBrackets()
                      "t ON t.id = tr.team_id WHERE t.gender = 1 ORDER BY tr.id")),
                  women);
     QCOMPARE(bracket(QStringLiteral("m")), mixedRows);
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT COUNT(*) FROM team_shots ts INNER JOIN teams t "
-                                         "ON t.id = ts.team_id WHERE t.gender = 2"))
+    QCOMPARE(fx->db
+                 .value(QStringLiteral("SELECT COUNT(*) FROM team_shots ts INNER JOIN teams t "
+                                       "ON t.id = ts.team_id WHERE t.gender = 2"))
                  .toInt(),
              2);
 }
@@ -317,11 +320,9 @@ void TestTeamBrackets::failureWritesNothing()
     TeamSeeding::Request request;
     request.brackets = {{2, 0, 2}};
     QVERIFY(TeamSeeding::seed(comp, request));
-    fx->db.insert(QStringLiteral("team_shots"), {{"comp_id", comp},
-                                                 {"team_id", m_ids["M1"]},
-                                                 {"final", 2},
-                                                 {"serie", 1},
-                                                 {"result", 55}});
+    fx->db.insert(
+        QStringLiteral("team_shots"),
+        {{"comp_id", comp}, {"team_id", m_ids["M1"]}, {"final", 2}, {"serie", 1}, {"result", 55}});
     fx->db.exec(failTrigger(event, QStringLiteral("refused")));
     const QString before = fx->db.dump();
     QString error;
@@ -368,13 +369,11 @@ void TestTeamBrackets::fromEighthsToPlacings()
     const QStringList stage8 = bracket(QStringLiteral("t"), 8).mid(0, 16);
     QCOMPARE(stage8.size(), 16);
     const QStringList decided{
-        "4/1/1 T01 vs T09 1", "4/1/8 T09 vs T01 -1", "4/2/2 T02 vs T07 -1",
-        "4/2/7 T07 vs T02 1", "4/3/3 T03 vs T06 1",  "4/3/6 T06 vs T03 -1",
-        "4/4/4 T04 vs T05 -1", "4/4/5 T05 vs T04 1", "2/1/1 T01 vs T05 -1",
-        "2/1/4 T05 vs T01 1", "2/2/2 T07 vs T03 -1", "2/2/3 T03 vs T07 1",
-        "1/1/1 T05 vs T03 -1", "1/1/2 T03 vs T05 1", "1/2/3 T01 vs T07 -1",
-        "1/2/4 T07 vs T01 1", "0/1/1 T03 vs T05 0",  "0/1/2 T05 vs T03 0",
-        "0/3/3 T07 vs T01 0",  "0/3/4 T01 vs T07 0"};
+        "4/1/1 T01 vs T09 1",  "4/1/8 T09 vs T01 -1", "4/2/2 T02 vs T07 -1", "4/2/7 T07 vs T02 1",
+        "4/3/3 T03 vs T06 1",  "4/3/6 T06 vs T03 -1", "4/4/4 T04 vs T05 -1", "4/4/5 T05 vs T04 1",
+        "2/1/1 T01 vs T05 -1", "2/1/4 T05 vs T01 1",  "2/2/2 T07 vs T03 -1", "2/2/3 T03 vs T07 1",
+        "1/1/1 T05 vs T03 -1", "1/1/2 T03 vs T05 1",  "1/2/3 T01 vs T07 -1", "1/2/4 T07 vs T01 1",
+        "0/1/1 T03 vs T05 0",  "0/1/2 T05 vs T03 0",  "0/3/3 T07 vs T01 0",  "0/3/4 T01 vs T07 0"};
     QCOMPARE(bracket(QStringLiteral("t"), 4), decided);
 
     QString error;
