@@ -836,6 +836,14 @@ ApiResult API::writeSerieOnce(int archer_id, int serie, int round, const QJsonAr
                 {archer_id, round, total, nines, tens, extraTens}))
             return fail(QStringLiteral("insert round result"));
     }
+    for (const auto &followUp : std::as_const(m_followUps)) {
+        QString reason;
+        if (!followUp.second(archer_id, &reason)) {
+            db.rollback();
+            qWarning() << "series write rolled back:" << reason;
+            return ApiResult::failure(ApiResult::Failed, reason);
+        }
+    }
     if (!db.commit()) {
         const QString message = db.lastError().text();
         db.rollback();
@@ -843,6 +851,14 @@ ApiResult API::writeSerieOnce(int archer_id, int serie, int round, const QJsonAr
         return ApiResult::failure(ApiResult::Failed, message);
     }
     return ApiResult::success();
+}
+
+void API::addSeriesFollowUp(QObject *owner, SeriesFollowUp followUp)
+{
+    m_followUps.append({owner, std::move(followUp)});
+    connect(owner, &QObject::destroyed, this, [this, owner] {
+        m_followUps.removeIf([owner](const auto &f) { return f.first == owner; });
+    });
 }
 
 ApiResult API::checkSerieAddress(int archer_id, int serie, int round, int *maxSerieSum)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -73,6 +74,13 @@ public:
     // On success *maxSerieSum (when given) receives the highest possible series sum.
     ApiResult checkSerieAddress(int archer_id, int serie, int round, int *maxSerieSum = nullptr);
 
+    // Work that every series stored in the database needs done in the series' own
+    // transaction, after the archer's round row (the teams' figures follow their members
+    // this way): it returns false, with the reason, to roll the series back. It is dropped
+    // when `owner` is destroyed.
+    using SeriesFollowUp = std::function<bool(int archer_id, QString *error)>;
+    void addSeriesFollowUp(QObject *owner, SeriesFollowUp followUp);
+
     // ---- HTTP client (slave mode and publishing) ----
     void setSlave(const QString &master);
     // POST body to the master (null in normal mode). With wait the call returns once the
@@ -120,5 +128,6 @@ private:
     struct Statements;
     std::unique_ptr<Statements> m_statements;
     QString m_lastStatementError;
+    QList<QPair<QObject *, SeriesFollowUp>> m_followUps;
     QSqlQuery *statement(QSqlDatabase &db, const QString &sql);
 };

@@ -88,14 +88,9 @@ bool deleteArcher(int archerId)
             return false;
         }
     }
-    if (!teams.isEmpty()) {
-        QVariantList ids;
-        for (int team : teams)
-            ids << team;
-        if (!exec(TeamPoints::recomputeStatement(int(teams.size())), ids)) {
-            db.rollback();
-            return false;
-        }
+    if (!TeamPoints::recomputeInTransaction(teams)) {
+        db.rollback();
+        return false;
     }
     return db.commit();
 }

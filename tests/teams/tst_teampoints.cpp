@@ -21,6 +21,7 @@ private slots:
     void follows_data();
     void follows();
     void competitionWide();
+    void failedFollowUpRollsBack();
 
 private:
     std::unique_ptr<TeamsFixture> fx;
@@ -145,6 +146,26 @@ void TestTeamPoints::competitionWide()
     QVERIFY(TeamPoints::recomputeCompetition(comp));
     QCOMPARE(fx->figures(team), QStringLiteral("57 3 1 3"));
     QCOMPARE(fx->figures(stranger), QStringLiteral("999 9 9 9"));
+}
+
+// The figures are written in the series' own transaction: when they cannot be, the series
+// is not stored either, and the tablet or the desk is told.
+void TestTeamPoints::failedFollowUpRollsBack()
+{
+    TeamPointsFollower follower(fx->api.get());
+    const int team = fx->addTeam(comp, QStringLiteral("AB"), 2, 0, {ids["A"], ids["B"]});
+    fx->db.exec(failTrigger(QStringLiteral("BEFORE UPDATE ON teams"), QStringLiteral("refused")));
+    const QString before = fx->db.dump();
+    QJsonArray shots;
+    for (int i = 0; i < 3; ++i)
+        shots.append(QJsonObject{{"result", 10}, {"extra_ten", 0}});
+    const ApiResult r = fx->api->storeSerie(ids["A"], 2, 1, shots);
+    QVERIFY(!r.ok());
+    QVERIFY2(r.message.contains(QStringLiteral("refused")), qPrintable(r.message));
+    QCOMPARE(fx->db.dump(), before);
+    QCOMPARE(fx->figures(team), QStringLiteral("57 3 1 3"));
+    // A series of an archer without a team is stored as before.
+    QVERIFY(fx->api->serie(ids["C"], 2, 1, shots));
 }
 
 QTEST_MAIN(TestTeamPoints)

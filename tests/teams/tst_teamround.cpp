@@ -82,14 +82,15 @@ void TestTeamRound::init()
                                                            {"gender", t.gender},
                                                            {"ttype", t.gender == 2 ? "m" : "t"}}));
     for (const auto &t : teams)
-        fx->db.insert(QStringLiteral("team_rounds"), {{"comp_id", comp},
-                                                      {"team_id", ids[QLatin1String(t.title)]},
-                                                      {"round", t.stage},
-                                                      {"pair", t.pair},
-                                                      {"fn", t.fn},
-                                                      {"competitor", ids[QLatin1String(t.opponent)]},
-                                                      {"result", 0},
-                                                      {"ttype", t.gender == 2 ? "m" : "t"}});
+        fx->db.insert(QStringLiteral("team_rounds"),
+                      {{"comp_id", comp},
+                       {"team_id", ids[QLatin1String(t.title)]},
+                       {"round", t.stage},
+                       {"pair", t.pair},
+                       {"fn", t.fn},
+                       {"competitor", ids[QLatin1String(t.opponent)]},
+                       {"result", 0},
+                       {"ttype", t.gender == 2 ? "m" : "t"}});
     status.clear();
 }
 
@@ -215,11 +216,9 @@ void TestTeamRound::refreshShowsStage()
 // before them never count.
 void TestTeamRound::endsTypedInOneGo()
 {
-    fx->db.insert(QStringLiteral("team_shots"), {{"comp_id", comp},
-                                                 {"team_id", ids["B"]},
-                                                 {"final", 2},
-                                                 {"serie", 5},
-                                                 {"result", 10}});
+    fx->db.insert(
+        QStringLiteral("team_shots"),
+        {{"comp_id", comp}, {"team_id", ids["B"]}, {"final", 2}, {"serie", 5}, {"result", 10}});
     auto tabs = makeTabs();
     TeamRound *semi = stageTable(tabs.get(), 2);
     int r = row(semi, "B");
@@ -283,12 +282,11 @@ void TestTeamRound::endCells()
                                         "ORDER BY serie"),
                          {ids["A"]}),
              shots);
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT result FROM team_rounds WHERE team_id = ?"),
-                          {ids["A"]})
-                 .toInt(),
-             result);
-    QTRY_COMPARE(semi->item(row(semi, "A"), TeamRound::SumColumn)->text(),
-                 QString::number(result));
+    QCOMPARE(
+        fx->db.value(QStringLiteral("SELECT result FROM team_rounds WHERE team_id = ?"), {ids["A"]})
+            .toInt(),
+        result);
+    QTRY_COMPARE(semi->item(row(semi, "A"), TeamRound::SumColumn)->text(), QString::number(result));
 }
 
 // Target and set result are stored as typed; an emptied set result keeps the stored one.
@@ -328,9 +326,10 @@ void TestTeamRound::winnerTick()
     QCOMPARE(cells(semi, row(semi, "C")).section('|', -2), QStringLiteral("[ ]|[x]"));
 
     tickRow(QStringLiteral("C")); // untick
-    QTRY_COMPARE(fx->db.value(QStringLiteral("SELECT COUNT(*) FROM team_rounds WHERE round = 1 "
-                                             "AND team_id IN (?, ?, ?, ?)"),
-                              {ids["A"], ids["B"], ids["C"], ids["D"]})
+    QTRY_COMPARE(fx->db
+                     .value(QStringLiteral("SELECT COUNT(*) FROM team_rounds WHERE round = 1 "
+                                           "AND team_id IN (?, ?, ?, ?)"),
+                            {ids["A"], ids["B"], ids["C"], ids["D"]})
                      .toInt(),
                  2);
     QTRY_COMPARE(cells(semi, row(semi, "B")).section('|', -2), QStringLiteral("[ ]|[ ]"));
@@ -375,9 +374,10 @@ void TestTeamRound::refreshDoesNotReenter()
                  .join(QLatin1Char('\n'))
                  .replace(QLatin1String("|40|"), QLatin1String("|0|")),
              before);
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT result FROM team_rounds WHERE team_id = ? AND "
-                                         "round = 2"),
-                          {ids["C"]})
+    QCOMPARE(fx->db
+                 .value(QStringLiteral("SELECT result FROM team_rounds WHERE team_id = ? AND "
+                                       "round = 2"),
+                        {ids["C"]})
                  .toInt(),
              40);
 }
@@ -389,8 +389,7 @@ void TestTeamRound::shootOffDelegate_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("three arrows") << QStringList{"10", "9", "8"} << QStringList{"10", "9", "8"}
                                   << "10,9,8";
-    QTest::newRow("middle empty") << QStringList{"10", "", "8"} << QStringList{"10", "8"}
-                                  << "10,8";
+    QTest::newRow("middle empty") << QStringList{"10", "", "8"} << QStringList{"10", "8"} << "10,8";
     QTest::newRow("a dot is ten") << QStringList{".", "x", "7"} << QStringList{"10", "0", "7"}
                                   << "10,0,7";
     QTest::newRow("all cleared") << QStringList{"", "", ""} << QStringList{} << "";
@@ -404,16 +403,12 @@ void TestTeamRound::shootOffDelegate()
     QFETCH(QStringList, stored);
     QFETCH(QString, shown);
     for (int v : {7, 7, 7, 7})
-        fx->db.insert(QStringLiteral("team_shots"), {{"comp_id", comp},
-                                                     {"team_id", ids["D"]},
-                                                     {"final", 2},
-                                                     {"serie", 5},
-                                                     {"result", v}});
-    fx->db.insert(QStringLiteral("team_shots"), {{"comp_id", comp},
-                                                 {"team_id", ids["D"]},
-                                                 {"final", 2},
-                                                 {"serie", 1},
-                                                 {"result", 30}});
+        fx->db.insert(
+            QStringLiteral("team_shots"),
+            {{"comp_id", comp}, {"team_id", ids["D"]}, {"final", 2}, {"serie", 5}, {"result", v}});
+    fx->db.insert(
+        QStringLiteral("team_shots"),
+        {{"comp_id", comp}, {"team_id", ids["D"]}, {"final", 2}, {"serie", 1}, {"result", 30}});
     auto tabs = makeTabs();
     TeamRound *semi = stageTable(tabs.get(), 2);
     const int r = row(semi, "D");
@@ -439,10 +434,10 @@ void TestTeamRound::shootOffDelegate()
     QCOMPARE(semi->item(r, TeamRound::ShootOffColumn)->text(), shown);
     // The arrows never count in the match total.
     QCOMPARE(semi->item(r, TeamRound::SumColumn)->text(), QStringLiteral("30"));
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT result FROM team_rounds WHERE team_id = ?"),
-                          {ids["D"]})
-                 .toInt(),
-             0);
+    QCOMPARE(
+        fx->db.value(QStringLiteral("SELECT result FROM team_rounds WHERE team_id = ?"), {ids["D"]})
+            .toInt(),
+        0);
 
     const QPointer<SerieEdit> closed(editor);
     QTRY_VERIFY(!closed);

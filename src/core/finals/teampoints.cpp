@@ -4,23 +4,19 @@
 #include "core/sql.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <array>
+#include <utility>
 
 namespace TeamPoints {
 
 namespace {
 
-// One figure of a team: the sum of a round_results column over the members that count.
-QString memberSum(const char *column)
-{
-    return QStringLiteral("(SELECT COALESCE(SUM(rr.%1),0) FROM team_members tm "
-                          "INNER JOIN archers a ON a.id = tm.archer_id "
-                          "INNER JOIN round_results rr ON rr.archer_id = tm.archer_id "
-                          "WHERE tm.team_id = teams.id AND COALESCE(a.dropped,0) = 0)")
-        .arg(QLatin1String(column));
-}
+using Figures = std::array<qint64, 4>; // points, tens, extras, nines
 
 QString placeholders(int count)
 {
@@ -31,45 +27,127 @@ QString placeholders(int count)
     return marks.join(QLatin1Char(','));
 }
 
-bool run(const QString &sql, const QVariantList &binds, QString *error)
+bool failed(QSqlQuery &q, QString *error)
 {
-    QSqlQuery q = Sql::prepared(sql, binds);
-    if (Sql::run(q))
-        return true;
     if (error)
         *error = q.lastError().text();
     return false;
 }
 
-} // namespace
-
-QString recomputeStatement(int count)
+// Reads the stored and the members' figures of the teams that `teamFilter` (a condition on
+// the alias t of teams) selects, in one statement, and writes those that differ. Runs on the
+// default connection, inside whatever transaction is open there. *teams (when given)
+// receives the teams looked at.
+bool recomputeWhere(const QString &teamFilter, const QVariantList &binds, QString *error,
+                    QList<int> *teams = nullptr)
 {
-    // The counts come from the members' round rows, the figures the results table shows,
-    // so a correction made there reaches the team as well.
-    const QString set = QStringLiteral("UPDATE teams SET points = ") + memberSum("result")
-                        + QStringLiteral(", tens = ") + memberSum("tens")
-                        + QStringLiteral(", extras = ") + memberSum("extra_tens")
-                        + QStringLiteral(", nines = ") + memberSum("nines");
-    if (count <= 0)
-        return set + QStringLiteral(" WHERE comp_id = ?");
-    return set + QStringLiteral(" WHERE id IN (") + placeholders(count) + QLatin1Char(')');
+    // Withdrawn members and members without an archer row do not count. The counts come
+    // from the members' round rows, the figures the results table shows, so a correction
+    // made there reaches the team as well.
+    QSqlQuery q = Sql::prepared(
+        QStringLiteral("SELECT t.id, t.points, t.tens, t.extras, t.nines, SUM(rr.result), "
+                       "SUM(rr.tens), SUM(rr.extra_tens), SUM(rr.nines) FROM teams t "
+                       "LEFT JOIN team_members tm ON tm.team_id = t.id "
+                       "LEFT JOIN archers a ON a.id = tm.archer_id AND COALESCE(a.dropped, 0) = 0 "
+                       "LEFT JOIN round_results rr ON rr.archer_id = a.id WHERE ")
+            + teamFilter + QStringLiteral(" GROUP BY t.id, t.points, t.tens, t.extras, t.nines"),
+        binds);
+    if (!Sql::run(q))
+        return failed(q, error);
+    QList<QPair<int, Figures>> changed;
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        if (teams)
+            teams->append(id);
+        Figures now, want;
+        bool nulls = false; // a NULL figure (a row written by hand) reads as 0 and is written
+        for (int c = 0; c < 4; ++c) {
+            now[size_t(c)] = q.value(1 + c).toLongLong();
+            nulls = nulls || q.value(1 + c).isNull();
+            want[size_t(c)] = q.value(5 + c).toLongLong();
+        }
+        if (want != now || nulls)
+            changed.append({id, want});
+    }
+    q.finish();
+
+    if (changed.isEmpty())
+        return true;
+    QSqlQuery update = Sql::prepared(QStringLiteral(
+        "UPDATE teams SET points = ?, tens = ?, extras = ?, nines = ? WHERE id = ?"));
+    for (const auto &[id, f] : std::as_const(changed)) {
+        for (qint64 v : f)
+            update.addBindValue(v);
+        update.addBindValue(id);
+        if (!Sql::run(update))
+            return failed(update, error);
+    }
+    return true;
 }
+
+bool inOwnTransaction(const QString &teamFilter, const QVariantList &binds, QString *error)
+{
+    Sql::Transaction tr;
+    if (!tr.ok()) {
+        if (error)
+            *error = tr.error();
+        return false;
+    }
+    QString reason;
+    if (!recomputeWhere(teamFilter, binds, &reason)) {
+        tr.fail(reason);
+        if (error)
+            *error = tr.error();
+        return false;
+    }
+    if (!tr.commit()) {
+        if (error)
+            *error = tr.error();
+        return false;
+    }
+    return true;
+}
+
+QVariantList idBinds(const QList<int> &ids)
+{
+    QVariantList binds;
+    binds.reserve(ids.size());
+    for (int id : ids)
+        binds << id;
+    return binds;
+}
+
+QString idFilter(int count)
+{
+    return QStringLiteral("t.id IN (") + placeholders(count) + QLatin1Char(')');
+}
+
+} // namespace
 
 bool recompute(const QList<int> &teamIds, QString *error)
 {
     if (teamIds.isEmpty())
         return true;
-    QVariantList binds;
-    binds.reserve(teamIds.size());
-    for (int id : teamIds)
-        binds << id;
-    return run(recomputeStatement(int(teamIds.size())), binds, error);
+    return inOwnTransaction(idFilter(int(teamIds.size())), idBinds(teamIds), error);
 }
 
 bool recomputeCompetition(int compId, QString *error)
 {
-    return run(recomputeStatement(0), {compId}, error);
+    return inOwnTransaction(QStringLiteral("t.comp_id = ?"), {compId}, error);
+}
+
+bool recomputeInTransaction(const QList<int> &teamIds, QString *error)
+{
+    if (teamIds.isEmpty())
+        return true;
+    return recomputeWhere(idFilter(int(teamIds.size())), idBinds(teamIds), error);
+}
+
+bool recomputeTeamsOf(int archerId, QList<int> *teams, QString *error)
+{
+    return recomputeWhere(QStringLiteral("t.id IN (SELECT team_id FROM team_members WHERE "
+                                         "archer_id = ?)"),
+                          {archerId}, error, teams);
 }
 
 QList<int> teamsOfArchers(const QList<int> &archerIds)
@@ -95,9 +173,16 @@ QList<int> teamsOfArchers(const QList<int> &archerIds)
 
 TeamPointsFollower::TeamPointsFollower(API *api, QObject *parent) : QObject(parent)
 {
-    if (api)
-        connect(api, &API::updateResults, this,
-                [this](int archerId, int) { archerResultsChanged(archerId); });
+    if (!api)
+        return;
+    api->addSeriesFollowUp(this, [this](int archerId, QString *error) {
+        m_seriesTeams.clear();
+        return TeamPoints::recomputeTeamsOf(archerId, &m_seriesTeams, error);
+    });
+    connect(api, &API::updateResults, this, [this](int, int) {
+        if (!m_seriesTeams.isEmpty())
+            emit teamsChanged(std::exchange(m_seriesTeams, {}));
+    });
 }
 
 void TeamPointsFollower::archerResultsChanged(int archerId)

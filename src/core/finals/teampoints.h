@@ -13,23 +13,25 @@ class API;
 // do not count.
 namespace TeamPoints {
 
-// Recomputes the figures of the given teams with one statement. An empty list does nothing.
+// Recomputes the figures of the given teams in one transaction: the members' sums are read
+// set-wise and only the teams whose figures changed are written. An empty list does nothing.
 bool recompute(const QList<int> &teamIds, QString *error = nullptr);
-// Recomputes every team of a competition with one statement.
+// The same for every team of a competition.
 bool recomputeCompetition(int compId, QString *error = nullptr);
+// The same inside a write that the caller has begun on the default connection (and commits
+// or rolls back itself).
+bool recomputeInTransaction(const QList<int> &teamIds, QString *error = nullptr);
+// The same for the teams of an archer, inside an open write; *teams receives them.
+bool recomputeTeamsOf(int archerId, QList<int> *teams, QString *error = nullptr);
 // The teams (of any kind) that have one of the archers as a member.
 QList<int> teamsOfArchers(const QList<int> &archerIds);
 
-// The statement text of recompute() for `count` team ids (or, with count 0, for a whole
-// competition); exposed so that a write of several statements can run it inside its own
-// transaction.
-QString recomputeStatement(int count);
-
 } // namespace TeamPoints
 
-// Follows the data service: every stored series recomputes the teams of its archer at once,
-// so that the stored figures never lag behind the members' results. Listeners that show
-// the figures learn it through teamsChanged().
+// Follows the data service: every series stored recomputes the teams of its archer in the
+// series' own transaction, so the stored figures never lag behind the members' results.
+// Other changes of a member's results (a withdrawal, a corrected round total) come through
+// archerResultsChanged(). Listeners that show the figures learn it through teamsChanged().
 class TeamPointsFollower : public QObject
 {
     Q_OBJECT
@@ -41,5 +43,10 @@ signals:
     void teamsChanged(const QList<int> &teamIds);
 
 public slots:
+    // Recomputes the teams of the archer in a transaction of their own.
     void archerResultsChanged(int archerId);
+
+private:
+    // The teams recomputed with the last series stored.
+    QList<int> m_seriesTeams;
 };

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 namespace TeamSeeding {
@@ -14,37 +15,30 @@ namespace {
 
 const char kOrder[] = " ORDER BY points DESC, tens DESC, extras DESC, nines DESC, id";
 
-QList<int> ids(QSqlQuery &q)
+QString placeholders(qsizetype count)
 {
-    QList<int> out;
-    while (q.next())
-        out << q.value(0).toInt();
-    return out;
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
 }
 
-// The team ids of a query run inside the transaction; empty after a failure.
-QList<int> readIds(Sql::Transaction &tr, const QString &sql, const QVariantList &binds)
+// Removes the entries of the teams that `teams` (a statement selecting team ids) names, with
+// their match scores; bracket rows of other teams that named one of them are left without
+// opponent.
+void clearTeams(Sql::Transaction &tr, int compId, const QString &teams, const QVariantList &binds)
 {
-    QSqlQuery q = tr.query(sql, binds);
-    return tr.ok() ? ids(q) : QList<int>();
-}
-
-// Removes the entries of the teams of a bracket (or of every bracket of the kind) with their
-// match scores. Bracket rows of other teams that named one of them are left without opponent.
-void clearTeams(Sql::Transaction &tr, int compId, const QString &teamFilter,
-                const QVariantList &filterBinds)
-{
-    const QString teams = QStringLiteral("SELECT id FROM teams WHERE ") + teamFilter;
+    const QVariantList all = QVariantList{compId} + binds;
     tr.exec(QStringLiteral("DELETE FROM team_shots WHERE comp_id = ? AND team_id IN (") + teams
                 + QLatin1Char(')'),
-            QVariantList{compId} + filterBinds);
+            all);
     tr.exec(QStringLiteral("DELETE FROM team_rounds WHERE comp_id = ? AND team_id IN (") + teams
                 + QLatin1Char(')'),
-            QVariantList{compId} + filterBinds);
+            all);
     tr.exec(QStringLiteral("UPDATE team_rounds SET competitor = 0 WHERE comp_id = ? AND "
                            "competitor IN (")
                 + teams + QLatin1Char(')'),
-            QVariantList{compId} + filterBinds);
+            all);
 }
 
 } // namespace
@@ -76,7 +70,12 @@ QList<int> ranking(int compId, const QString &ttype, int category, int gender)
                                                "ttype = ? AND category = ? AND gender = ?")
                                     + QLatin1String(kOrder),
                                 {compId, ttype, category, gender});
-    return Sql::run(q) ? ids(q) : QList<int>();
+    QList<int> out;
+    if (!Sql::run(q))
+        return out;
+    while (q.next())
+        out << q.value(0).toInt();
+    return out;
 }
 
 bool seed(int compId, const Request &request, QString *error)
@@ -87,37 +86,55 @@ bool seed(int compId, const Request &request, QString *error)
     tr.exec(QStringLiteral("UPDATE comp_final_set SET team_final_type = ? WHERE comp_id = ?"),
             {request.oneRound ? 1 : 0, compId});
 
-    const QString ofKind = QStringLiteral("comp_id = ? AND ttype = ?");
-    const QVariantList kindBinds{compId, request.ttype};
-    if (request.oneRound || request.clear)
-        clearTeams(tr, compId, ofKind, kindBinds);
+    // The teams of the kind in seeding order, read once; each bracket keeps that order.
+    QList<int> ranked;
+    QHash<QPair<int, int>, QList<int>> byBracket;
+    QSqlQuery q = tr.query(QStringLiteral("SELECT id, category, gender FROM teams WHERE "
+                                          "comp_id = ? AND ttype = ?")
+                               + QLatin1String(kOrder),
+                           {compId, request.ttype});
+    while (tr.ok() && q.next()) {
+        ranked << q.value(0).toInt();
+        byBracket[{q.value(1).toInt(), q.value(2).toInt()}] << q.value(0).toInt();
+    }
+    q.finish();
 
-    const QString insert = QStringLiteral(
-        "INSERT INTO team_rounds (comp_id, team_id, round, result, fn, ttype, pair, competitor) "
-        "VALUES (?,?,?,?,?,?,?,?)");
+    if (request.oneRound || request.clear) {
+        clearTeams(tr, compId,
+                   QStringLiteral("SELECT id FROM teams WHERE comp_id = ? AND ttype = ?"),
+                   {compId, request.ttype});
+    } else {
+        QVariantList seeded;
+        for (const Request::Bracket &b : request.brackets) {
+            for (int id : byBracket.value({b.category, b.gender}))
+                seeded << id;
+        }
+        if (!seeded.isEmpty())
+            clearTeams(tr, compId, placeholders(seeded.size()), seeded);
+    }
+
+    QSqlQuery insert = Sql::prepared(
+        QStringLiteral("INSERT INTO team_rounds (comp_id, team_id, round, result, fn, ttype, pair, "
+                       "competitor) VALUES (?,?,?,?,?,?,?,?)"),
+        {}, tr.database());
+    auto add = [&](int team, int round, int fn, int pair, int competitor) {
+        for (const QVariant &v :
+             QVariantList{compId, team, round, 0, fn, request.ttype, pair, competitor})
+            insert.addBindValue(v);
+        tr.run(insert);
+    };
     if (request.oneRound) {
-        const QList<int> all = readIds(
-            tr, QStringLiteral("SELECT id FROM teams WHERE ") + ofKind + QLatin1String(kOrder),
-            kindBinds);
-        for (int team : all)
-            tr.exec(insert, {compId, team, 1, 0, 0, request.ttype, 0, 0});
+        for (int team : std::as_const(ranked))
+            add(team, 1, 0, 0, 0);
     } else {
         for (const Request::Bracket &b : request.brackets) {
             if (!Bracket::isStage(b.pairs)) {
                 tr.fail(QStringLiteral("no such stage: %1").arg(b.pairs));
                 break;
             }
-            const QString ofBracket = ofKind + QStringLiteral(" AND category = ? AND gender = ?");
-            const QVariantList bracketBinds = kindBinds + QVariantList{b.category, b.gender};
-            if (!request.clear)
-                clearTeams(tr, compId, ofBracket, bracketBinds);
-            const QList<int> ranked = readIds(tr,
-                                              QStringLiteral("SELECT id FROM teams WHERE ")
-                                                  + ofBracket + QLatin1String(kOrder),
-                                              bracketBinds);
-            for (const Bracket::Seeded &s : Bracket::seedBracket(ranked, b.pairs))
-                tr.exec(insert,
-                        {compId, s.id, b.pairs, 0, s.seed, request.ttype, s.pair, s.competitor});
+            for (const Bracket::Seeded &s :
+                 Bracket::seedBracket(byBracket.value({b.category, b.gender}), b.pairs))
+                add(s.id, b.pairs, s.seed, s.pair, s.competitor);
         }
     }
     if (!tr.commit()) {

@@ -141,7 +141,12 @@ bool writeMembers(Sql::Transaction &tr, const Team &team, int teamId)
                      {team.compId, teamId, m.id}))
             return false;
     }
-    return tr.exec(TeamPoints::recomputeStatement(1), {teamId});
+    QString reason;
+    if (!TeamPoints::recomputeInTransaction({teamId}, &reason)) {
+        tr.fail(reason);
+        return false;
+    }
+    return true;
 }
 
 void keepError(const Sql::Transaction &tr, QString *error)
