@@ -14,6 +14,7 @@
 // The file is opened as the program opens it (WAL, synchronous=FULL).
 //
 //   bench_teams [--runs N]
+#include "scoring/teams.h"
 #include "core/api.h"
 #include "core/appcontext.h"
 #include "core/database.h"
@@ -24,7 +25,6 @@
 #include "core/sql.h"
 #include "finals/teamround.h"
 #include "scoring/maintabwidget.h"
-#include "scoring/teams.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -112,7 +112,8 @@ Fixture fill()
                                   "gender, target) VALUES (?,?,?,?,?,?)"));
     shot.prepare(QStringLiteral(
         "INSERT INTO shots (archer_id, serie, round, result, extra_ten) VALUES (?,?,1,?,?)"));
-    serie.prepare(QStringLiteral("INSERT INTO series (archer_id, serie, round, s) VALUES (?,?,1,?)"));
+    serie.prepare(
+        QStringLiteral("INSERT INTO series (archer_id, serie, round, s) VALUES (?,?,1,?)"));
     rr.prepare(QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, "
                               "extra_tens) VALUES (?,1,?,?,?,?)"));
     team.prepare(QStringLiteral("INSERT INTO teams (comp_id, title, city, category, gender, ttype)"
@@ -387,8 +388,8 @@ int main(int argc, char **argv)
         value = value == 10 ? 6 : value + 1;
         QJsonArray shots;
         for (int k = 0; k < kShots; ++k)
-            shots.append(QJsonObject{{QStringLiteral("result"), value},
-                                     {QStringLiteral("extra_ten"), 0}});
+            shots.append(
+                QJsonObject{{QStringLiteral("result"), value}, {QStringLiteral("extra_ten"), 0}});
         for (int i = 0; i < burstArchers.size(); ++i)
             must(api.serie(burstArchers.at(i), kStored + 1 + i % 5, 1, shots), "series");
     };
@@ -427,8 +428,8 @@ int main(int argc, char **argv)
                 QStringLiteral("UPDATE teams SET points = ?, tens = ?, extras = ?, nines = ? "
                                "WHERE id = ?"),
                 {}, tx.database());
-            QSqlQuery ids = Sql::prepared(QStringLiteral("SELECT id FROM teams WHERE comp_id = ?"),
-                                          {f.comp});
+            QSqlQuery ids =
+                Sql::prepared(QStringLiteral("SELECT id FROM teams WHERE comp_id = ?"), {f.comp});
             must(Sql::run(ids), "ids");
             while (ids.next()) {
                 for (const QVariant &v : QVariantList{1, 2, 3, 4, ids.value(0)})
@@ -508,8 +509,7 @@ int main(int argc, char **argv)
     const double stallAlone = serveTablets(port, perTablet, &failedAlone);
     const double aloneMs = burst.nsecsElapsed() / 1e6;
 
-    MainTabWidget::teamRoundFactory = [](QWidget *parent, int stage,
-                                         int mix) -> TeamStageTable * {
+    MainTabWidget::teamRoundFactory = [](QWidget *parent, int stage, int mix) -> TeamStageTable * {
         return new TeamRound(parent, stage, mix);
     };
     QLabel status;
@@ -553,7 +553,9 @@ int main(int argc, char **argv)
                .arg(longestFollowNs / 1e6, 0, 'f', 2);
     line(QStringLiteral("seeding every team and mixed bracket"), median(seeding),
          median(seedBareRead) + median(seedBareInsert));
-    out << QStringLiteral("%1 tablets x %2 series over HTTP:\n").arg(kTablets).arg(kSeriesPerTablet);
+    out << QStringLiteral("%1 tablets x %2 series over HTTP:\n")
+               .arg(kTablets)
+               .arg(kSeriesPerTablet);
     out << QStringLiteral("  data service alone               %1 ms, longest stall %2 ms\n")
                .arg(aloneMs, 0, 'f', 0)
                .arg(stallAlone, 0, 'f', 1);
@@ -562,7 +564,8 @@ int main(int argc, char **argv)
                .arg(burstMs, 0, 'f', 0)
                .arg(stall, 0, 'f', 1)
                .arg(failed + failedAlone)
-               .arg(listsMs, 0, 'f', 1);    out << "team lists equal a full re-read: " << (same ? "yes" : "NO") << "\n";
+               .arg(listsMs, 0, 'f', 1);
+    out << "team lists equal a full re-read: " << (same ? "yes" : "NO") << "\n";
     out.flush();
     AppContext::instance()->api = nullptr;
     return 0;

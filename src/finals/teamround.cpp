@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 QString genderLabel(int gender)
@@ -56,6 +58,9 @@ TeamRound::TeamRound(QWidget *parent, int stage, int mixed) : TeamStageTable(par
          QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
          QStringLiteral("Результат сетов"), QStringLiteral("Сумма"), QStringLiteral("П"),
          QStringLiteral("Перестрелка"), QStringLiteral("Победитель")});
+    // The set result column is at least as wide as its title.
+    setColumnWidth(SetResultColumn,
+                   std::max(80, horizontalHeader()->sectionSizeHint(SetResultColumn)));
     setMinimumWidth(30);
     verticalHeader()->setDefaultSectionSize(17);
     verticalHeader()->hide();

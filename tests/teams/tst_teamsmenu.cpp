@@ -68,16 +68,19 @@ void TestTeamsMenu::cleanup()
 void TestTeamsMenu::prepare()
 {
     TestDatabase db;
-    const int comp = db.addCompetition(QStringLiteral("Командный турнир"), QStringLiteral("01.06.2024"),
-                                       {{"teams", 1}, {"mixes", 1}});
+    const int comp = db.addCompetition(QStringLiteral("Командный турнир"),
+                                       QStringLiteral("01.06.2024"), {{"teams", 1}, {"mixes", 1}});
     db.addRound(comp, 1, 18, 10, 3, 0);
     db.insert(QStringLiteral("comp_final_set"), {{"comp_id", comp}, {"category", 2}});
     const struct
     {
         const char *title;
         int gender, points;
-    } teams[] = {{"Орлы", 0, 500}, {"Соколы", 0, 480}, {"Ястребы", 0, 470},
-                 {"Пара 1", 2, 300}, {"Пара 2", 2, 310}};
+    } teams[] = {{"Орлы", 0, 500},
+                 {"Соколы", 0, 480},
+                 {"Ястребы", 0, 470},
+                 {"Пара 1", 2, 300},
+                 {"Пара 2", 2, 310}};
     for (const auto &t : teams)
         db.insert(QStringLiteral("teams"), {{"comp_id", comp},
                                             {"title", QString::fromUtf8(t.title)},
