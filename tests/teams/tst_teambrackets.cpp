@@ -346,6 +346,16 @@ void TestTeamBrackets::fromEighthsToPlacings()
     TeamSeeding::Request request;
     request.brackets = {{2, 0, 8}};
     QVERIFY(TeamSeeding::seed(comp, request));
+    // The butts laid out for the individual brackets are no team's targets.
+    for (int pair = 1; pair <= 4; ++pair)
+        fx->db.insert(QStringLiteral("final_targets"),
+                      {{"comp_id", comp},
+                       {"final", 4},
+                       {"category", 2},
+                       {"gender", 0},
+                       {"pair", pair},
+                       {"archer_id", 0},
+                       {"target", QStringLiteral("%1a").arg(pair)}});
     auto shootOff = [&](const QString &title, int stage) {
         QCOMPARE(TeamProgression::setShootOff(comp, QStringLiteral("t"), m_ids[title], stage, true),
                  TeamProgression::Outcome::Changed);
@@ -375,6 +385,11 @@ void TestTeamBrackets::fromEighthsToPlacings()
         "1/1/1 T05 vs T03 -1", "1/1/2 T03 vs T05 1",  "1/2/3 T01 vs T07 -1", "1/2/4 T07 vs T01 1",
         "0/1/1 T03 vs T05 0",  "0/1/2 T05 vs T03 0",  "0/3/3 T07 vs T01 0",  "0/3/4 T01 vs T07 0"};
     QCOMPARE(bracket(QStringLiteral("t"), 4), decided);
+    QCOMPARE(fx->db
+                 .value(QStringLiteral("SELECT COUNT(*) FROM team_rounds WHERE round < 8 AND "
+                                       "COALESCE(target, '') <> ''"))
+                 .toInt(),
+             0);
 
     QString error;
     QCOMPARE(TeamProgression::unsetWinner(comp, QStringLiteral("t"), m_ids["T07"], 4, &error),

@@ -103,14 +103,19 @@ std::unique_ptr<MainWindow> TestTeamsMenu::openWindow()
 QString TestTeamsMenu::dump()
 {
     QStringList out;
-    for (const char *table : {"team_rounds", "comp_final_set", "teams"}) {
-        QSqlQuery q(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table)));
+    QStringList tables = QSqlDatabase::database().tables();
+    tables.sort();
+    for (const QString &table : std::as_const(tables)) {
+        QSqlQuery q(QStringLiteral("SELECT * FROM %1").arg(table));
+        QStringList rows;
         while (q.next()) {
             QStringList fields;
             for (int i = 0; i < q.record().count(); ++i)
                 fields << q.value(i).toString();
-            out << QLatin1String(table) + QLatin1Char(':') + fields.join(QLatin1Char('|'));
+            rows << table + QLatin1Char(':') + fields.join(QLatin1Char('|'));
         }
+        rows.sort();
+        out << rows;
     }
     return out.join(QLatin1Char('\n'));
 }
