@@ -300,12 +300,12 @@ void Final::cellChanged(int row, int column)
             const QString sum = QStringLiteral("SELECT SUM(result) FROM final_shots WHERE"
                                                " comp_id = ? AND archer_id = ? AND final = ?"
                                                " AND serie <= 5");
+            const int competitor = competitorOf(archer);
             QSqlQuery own = Sql::prepared(sum, {compId, archer, stage});
-            QSqlQuery other = Sql::prepared(sum, {compId, competitorOf(archer), stage});
+            QSqlQuery other = Sql::prepared(sum, {compId, competitor, stage});
             if (Sql::run(own) && Sql::run(other) && own.next() && other.next())
                 qDebug() << "leader:"
-                         << (own.value(0).toInt() >= other.value(0).toInt() ? archer
-                                                                            : competitorOf(archer));
+                         << (own.value(0).toInt() >= other.value(0).toInt() ? archer : competitor);
         }
         // Entry goes on with the next end of the same archer; after the fifth it ends.
         scheduleReload(serie < 5 ? archer : 0, serie < 5 ? column + 1 : -1);

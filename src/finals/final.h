@@ -1,14 +1,10 @@
 #pragma once
 
+#include "core/appcontext.h"
 #include "scoring/bracketstagetable.h"
 
 #include <QJsonArray>
 #include <QMap>
-#include <QStringList>
-
-#include "core/appcontext.h"
-
-class AppContext;
 
 // The table of one stage of the individual brackets: one row per archer of the stage under
 // division and gender headings, with the target, the five ends, the shoot-off arrows and

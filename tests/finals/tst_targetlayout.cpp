@@ -206,9 +206,9 @@ void TestTargetLayout::assignsEveryStage()
 
 void TestTargetLayout::pairsWithoutButt()
 {
-    // Sixteen pairs but only two butts (A and C on each): the last pairs get no butt, their
-    // old targets are cleared, and the outcome counts them. A position with a quote is
-    // stored as it is.
+    // Sixteen pairs but only three positions on two butts (1a, 1c, 2'a): the other pairs get
+    // no butt, their old targets are cleared, and the outcome counts them. A position with a
+    // quote is stored as it is.
     seed(32, 0, 16);
     fx->db.exec(QStringLiteral("UPDATE archers SET target = ''"));
     fx->db.exec(QStringLiteral("UPDATE archers SET target = '1a' WHERE lastname = 'm1'"));
