@@ -1,6 +1,7 @@
 #include "core/seriesstore.h"
 
 #include "core/database.h"
+#include "core/finals/teampoints.h"
 #include "core/sql.h"
 
 #include <QDebug>
@@ -289,6 +290,15 @@ void SeriesStore::writeIn(Sql::Transaction &t, QSqlDatabase &db, int archerId, i
                  {archerId, round, total, nines, tens, extraTens});
     } else if (q) {
         q->finish();
+    }
+
+    // The archer's teams are ranked by their members' figures: they follow in the same
+    // transaction, so a team never shows a total that its members' rows do not give.
+    if (t.ok()) {
+        *step = QStringLiteral("team figures");
+        QString error;
+        if (!TeamPoints::recomputeTeamsOf(archerId, nullptr, &error, db))
+            t.fail(error);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "core/sql.h"
 #include "core/update/updaterules.h"
 #include "finals/finalscommands.h"
+#include "finals/teamcommands.h"
+#include "finals/teamround.h"
 #include "mainwindow/competitions/competitioncommands.h"
 #include "mainwindow/databasecommands.h"
 #include "mainwindow/exchange/exchangecommands.h"
@@ -129,9 +131,15 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
 
     statusBar()->addWidget(statusLabel, 0);
 
-    // The tab view lays out the current competition's bracket stages while it is built.
-    if (!m_slave)
+    // The tab view lays out the current competition's bracket and team stages while it is
+    // built.
+    if (!m_slave) {
         MainTabWidget::bracketStageFactory = &FinalsCommands::makeStageTable;
+        MainTabWidget::teamRoundFactory = [](QWidget *parent, int stage,
+                                             int mixed) -> TeamStageTable * {
+            return new TeamRound(parent, stage, mixed);
+        };
+    }
 
     // The tab view picks its current competition while it is built and announces it
     // before anybody listens, so read it back.
@@ -179,8 +187,7 @@ void MainWindow::showAtStartSize(bool geometryStored)
 
 // Menu entries whose commands come with later parts of the program are shown disabled and
 // connected to nothing until then: the final results and the combined protocol of "Отчеты",
-// "Карточки", the bracket sheets of "Финалы" and
-// "Команды" (team editor, team brackets, grids and cards).
+// the bracket sheets of "Финалы" and the grids and results of "Команды".
 void MainWindow::disableUnavailableActions()
 {
     // One entry per line, so that enabling a command is a one-line change.
@@ -189,8 +196,6 @@ void MainWindow::disableUnavailableActions()
         ui->actionFinalsReport,
         ui->actionProtocols,
         ui->actionFinals_2,
-        ui->actionAddTeam,
-        ui->actionBuildTeamGrid,
         ui->actionTeamsGrid,
         ui->actionTeamResults,
     };
@@ -222,6 +227,12 @@ void MainWindow::installTabViewHooks()
         const CompetitionCommands::DeleteOutcome r =
             CompetitionCommands::deleteCompetition(parent, compId);
         return MainTabWidget::CompetitionDeletion{r.deleted, r.nextCurrent};
+    };
+    tabWidget->addTeamHook = [](QWidget *parent, int compId, int mix) {
+        return TeamCommands::addTeam(parent, compId, mix);
+    };
+    tabWidget->editTeamHook = [](QWidget *parent, int compId, int teamId) {
+        return TeamCommands::editTeam(parent, compId, teamId);
     };
 }
 
@@ -258,6 +269,9 @@ void MainWindow::connectActions()
     connect(ui->actionExcelResults, &QAction::triggered, excelReports, &ExcelReports::results);
     connect(ui->actionExcelTeamResults, &QAction::triggered, excelReports,
             &ExcelReports::TeamResults);
+    connect(ui->actionAddTeam, &QAction::triggered, tabWidget,
+            qOverload<>(&MainTabWidget::addTeam));
+    connect(ui->actionBuildTeamGrid, &QAction::triggered, this, &MainWindow::TeamsD);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -588,4 +602,21 @@ void MainWindow::FinalsTargets()
                                                               : QString());
     statusLabel->setText(FinalsCommands::targetsMessage(outcome));
     tabWidget->updateTablesData(false, true, false);
+}
+
+void MainWindow::TeamsD()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << currentCompetition;
+    QString error;
+    switch (TeamCommands::seedTeams(currentCompetition, divizions, &error)) {
+    case TeamCommands::SeedOutcome::Stored:
+        tabWidget->recreateCompetition(currentCompetition);
+        break;
+    case TeamCommands::SeedOutcome::Failed:
+        QMessageBox::warning(this, QStringLiteral("Перестроить сетку"),
+                             QStringLiteral("Сетка не построена, ничего не изменено.\n") + error);
+        break;
+    case TeamCommands::SeedOutcome::Cancelled:
+        break;
+    }
 }

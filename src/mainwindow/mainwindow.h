@@ -98,6 +98,7 @@ public slots:
     void printTeamCards();
     void templatesOptions();
     void FinalsD();
+    void TeamsD();
     void FinalsTargets();
 
 protected:

@@ -1,5 +1,6 @@
 #include "scoring/archerrows.h"
 
+#include "core/finals/teampoints.h"
 #include "core/scoring/scorerules.h"
 #include "core/sql.h"
 
@@ -75,9 +76,14 @@ bool deleteArcher(int archerId, QString *error)
         "DELETE FROM final_add_order WHERE archer_id = ?",
         "DELETE FROM archers WHERE id = ?",
     };
+    // The archer's teams count one member less afterwards.
+    const QList<int> teams = TeamPoints::teamsOfArchers({archerId});
     Sql::Transaction t;
     for (const char *sql : statements)
         t.exec(QString::fromLatin1(sql), {archerId});
+    QString reason;
+    if (t.ok() && !TeamPoints::recomputeInTransaction(teams, &reason))
+        t.fail(reason);
     if (t.commit())
         return true;
     qWarning() << "archer not deleted:" << archerId << t.error();

@@ -425,15 +425,21 @@ void Results::resultLevelChanged(QTableWidgetItem *item)
     } else if (column >= 3 && column <= R + 2) {
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
-        if (ok)
+        if (ok) {
             stored = writeRoundTotal(archerId, rounds.at(column - 3), value, &error);
+            if (stored)
+                emit roundResultsCorrected(archerId);
+        }
     } else if (column >= R + 4 && column <= R + 6 && R > 0) {
         static const char *const names[] = {"nines", "tens", "extra_tens"};
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
-        if (ok)
+        if (ok) {
             stored = writeCount(archerId, QString::fromLatin1(names[column - R - 4]),
                                 rounds.first(), value, &error);
+            if (stored)
+                emit roundResultsCorrected(archerId);
+        }
     } else {
         return;
     }

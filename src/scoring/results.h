@@ -39,6 +39,8 @@ public:
 signals:
     // A correction typed into the table was not stored (the re-read shows the stored value).
     void writeFailed(const QString &reason);
+    // A round total or a count of the archer was corrected by hand.
+    void roundResultsCorrected(int archerId);
 
 public slots:
     void resultLevelChanged(QTableWidgetItem *item);

@@ -109,7 +109,7 @@ void TestTabView::roundTabs()
     QCOMPARE(tabTitles(tabs.get()),
              (QStringList{"Соревнования", "Личное первенство", "Командное первенство"}));
     QCOMPARE(tabs->teamRounds()->objectName(), QStringLiteral("team_rounds"));
-    QCOMPARE(tabs->teamRounds()->count(), 0);
+    QCOMPARE(tabTitles(tabs->teamRounds()), (QStringList{"Команды", "Миксы"}));
     QCOMPARE(tabs->personalRounds()->objectName(), QStringLiteral("personal_rounds"));
     QCOMPARE(tabTitles(tabs->personalRounds()), titles);
     QStringList got;
