@@ -9,7 +9,7 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-mysql qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus dbus-daemon dbus-x11
   libxlsxwriter-dev zlib1g-dev libqrencode-dev libsodium-dev fonts-dejavu-core
   mariadb-server mariadb-client
-  poppler-utils zbar-tools xvfb xauth imagemagick gzip curl xdotool unzip
+  poppler-utils zbar-tools xvfb xauth imagemagick gzip curl xdotool unzip python3
   clang-format
 )
 

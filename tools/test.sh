@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Vantrel and runs the whole test suite.
 #
+#   tools/test.sh [ctest options]              the normal build (./build)
+#   tools/test.sh --sanitize [ctest options]   the sanitizer build (./build-asan): any
+#                                              sanitizer report fails the test it came from
+#
 # The tests run against a throw-away MariaDB server (tools/mariadb-test-server.sh; its
 # connection facts reach the tests as VANTREL_MYSQL_* variables) and inside a private
 # D-Bus session with an unlocked keyring, so the credential store is real. Both are
@@ -8,7 +12,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash tools/build.sh
+build=build
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  build=build-asan
+  bash tools/build.sh --sanitize
+else
+  bash tools/build.sh
+fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-testenv.XXXXXX")
 cleanup() {
@@ -26,7 +37,7 @@ export VANTREL_KEYRING_DIR="$scratch/keyring"
 export VANTREL_KEYRING_PASSWORD
 VANTREL_KEYRING_PASSWORD=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
 
-cd build
+cd "$build"
 dbus-run-session -- bash -c '
   printf %s "$VANTREL_KEYRING_PASSWORD" |
     XDG_DATA_HOME="$VANTREL_KEYRING_DIR" gnome-keyring-daemon --unlock --components=secrets >/dev/null

@@ -1,6 +1,8 @@
 #include "api.h"
 
 #include "gzip.h"
+#include "scoring/scorerules.h"
+#include "seriesstore.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -50,9 +52,6 @@ const ArcherArray kArcherArrays[] = {
 };
 constexpr int kFullArrays = 6;  // archers(): all six
 constexpr int kShortArrays = 3; // archer(): series, shots, round_results
-
-// Rows inserted per multi-row INSERT: keeps the bound values far below the engines' limits.
-constexpr int kShotsPerInsert = 100;
 
 QJsonValue sqlToJson(const QVariant &v)
 {
@@ -252,15 +251,15 @@ void sortByDateDescending(QJsonArray &comps)
         comps.append(r.second);
 }
 
-QString dbError(const QSqlQuery &q)
-{
-    return q.lastError().text();
-}
-
 } // namespace
 
-API::API(QObject *parent) : QObject(parent), manager(new QNetworkAccessManager(this)) {}
+API::API(QObject *parent)
+    : QObject(parent), manager(new QNetworkAccessManager(this)),
+      m_store(new SeriesStore(QLatin1String(QSqlDatabase::defaultConnection)))
+{}
 
+// The writer finishes what it was handed (every tablet was promised an answer after the
+// commit); the answers of what it finishes now are not sent any more.
 API::~API() = default;
 
 // ---------------------------------------------------------------- reads
@@ -366,6 +365,7 @@ QJsonObject API::competition(int id)
 QJsonObject API::archers(int comp_id, int)
 {
     qDebug() << QDateTime::currentDateTime() << Q_FUNC_INFO << comp_id;
+    m_shotIndex.clear(); // of the archers read before
     if (!slave.isEmpty()) {
         const QJsonObject answer =
             slaveRead(QStringLiteral("/archers/") + QString::number(comp_id));
@@ -647,25 +647,29 @@ ApiResult API::postToMaster(const QString &path, const QJsonObject &body)
 
 ApiResult API::storeSerie(int archer_id, int serie, int round, const QJsonArray &shots)
 {
-    qDebug() << Q_FUNC_INFO << archer_id << serie << round;
-    qDebug() << shots;
+    qDebug() << Q_FUNC_INFO << archer_id << serie << round << shots.size() << "shots";
     if (!slave.isEmpty()) {
         const QString path = QStringLiteral("/serie/%1/%2/%3").arg(archer_id).arg(serie).arg(round);
         const ApiResult r = postToMaster(path, QJsonObject{{QStringLiteral("serie"), shots}});
         if (!r.ok())
             return r;
     } else {
-        int sum = 0;
-        for (const QJsonValue &shot : shots)
-            sum += shot.toObject().value(QStringLiteral("result")).toInt();
-        const ApiResult r = writeSerie(archer_id, serie, round, &shots, sum);
+        finishWrites();
+        const QVector<SeriesStore::Shot> values = SeriesStore::shotsOf(shots);
+        const ApiResult r =
+            m_store->write(archer_id, serie, round, &values, ScoreRules::seriesSum(shots));
         if (!r.ok())
             return r;
     }
+    serieStored(archer_id, serie, round, shots);
+    return ApiResult::success();
+}
+
+void API::serieStored(int archer_id, int serie, int round, const QJsonArray &shots)
+{
     patchCacheSerie(archer_id, serie, round, shots);
     emit serieUpdated(archer_id, round, serie, shots);
     emit updateResults(archer_id, round);
-    return ApiResult::success();
 }
 
 ApiResult API::storeSerieSum(int archer_id, int serie, int round, int sum)
@@ -678,209 +682,109 @@ ApiResult API::storeSerieSum(int archer_id, int serie, int round, int sum)
         if (!r.ok())
             return r;
     } else {
-        const ApiResult r = writeSerie(archer_id, serie, round, nullptr, sum);
+        finishWrites();
+        const ApiResult r = m_store->write(archer_id, serie, round, nullptr, sum);
         if (!r.ok())
             return r;
     }
+    serieSumStored(archer_id, serie, round, sum);
+    return ApiResult::success();
+}
+
+void API::serieSumStored(int archer_id, int serie, int round, int sum)
+{
     patchCacheSerieSum(archer_id, serie, round, sum);
     emit serieUpdated(archer_id, round, serie, sum);
     emit updateResults(archer_id, round);
-    return ApiResult::success();
-}
-
-// Prepared statements of the series write, kept while the default connection's driver
-// lives: compiling them anew for every series costs as much as running them.
-struct API::Statements
-{
-    QPointer<QSqlDriver> driver;
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> queries;
-};
-
-// The prepared statement for sql on db (prepared on first use), or null when it cannot be
-// prepared. The cache is dropped when the connection's driver is another one.
-QSqlQuery *API::statement(QSqlDatabase &db, const QString &sql)
-{
-    if (!m_statements)
-        m_statements.reset(new Statements);
-    if (m_statements->driver != db.driver()) {
-        m_statements->queries.clear();
-        m_statements->driver = db.driver();
-    }
-    auto it = m_statements->queries.find(sql);
-    if (it == m_statements->queries.end()) {
-        auto q = std::make_unique<QSqlQuery>(db);
-        if (!q->prepare(sql)) {
-            qDebug() << "SQL prepare failed:" << q->lastError().text() << sql;
-            m_lastStatementError = q->lastError().text();
-            return nullptr;
-        }
-        it = m_statements->queries.emplace(sql, std::move(q)).first;
-    }
-    return it->second.get();
-}
-
-// Replaces one series and recomputes the archer's round row, all in one transaction:
-// either every statement takes effect or none does. shots null stores the sum only.
-ApiResult API::writeSerie(int archer_id, int serie, int round, const QJsonArray *shots, int sum)
-{
-    const ApiResult first = writeSerieOnce(archer_id, serie, round, shots, sum);
-    if (first.ok() || !m_statements || m_statements->queries.empty())
-        return first;
-    // A statement kept from before the connection was closed and opened again no longer
-    // runs: try once more with freshly prepared ones (the failed attempt was rolled back).
-    m_statements->queries.clear();
-    return writeSerieOnce(archer_id, serie, round, shots, sum);
-}
-
-ApiResult API::writeSerieOnce(int archer_id, int serie, int round, const QJsonArray *shots, int sum)
-{
-    // Not reopened here: a closed connection is a failure to report, not to paper over.
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    if (!db.isOpen())
-        return ApiResult::failure(ApiResult::Failed, QStringLiteral("database is not open"));
-    if (!db.transaction())
-        return ApiResult::failure(ApiResult::Failed, db.lastError().text());
-
-    QSqlQuery *last = nullptr;
-    auto exec = [&](const QString &sql, const QVariantList &values) -> QSqlQuery * {
-        last = statement(db, sql);
-        if (!last)
-            return nullptr;
-        for (int i = 0; i < values.size(); ++i)
-            last->bindValue(i, values.at(i));
-        if (!last->exec()) {
-            qDebug() << "SQL failed:" << last->lastError().text() << sql;
-            return nullptr;
-        }
-        return last;
-    };
-    auto fail = [&](const QString &what) {
-        const QString message =
-            what + QStringLiteral(": ") + (last ? last->lastError().text() : m_lastStatementError);
-        if (last)
-            last->finish();
-        db.rollback();
-        qWarning() << "series write rolled back:" << message;
-        return ApiResult::failure(ApiResult::Failed, message);
-    };
-    const QVariantList key{archer_id, serie, round};
-
-    if (!exec(QStringLiteral("DELETE FROM series WHERE archer_id = ? AND serie = ? AND round = ?"),
-              key))
-        return fail(QStringLiteral("delete series"));
-    if (!exec(QStringLiteral("DELETE FROM shots WHERE archer_id = ? AND serie = ? AND round = ?"),
-              key))
-        return fail(QStringLiteral("delete shots"));
-
-    if (shots) {
-        for (int from = 0; from < shots->size(); from += kShotsPerInsert) {
-            const int n = qMin(kShotsPerInsert, int(shots->size()) - from);
-            QString sql = QStringLiteral(
-                "INSERT INTO shots (archer_id, serie, round, result,extra_ten) VALUES (?,?,?,?,?)");
-            for (int i = 1; i < n; ++i)
-                sql += QStringLiteral(",(?,?,?,?,?)");
-            QVariantList values;
-            values.reserve(n * 5);
-            for (int i = from; i < from + n; ++i) {
-                const QJsonObject shot = shots->at(i).toObject();
-                values << archer_id << serie << round
-                       << shot.value(QStringLiteral("result")).toInt()
-                       << shot.value(QStringLiteral("extra_ten")).toInt();
-            }
-            if (!exec(sql, values))
-                return fail(QStringLiteral("insert shots"));
-        }
-    }
-
-    if (!exec(QStringLiteral("INSERT INTO series (archer_id, serie, round,s) VALUES(?,?,?,?)"),
-              {archer_id, serie, round, sum}))
-        return fail(QStringLiteral("insert series"));
-
-    // Totals and counts over every series of the round as stored now, and whether the
-    // round row exists (looked for rather than inferred from an UPDATE's count, which
-    // engines report differently for a row whose values do not change). One statement.
-    QSqlQuery *q =
-        exec(QStringLiteral(
-                 "SELECT "
-                 "(SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series "
-                 "WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COALESCE(SUM(s),0) FROM series WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0) FROM shots "
-                 "WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0) FROM shots "
-                 "WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) FROM shots "
-                 "WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?)"),
-             {archer_id, round, archer_id, round, archer_id, round, archer_id, round, archer_id,
-              round, archer_id, round});
-    if (!q || !q->next())
-        return fail(QStringLiteral("sum the round"));
-    const qlonglong positiveTotal = q->value(0).toLongLong();
-    const qlonglong total = q->value(1).toLongLong();
-    const qlonglong nines = q->value(2).toLongLong();
-    const qlonglong tens = q->value(3).toLongLong();
-    const qlonglong extraTens = q->value(4).toLongLong();
-    const bool exists = q->value(5).toLongLong() > 0;
-    q->finish(); // releases the read before the writes below
-
-    if (exists) {
-        if (!exec(QStringLiteral("UPDATE round_results SET result = ?, nines = ?, tens = ?, "
-                                 "extra_tens = ? WHERE archer_id = ? AND round = ?"),
-                  {positiveTotal, nines, tens, extraTens, archer_id, round}))
-            return fail(QStringLiteral("update round result"));
-    } else {
-        if (!exec(
-                QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, "
-                               "extra_tens) VALUES (?,?,?,?,?,?)"),
-                {archer_id, round, total, nines, tens, extraTens}))
-            return fail(QStringLiteral("insert round result"));
-    }
-    if (!db.commit()) {
-        const QString message = db.lastError().text();
-        db.rollback();
-        qWarning() << "series write not committed:" << message;
-        return ApiResult::failure(ApiResult::Failed, message);
-    }
-    return ApiResult::success();
 }
 
 ApiResult API::checkSerieAddress(int archer_id, int serie, int round, int *maxSerieSum)
 {
-    QSqlQuery q;
-    // One row per row of the round in the archer's competition; a row with NULL round
-    // columns when the competition lacks the round; no row when the archer does not exist.
-    if (!run(q,
-             QStringLiteral("SELECT r.series, r.shots FROM archers a LEFT JOIN rounds r "
-                            "ON r.comp_id = a.comp_id AND r.n = ? WHERE a.id = ?"),
-             {round, archer_id}))
-        return ApiResult::failure(ApiResult::Failed, dbError(q));
-    // A round may have one row per division and gender; any of them admits the series.
-    int maxSeries = -1;
-    int maxShotsPerSerie = 0;
-    bool archerFound = false;
-    while (q.next()) {
-        archerFound = true;
-        if (q.value(0).isNull())
-            continue;
-        const int series = q.value(0).toInt();
-        const int shots = q.value(1).toInt();
-        maxSeries = qMax(maxSeries, series);
-        if (series > 0)
-            maxShotsPerSerie = qMax(maxShotsPerSerie, (shots + series - 1) / series);
+    return m_store->checkAddress(archer_id, serie, round, maxSerieSum);
+}
+
+void API::storeSerieLater(int archer_id, int serie, int round, const QJsonArray &shots,
+                          std::function<void(const ApiResult &)> done)
+{
+    if (!slave.isEmpty()) {
+        ApiResult r = checkSerieAddress(archer_id, serie, round);
+        if (r.ok())
+            r = storeSerie(archer_id, serie, round, shots);
+        done(r);
+        return;
     }
-    if (!archerFound)
-        return ApiResult::failure(ApiResult::NotFound, QStringLiteral("no such archer"));
-    if (maxSeries < 0)
-        return ApiResult::failure(ApiResult::BadRequest,
-                                  QStringLiteral("the competition has no round %1").arg(round));
-    if (serie < 1 || serie > maxSeries)
-        return ApiResult::failure(
-            ApiResult::BadRequest,
-            QStringLiteral("series %1 is outside 1..%2").arg(serie).arg(maxSeries));
-    if (maxSerieSum)
-        *maxSerieSum = 11 * maxShotsPerSerie;
-    return ApiResult::success();
+    postWrite(archer_id, serie, round, false, shots, 0, std::move(done));
+}
+
+void API::storeSerieSumLater(int archer_id, int serie, int round, int sum,
+                             std::function<void(const ApiResult &)> done)
+{
+    if (!slave.isEmpty()) {
+        int maxSum = 0;
+        ApiResult r = checkSerieAddress(archer_id, serie, round, &maxSum);
+        if (r.ok() && (sum < 0 || (maxSum > 0 && sum > maxSum)))
+            r = ApiResult::failure(
+                ApiResult::BadRequest,
+                QStringLiteral("the series sum %1 is outside 0..%2").arg(sum).arg(maxSum));
+        if (r.ok())
+            r = storeSerieSum(archer_id, serie, round, sum);
+        done(r);
+        return;
+    }
+    postWrite(archer_id, serie, round, true, QJsonArray(), sum, std::move(done));
+}
+
+void API::postWrite(int archer_id, int serie, int round, bool sumOnly, const QJsonArray &shots,
+                    int sum, std::function<void(const ApiResult &)> done)
+{
+    SeriesWriter::Job job;
+    job.connection = SeriesWriter::defaultConnectionKey();
+    if (job.connection.isEmpty()) {
+        // Not reopened here: a closed connection is a failure to report, not to paper over.
+        done(ApiResult::failure(ApiResult::Failed, QStringLiteral("database is not open")));
+        return;
+    }
+    job.series.archerId = archer_id;
+    job.series.serie = serie;
+    job.series.round = round;
+    job.series.sumOnly = sumOnly;
+    job.series.shots = SeriesStore::shotsOf(shots);
+    job.series.sum = sumOnly ? sum : ScoreRules::seriesSum(shots);
+    job.shotObjects = shots;
+    job.done = std::move(done);
+    if (!m_writer) {
+        m_writer = std::make_unique<SeriesWriter>(
+            [this] { QMetaObject::invokeMethod(this, &API::deliverWrites, Qt::QueuedConnection); });
+        m_writer->start();
+    }
+    m_writer->post(std::move(job));
+}
+
+void API::deliverWrites()
+{
+    if (!m_writer)
+        return;
+    SeriesWriter::Job job;
+    ApiResult result;
+    // One at a time: a slot reached from here may write itself and deliver the rest first.
+    while (m_writer->takeDone(&job, &result)) {
+        const SeriesStore::Series &s = job.series;
+        if (result.ok()) {
+            if (s.sumOnly)
+                serieSumStored(s.archerId, s.serie, s.round, s.sum);
+            else
+                serieStored(s.archerId, s.serie, s.round, job.shotObjects);
+        }
+        job.done(result);
+    }
+}
+
+void API::finishWrites()
+{
+    if (!m_writer)
+        return;
+    m_writer->waitIdle();
+    deliverWrites();
 }
 
 // ---------------------------------------------------------------- cache patches
@@ -903,31 +807,52 @@ int API::cachedArcherIndex(int archer_id)
     return m_cacheIndex.value(archer_id, -1);
 }
 
+bool API::cachedArcher(int archer_id, QJsonObject *archer)
+{
+    const int i = cachedArcherIndex(archer_id);
+    if (i < 0)
+        return false;
+    *archer = archersCache.at(i).toObject();
+    return true;
+}
+
 void API::patchCacheSerie(int archer_id, int serie, int round, const QJsonArray &shots)
 {
-    const QString kRound = QStringLiteral("round"), kSerie = QStringLiteral("serie"),
-                  kResult = QStringLiteral("result"), kS = QStringLiteral("s");
+    const QLatin1String kRound("round"), kSerie("serie"), kResult("result"), kS("s");
     const int i = cachedArcherIndex(archer_id);
     if (i < 0)
         return;
-    // The whole archer object is too large to log at every series.
+    // The archer object and the shots are too large to log at every series.
     qDebug() << "cached archer" << archer_id;
-    qDebug() << "sserie:" << shots;
     QJsonObject archer = archersCache.at(i).toObject();
-    QJsonArray newShots = archer.take(QStringLiteral("shots")).toArray();
-    QJsonArray series = archer.take(QStringLiteral("series")).toArray();
-    QJsonArray rr = archer.take(QStringLiteral("round_results")).toArray();
 
-    // Drop the series' old shots, adding up the rest of the round as we go.
+    // The archer's shots without the series' old ones (in their order), adding up the rest
+    // of the round; then the new ones. Reading the round and series of every shot from the
+    // JSON objects would cost more than the database write: the addresses are kept beside
+    // the cache, for the shots array they were read from (checked before use).
+    const QJsonArray oldShots = archer.value(QLatin1String("shots")).toArray();
+    ShotIndex &index = m_shotIndex[archer_id];
+    if (!(index.shots == oldShots)) { // the same array: compared by identity first
+        index = ShotIndex();
+        index.shots = oldShots;
+        for (const QJsonValue &v : oldShots) {
+            const QJsonObject s = v.toObject();
+            index.addresses.append(
+                {s.value(kRound).toInt(), s.value(kSerie).toInt(), s.value(kResult).toInt()});
+        }
+    }
+    QJsonArray newShots = oldShots;
     int roundTotal = 0, serieTotal = 0;
-    for (qsizetype j = newShots.size() - 1; j >= 0; --j) {
-        const QJsonObject s = newShots.at(j).toObject();
-        if (s.value(kRound).toInt() != round)
+    for (qsizetype j = index.addresses.size() - 1; j >= 0; --j) {
+        const ShotIndex::Address &a = index.addresses.at(j);
+        if (a.round != round)
             continue;
-        if (s.value(kSerie).toInt() == serie)
+        if (a.serie == serie) {
             newShots.removeAt(j);
-        else
-            roundTotal += s.value(kResult).toInt();
+            index.addresses.removeAt(j);
+        } else {
+            roundTotal += a.result;
+        }
     }
     // A tablet sends only result and extra_ten; the cached copy needs its address too.
     for (const QJsonValue &v : shots) {
@@ -936,14 +861,19 @@ void API::patchCacheSerie(int archer_id, int serie, int round, const QJsonArray 
             s.insert(kRound, round);
         if (!s.contains(kSerie))
             s.insert(kSerie, serie);
-        if (s.value(kRound).toInt() == round) {
-            roundTotal += s.value(kResult).toInt();
-            if (s.value(kSerie).toInt() == serie)
-                serieTotal += s.value(kResult).toInt();
+        const ShotIndex::Address a{s.value(kRound).toInt(), s.value(kSerie).toInt(),
+                                   s.value(kResult).toInt()};
+        if (a.round == round) {
+            roundTotal += a.result;
+            if (a.serie == serie)
+                serieTotal += a.result;
         }
         newShots.append(s);
+        index.addresses.append(a);
     }
+    index.shots = newShots;
 
+    QJsonArray rr = archer.value(QLatin1String("round_results")).toArray();
     for (qsizetype j = 0; j < rr.size(); ++j) {
         QJsonObject r = rr.at(j).toObject();
         if (r.value(kRound).toInt() == round) {
@@ -952,6 +882,7 @@ void API::patchCacheSerie(int archer_id, int serie, int round, const QJsonArray 
             break;
         }
     }
+    QJsonArray series = archer.value(QLatin1String("series")).toArray();
     bool found = false;
     for (qsizetype j = 0; j < series.size(); ++j) {
         QJsonObject s = series.at(j).toObject();
@@ -967,9 +898,9 @@ void API::patchCacheSerie(int archer_id, int serie, int round, const QJsonArray 
         series.append(QJsonObject{{kSerie, serie}, {kS, serieTotal}, {kRound, round}});
     }
     qDebug() << "rr" << roundTotal << "series" << serieTotal;
-    archer.insert(QStringLiteral("shots"), newShots);
-    archer.insert(QStringLiteral("series"), series);
-    archer.insert(QStringLiteral("round_results"), rr);
+    archer.insert(QLatin1String("shots"), newShots);
+    archer.insert(QLatin1String("series"), series);
+    archer.insert(QLatin1String("round_results"), rr);
     archersCache.replace(i, archer);
 }
 

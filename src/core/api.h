@@ -6,13 +6,15 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
-class QSqlDatabase;
-class QSqlQuery;
 class QNetworkReply;
+class SeriesStore;
+class SeriesWriter;
 
 // Outcome of a data-service operation that can fail. The HTTP layer maps the kind to a
 // status code (routes.cpp); the desk only looks at ok().
@@ -73,6 +75,22 @@ public:
     // On success *maxSerieSum (when given) receives the highest possible series sum.
     ApiResult checkSerieAddress(int archer_id, int serie, int round, int *maxSerieSum = nullptr);
 
+    // The writes of the tablets' HTTP routes: the address is checked (and a sum against the
+    // round's shots, as for a tablet's sum), then the series is stored as storeSerie() and
+    // storeSerieSum() store it, with the same cache patch and signals. In normal mode the
+    // statements run in a thread of their own on a connection of their own, so that this
+    // thread goes on serving while the disk commits; `done` runs in this object's thread
+    // once the series is committed (after the patch and the signals) or refused. Results
+    // are delivered in the order of the requests. In slave mode the master is asked at once.
+    void storeSerieLater(int archer_id, int serie, int round, const QJsonArray &shots,
+                         std::function<void(const ApiResult &)> done);
+    void storeSerieSumLater(int archer_id, int serie, int round, int sum,
+                            std::function<void(const ApiResult &)> done);
+
+    // The cached copy of an archer of the current competition; false when the cache does
+    // not hold it.
+    bool cachedArcher(int archer_id, QJsonObject *archer);
+
     // ---- HTTP client (slave mode and publishing) ----
     void setSlave(const QString &master);
     // POST body to the master (null in normal mode). With wait the call returns once the
@@ -115,11 +133,32 @@ private:
     int cachedArcherIndex(int archer_id);
     void patchCacheSerie(int archer_id, int serie, int round, const QJsonArray &shots);
     void patchCacheSerieSum(int archer_id, int serie, int round, int sum);
+    // After a stored series: the cache patch and the signals.
+    void serieStored(int archer_id, int serie, int round, const QJsonArray &shots);
+    void serieSumStored(int archer_id, int serie, int round, int sum);
     QHash<int, int> m_cacheIndex; // archer id -> position in archersCache (a hint)
-    ApiResult writeSerie(int archer_id, int serie, int round, const QJsonArray *shots, int sum);
-    ApiResult writeSerieOnce(int archer_id, int serie, int round, const QJsonArray *shots, int sum);
-    struct Statements;
-    std::unique_ptr<Statements> m_statements;
-    QString m_lastStatementError;
-    QSqlQuery *statement(QSqlDatabase &db, const QString &sql);
+    // Round, series and result of every cached shot of an archer, for the shots array they
+    // were read from.
+    struct ShotIndex
+    {
+        struct Address
+        {
+            int round;
+            int serie;
+            int result;
+        };
+        QJsonArray shots;
+        QVector<Address> addresses;
+    };
+    QHash<int, ShotIndex> m_shotIndex;
+
+    void postWrite(int archer_id, int serie, int round, bool sumOnly, const QJsonArray &shots,
+                   int sum, std::function<void(const ApiResult &)> done);
+    // Hands over the results of the writer that wait, in order.
+    void deliverWrites();
+    // Waits for the writer's jobs and delivers their results: a write of this thread must
+    // come after every series a tablet had sent before it.
+    void finishWrites();
+    std::unique_ptr<SeriesStore> m_store; // on the default connection, for this thread
+    std::unique_ptr<SeriesWriter> m_writer;
 };

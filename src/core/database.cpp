@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "schema.h"
+#include "sql.h"
 #include "sqldialect.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QPointer>
 #include <QSqlError>
@@ -29,20 +31,39 @@ void failure(QString *error, const QString &text)
         *error = text;
 }
 
-// Writes nothing that stays: a reserved transaction with one change, rolled back.
+// A database file that does not exist yet is made here rather than by SQLite: its folder
+// first when that is missing too (a new account, or a file chosen in a folder not made
+// yet), and the file readable and writable by its owner only, since it holds personal data
+// (names, birth dates, phone numbers). SQLite gives its journal files the same mode. An
+// existing file is left as it is. False, with the reason, only when the folder cannot be
+// made; a file that cannot be created is left to SQLite to report.
+bool prepareNewFile(const QString &path, QString *reason)
+{
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        return true;
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *reason =
+            QStringLiteral("не удалось создать папку %1").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    QFile file(path);
+    // NewOnly: a file that appeared meanwhile is not truncated.
+    file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+// Writes nothing that stays: a transaction with one change, rolled back.
 bool canWrite(QSqlDatabase &db, QString *reason)
 {
-    QSqlQuery q(db);
-    bool ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    if (ok) {
-        ok = q.exec(QStringLiteral("CREATE TABLE vantrel_write_probe (x integer)"));
-        const QSqlError error = q.lastError();
-        q.exec(QStringLiteral("ROLLBACK"));
-        if (!ok)
-            *reason = error.text();
-    } else {
-        *reason = q.lastError().text();
-    }
+    Sql::Transaction t(db);
+    t.exec(QStringLiteral("CREATE TABLE vantrel_write_probe (x integer)"));
+    const bool ok = t.ok();
+    t.rollback();
+    if (!ok)
+        *reason = t.error();
     return ok;
 }
 
@@ -244,20 +265,22 @@ int Upgrader::indexOf(int stepNumber)
 }
 
 // The whole run is one transaction: a new file is written once instead of once per
-// statement, and a run that is cut off leaves the file as it was. A statement that fails
-// inside it does not undo the others.
+// statement, and a run that is cut off leaves the file as it was. The statements run on the
+// step query rather than through the guard: the probes fail by design, and a step that
+// fails (a column an old file already has under another definition) must not undo the
+// others; completeSchema() judges the outcome. Without a transaction (none could be begun)
+// the steps run one by one.
 bool Upgrader::run()
 {
-    const bool inTransaction = m_db.transaction();
+    Sql::Transaction t(m_db);
     const std::vector<Step> &all = steps();
     for (int i = 0; i >= 0 && i < int(all.size());)
         i = runStep(all[size_t(i)]);
     const bool complete = completeSchema();
     numberServerKeys();
     createIndexes();
-    if (inTransaction && !m_db.commit()) {
-        qWarning() << "cannot commit the upgrade" << m_db.lastError();
-        m_db.rollback();
+    if (t.ok() && !t.commit()) {
+        qWarning() << "cannot commit the upgrade" << t.error();
         return false;
     }
     return complete;
@@ -583,18 +606,36 @@ bool openSqlite(const QString &path, QString *error)
         return false;
     }
     db.setDatabaseName(path);
+    QString reason;
+    if (!prepareNewFile(path, &reason)) {
+        failure(error, QStringLiteral("Не удалось открыть базу данных %1: %2").arg(file, reason));
+        return false;
+    }
     if (!db.open()) {
         failure(error, QStringLiteral("Не удалось открыть базу данных %1: %2")
                            .arg(file, db.lastError().text()));
         return false;
     }
-    QString reason;
     if (!canWrite(db, &reason)) {
         failure(error, QStringLiteral("Нельзя записать в базу данных %1: %2").arg(file, reason));
         return false;
     }
     useWriteAheadLog(db);
     keepFileCurrent(db.connectionName());
+    return true;
+}
+
+bool openClone(const QString &name, QString *error)
+{
+    QSqlDatabase db =
+        QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), name);
+    if (!db.open()) {
+        failure(error, QStringLiteral("Не удалось открыть второе соединение с базой данных: %1")
+                           .arg(db.lastError().text()));
+        return false;
+    }
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
     return true;
 }
 

@@ -13,10 +13,12 @@ inline constexpr const char *fileName = "dornel.db";
 // exists in the current directory and none is found in the applications location.
 QString chooseSqlitePath();
 
-// Adds the default connection with the driver QSQLITE on `path` and opens it. Returns false
-// and sets *error (names the file and the reason) when the file cannot be opened or cannot
-// be written; the reason is logged as a warning too. The connection stays registered in
-// every case (open and readable when only writing failed), so the program runs on with it.
+// Adds the default connection with the driver QSQLITE on `path` and opens it. A missing file
+// is created readable and writable by its owner only, its folder first when that is missing
+// too. Returns false and sets *error (names the file and the reason) when the folder cannot
+// be made or the file cannot be opened or written; the reason is logged as a warning too.
+// The connection stays registered in every case (open and readable when only writing
+// failed), so the program runs on with it.
 bool openSqlite(const QString &path, QString *error = nullptr);
 
 // Brings the database on `db` to the current schema: the upgrade steps with their data
@@ -24,6 +26,12 @@ bool openSqlite(const QString &path, QString *error = nullptr);
 // indexes. Returns true when every table and column exists afterwards. isMysql changes
 // only the key column of `archers`.
 bool upgrade(QSqlDatabase db, bool isMysql = false);
+
+// Opens, in the calling thread, a second connection `name` to the database of the default
+// connection, set up as the default one was (an SQLite file keeps full sync). For work in
+// another thread. Returns false and sets *error when it cannot be opened; the connection stays
+// registered either way.
+bool openClone(const QString &name, QString *error = nullptr);
 
 // How often an SQLite file opened by openSqlite takes the changes waiting in its
 // write-ahead log, so that the file alone is a complete copy of the competition data.

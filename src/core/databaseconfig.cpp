@@ -128,7 +128,13 @@ OpenResult openConfiguredDatabase(QSettings *settings, CredentialStore *store,
         return result;
     }
 
-    migrateLegacyPassword(settings, store);
+    QString storeError;
+    if (migrateLegacyPassword(settings, store, &storeError) == Migration::StoreUnavailable)
+        result.warning =
+            QObject::tr("Пароль к серверу базы данных по-прежнему хранится в файле настроек в "
+                        "открытом виде: хранилище паролей недоступно (%1). Он будет перенесён в "
+                        "хранилище при следующем запуске, когда оно станет доступно.")
+                .arg(storeError);
     QString password;
     QString why;
     if (storedPassword(settings, store, &password, &why) == CredentialStore::Status::Unavailable) {

@@ -68,12 +68,17 @@ struct OpenResult
     bool opened = false;
     bool isMysql = false; // the server's driver was found
     QString error;        // why opening failed, for the user
+    // For the user even when opening succeeded: the server password was taken from the
+    // settings file, where an earlier version left it in clear, because the store could not
+    // take it; says so and why.
+    QString warning;
 };
 
 // Opens the chosen database as the default connection (the first half of the start-up's
 // database work). A server password comes from the store; when the store cannot be
-// reached, `prompt` asks the user for it (it is used for this run only). The connection
-// is registered even when it cannot be opened.
+// reached, a password an earlier version left in the settings file is used (and the
+// warning says that it is still stored in clear), or else `prompt` asks the user for it (it
+// is used for this run only). The connection is registered even when it cannot be opened.
 OpenResult openConfiguredDatabase(QSettings *settings, CredentialStore *store,
                                   const PasswordPrompt &prompt,
                                   int port = ServerDatabase::defaultPort);

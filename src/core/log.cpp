@@ -54,9 +54,16 @@ bool openLogFile(const QString &fileName)
     if (file.isOpen())
         file.close();
     file.setFileName(fileName);
-    // The permissions apply only when the file is created; an existing log is continued.
-    return file.open(QIODevice::ReadWrite | QIODevice::Append,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The log holds names, addresses and what was typed: its owner alone may read it. The
+    // permissions given to open() apply only to a new file; an existing log (perhaps left
+    // readable by an earlier version) is restricted too and then continued.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append, ownerOnly))
+        return false;
+    if (!file.setPermissions(ownerOnly))
+        std::fprintf(stderr, "cannot restrict the log file to its owner: %s\n",
+                     qPrintable(file.errorString()));
+    return true;
 }
 
 char logLetter(QtMsgType type)

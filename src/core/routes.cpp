@@ -9,11 +9,14 @@
 #include <QHttpServerRouter>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTcpSocket>
 
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 
 namespace Routes {
 
@@ -112,43 +115,40 @@ RouteAnswer archers(API *api, int compId)
     return answer;
 }
 
-RouteAnswer serie(API *api, int archerId, int serie, int round, const QByteArray &body)
+void serie(API *api, int archerId, int serie, int round, const QByteArray &body,
+           const Answer &answer)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return bad(QStringLiteral("the body is not a JSON object"));
+        return answer(bad(QStringLiteral("the body is not a JSON object")));
     const QJsonValue shotsValue = doc.object().value(QStringLiteral("serie"));
     if (!shotsValue.isArray())
-        return bad(QStringLiteral("\"serie\" is not an array"));
+        return answer(bad(QStringLiteral("\"serie\" is not an array")));
     const QJsonArray shots = shotsValue.toArray();
     for (qsizetype i = 0; i < shots.size(); ++i) {
         if (!shots.at(i).isObject())
-            return bad(QStringLiteral("shot %1 is not an object").arg(i + 1));
+            return answer(bad(QStringLiteral("shot %1 is not an object").arg(i + 1)));
         const QJsonObject shot = shots.at(i).toObject();
         int value = 0;
         if (!integerIn(shot.value(QStringLiteral("result")), 0, 11, &value))
-            return bad(QStringLiteral("shot %1: \"result\" is not an integer in 0..11").arg(i + 1));
+            return answer(
+                bad(QStringLiteral("shot %1: \"result\" is not an integer in 0..11").arg(i + 1)));
         // A shot without "extra_ten" is no inner ten.
         if (shot.contains(QStringLiteral("extra_ten"))
             && !integerIn(shot.value(QStringLiteral("extra_ten")), 0, 1, &value))
-            return bad(QStringLiteral("shot %1: \"extra_ten\" is not 0 or 1").arg(i + 1));
+            return answer(bad(QStringLiteral("shot %1: \"extra_ten\" is not 0 or 1").arg(i + 1)));
     }
-    const ApiResult address = api->checkSerieAddress(archerId, serie, round);
-    if (!address.ok())
-        return {address, {}};
-    return {api->storeSerie(archerId, serie, round, shots), {}};
+    api->storeSerieLater(archerId, serie, round, shots, [answer](const ApiResult &r) {
+        answer({r, {}});
+    });
 }
 
-RouteAnswer serieSum(API *api, int archerId, int serie, int round, int sum)
+void serieSum(API *api, int archerId, int serie, int round, int sum, const Answer &answer)
 {
-    int maxSum = 0;
-    const ApiResult address = api->checkSerieAddress(archerId, serie, round, &maxSum);
-    if (!address.ok())
-        return {address, {}};
-    if (sum < 0 || (maxSum > 0 && sum > maxSum))
-        return bad(QStringLiteral("the series sum %1 is outside 0..%2").arg(sum).arg(maxSum));
-    return {api->storeSerieSum(archerId, serie, round, sum), {}};
+    api->storeSerieSumLater(archerId, serie, round, sum, [answer](const ApiResult &r) {
+        answer({r, {}});
+    });
 }
 
 } // namespace Routes
@@ -182,6 +182,44 @@ bool oversized(const QHttpServerRequest &req)
 {
     return req.body().size() > Routes::kMaxBodySize;
 }
+
+// The responder of a route that may answer after its handler returned. The answer is
+// written once, and only while the connection is still there (a tablet that gave up has
+// gone, and its socket with it).
+class Later
+{
+public:
+    explicit Later(QHttpServerResponder &&responder)
+        : m_state(std::make_shared<State>(std::move(responder)))
+    {}
+
+    void send(const QHttpServerResponse &response) const
+    {
+        if (m_state->sent || !m_state->socket
+            || m_state->socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        m_state->sent = true;
+        response.write(std::move(m_state->responder));
+        // Out now rather than at the next pass of the event loop: the tablet is waiting.
+        m_state->socket->flush();
+    }
+    Routes::Answer answer() const
+    {
+        return [later = *this](const RouteAnswer &a) { later.send(respond(a)); };
+    }
+
+private:
+    struct State
+    {
+        explicit State(QHttpServerResponder &&r)
+            : responder(std::move(r)), socket(responder.socket())
+        {}
+        QHttpServerResponder responder;
+        QPointer<QTcpSocket> socket;
+        bool sent = false;
+    };
+    std::shared_ptr<State> m_state;
+};
 
 // A route without captures: answers whatever the handler gives.
 void routePlain(QHttpServer &server, const QString &path,
@@ -241,24 +279,26 @@ void registerRoutes(QHttpServer &server, API *api)
     });
     server.route(QStringLiteral("/serie_sum/<arg>/<arg>/<arg>/<arg>"),
                  [api](const QString &a, const QString &s, const QString &r, const QString &v,
-                       const QHttpServerRequest &req) {
+                       const QHttpServerRequest &req, QHttpServerResponder &&responder) {
+                     const Later later(std::move(responder));
                      int archer, serie, round, sum;
                      if (!Routes::parseId(a, &archer) || !Routes::parseId(s, &serie)
                          || !Routes::parseId(r, &round) || !Routes::parseId(v, &sum))
-                         return notFound(req);
+                         return later.send(notFound(req));
                      if (oversized(req))
-                         return tooLarge();
-                     return respond(Routes::serieSum(api, archer, serie, round, sum));
+                         return later.send(tooLarge());
+                     Routes::serieSum(api, archer, serie, round, sum, later.answer());
                  });
-    server.route(
-        QStringLiteral("/serie/<arg>/<arg>/<arg>"),
-        [api](const QString &a, const QString &s, const QString &r, const QHttpServerRequest &req) {
-            int archer, serie, round;
-            if (!Routes::parseId(a, &archer) || !Routes::parseId(s, &serie)
-                || !Routes::parseId(r, &round))
-                return notFound(req);
-            if (oversized(req))
-                return tooLarge();
-            return respond(Routes::serie(api, archer, serie, round, req.body()));
-        });
+    server.route(QStringLiteral("/serie/<arg>/<arg>/<arg>"),
+                 [api](const QString &a, const QString &s, const QString &r,
+                       const QHttpServerRequest &req, QHttpServerResponder &&responder) {
+                     const Later later(std::move(responder));
+                     int archer, serie, round;
+                     if (!Routes::parseId(a, &archer) || !Routes::parseId(s, &serie)
+                         || !Routes::parseId(r, &round))
+                         return later.send(notFound(req));
+                     if (oversized(req))
+                         return later.send(tooLarge());
+                     Routes::serie(api, archer, serie, round, req.body(), later.answer());
+                 });
 }

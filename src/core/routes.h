@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class QHttpServer;
@@ -42,8 +43,13 @@ QJsonObject answerBody(const RouteAnswer &answer);
 RouteAnswer competitions(API *api);
 RouteAnswer competition(API *api, int id);
 RouteAnswer archers(API *api, int compId);
+
+// The series writes answer once the series is committed (or refused): `answer` runs then,
+// in the API object's thread, perhaps after the call returned.
+using Answer = std::function<void(const RouteAnswer &)>;
 // Route 11: body is the raw request body, {"serie": [{"result": r, "extra_ten": x}, ...]}.
-RouteAnswer serie(API *api, int archerId, int serie, int round, const QByteArray &body);
-RouteAnswer serieSum(API *api, int archerId, int serie, int round, int sum);
+void serie(API *api, int archerId, int serie, int round, const QByteArray &body,
+           const Answer &answer);
+void serieSum(API *api, int archerId, int serie, int round, int sum, const Answer &answer);
 
 } // namespace Routes

@@ -63,28 +63,6 @@ QString SqlDialect::createIndex(const Schema::Index &index) const
         .arg(index.name(), index.table, index.column);
 }
 
-QString SqlDialect::dateFromText(const QString &column) const
-{
-    if (m_engine == Mysql)
-        return QStringLiteral("CONCAT(SUBSTRING(%1, 7, 4), '-', SUBSTRING(%1, 4, 2), '-', "
-                              "SUBSTRING(%1, 1, 2))")
-            .arg(column);
-    return QStringLiteral(
-               "(substr(%1, 7, 4) || '-' || substr(%1, 4, 2) || '-' || substr(%1, 1, 2))")
-        .arg(column);
-}
-
-QString SqlDialect::leadingNumber(const QString &column) const
-{
-    // SQLite's CAST reads the leading digits by itself; a server's CAST warns about the rest
-    // (an error inside a write in strict mode), so only the digits are handed to it.
-    if (m_engine == Mysql)
-        return QStringLiteral(
-                   "CAST(CONCAT('0', COALESCE(REGEXP_SUBSTR(%1, '^[0-9]+'), '')) AS SIGNED)")
-            .arg(column);
-    return QStringLiteral("CAST(%1 AS INTEGER)").arg(column);
-}
-
 QString SqlDialect::keysNotNumbered() const
 {
     if (m_engine != Mysql)

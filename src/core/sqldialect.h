@@ -24,8 +24,7 @@ struct Index;
 //   set. The server's default collation of utf8mb4 applies: it compares text without
 //   regard to letter case (SQLite compares code points). A binary collation would make
 //   the driver hand text back as bytes.
-// Statements that other code writes and that differ between the engines are built by
-// the expression helpers below.
+// Statements that other code writes and that differ between the engines belong here too.
 class SqlDialect
 {
 public:
@@ -53,13 +52,6 @@ public:
 
     // The column definition as this engine declares it (see above).
     QString definition(const QString &sqliteDefinition) const;
-
-    // SQL expression: the "dd.MM.yyyy" text of `column` as "yyyy-MM-dd", which orders and
-    // compares as a date.
-    QString dateFromText(const QString &column) const;
-    // SQL expression: the number at the start of the text of `column` ("12b" gives 12),
-    // 0 when it does not start with a digit.
-    QString leadingNumber(const QString &column) const;
 
 private:
     QString createdDefinition(const Schema::Column &column) const;

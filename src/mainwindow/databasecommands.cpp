@@ -41,15 +41,22 @@ bool openConfiguredDatabase(QWidget *parent, QSettings *settings, CredentialStor
         *isMysql = result.isMysql;
     if (error)
         *error = result.error;
-    if (!result.opened) {
-        qWarning() << Q_FUNC_INFO << result.error;
-        // Shown once the event loop runs: start-up (and the schema upgrade that follows)
-        // must not wait in a nested loop, in which the HTTP server would already serve.
-        auto *box = new QMessageBox(QMessageBox::Warning, title(),
-                                    QObject::tr("База данных не открыта.\n%1").arg(result.error),
-                                    QMessageBox::Ok, parent);
+    // Shown once the event loop runs: start-up (and the schema upgrade that follows) must
+    // not wait in a nested loop, in which the HTTP server would already serve.
+    const auto showLater = [parent](const QString &objectName, const QString &text) {
+        auto *box = new QMessageBox(QMessageBox::Warning, title(), text, QMessageBox::Ok, parent);
+        box->setObjectName(objectName);
         box->setAttribute(Qt::WA_DeleteOnClose);
         QTimer::singleShot(0, box, [box] { box->open(); });
+    };
+    if (!result.warning.isEmpty()) {
+        qWarning() << Q_FUNC_INFO << result.warning;
+        showLater(QStringLiteral("passwordInClear"), result.warning);
+    }
+    if (!result.opened) {
+        qWarning() << Q_FUNC_INFO << result.error;
+        showLater(QStringLiteral("databaseNotOpened"),
+                  QObject::tr("База данных не открыта.\n%1").arg(result.error));
     }
     return result.opened;
 }

@@ -21,11 +21,13 @@ class QWidget;
 namespace DatabaseCommands {
 
 // Opens the database chosen in the settings as the default connection. When the
-// credential store cannot be reached, says so and asks for the server password (used
-// for this run only, never written anywhere; the HTTP server may serve during that
-// dialog and finds no database yet). When the database cannot be opened, the reason is
-// shown in a message box that opens once the event loop runs, so the caller goes on
-// with the upgrade at once. Returns whether the connection is open; *isMysql tells
+// credential store cannot be reached, a password an earlier version left in the settings
+// file is used, and a message box ("passwordInClear") says that it is still stored in
+// clear and why; without one it says so and asks for the server password (used for this
+// run only, never written anywhere; the HTTP server may serve during that dialog and finds
+// no database yet). When the database cannot be opened, the reason is shown in a message
+// box ("databaseNotOpened"). Both boxes open once the event loop runs, so the caller goes
+// on with the upgrade at once. Returns whether the connection is open; *isMysql tells
 // whether the server's driver was found; *error receives the reason shown.
 bool openConfiguredDatabase(QWidget *parent, QSettings *settings, CredentialStore *store,
                             bool *isMysql, QString *error = nullptr,

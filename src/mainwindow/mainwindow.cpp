@@ -9,6 +9,8 @@
 #include "core/sql.h"
 #include "core/update/updaterules.h"
 #include "finals/finalscommands.h"
+#include "finals/teamcommands.h"
+#include "finals/teamround.h"
 #include "mainwindow/competitions/competitioncommands.h"
 #include "mainwindow/databasecommands.h"
 #include "mainwindow/exchange/exchangecommands.h"
@@ -37,6 +39,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QTime>
@@ -61,11 +64,14 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
     connect(ui->actionImportCSVIanseo, &QAction::triggered, this, &MainWindow::ImportIanseoCSV);
     disableUnavailableActions();
 
-    showMaximized();
-
-    m_slave = api && !api->slave.isEmpty();
     settings =
         new QSettings(QDir::homePath() + QStringLiteral("/.vantrel.conf"), QSettings::IniFormat);
+    const QByteArray geometry =
+        settings->value(QStringLiteral("mainwindow_geometry")).toByteArray();
+    // Shown at once, before the database is opened.
+    showAtStartSize(!geometry.isEmpty());
+
+    m_slave = api && !api->slave.isEmpty();
 
     if (!m_slave) {
         initDB();
@@ -80,8 +86,6 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
         settings->setValue(QStringLiteral("header_color"), QStringLiteral("#8FFFFF"));
 
     // Bytes the toolkit cannot read are ignored by restoreGeometry.
-    const QByteArray geometry =
-        settings->value(QStringLiteral("mainwindow_geometry")).toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
 
@@ -129,9 +133,15 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
 
     statusBar()->addWidget(statusLabel, 0);
 
-    // The tab view lays out the current competition's bracket stages while it is built.
-    if (!m_slave)
+    // The tab view lays out the current competition's bracket and team stages while it is
+    // built.
+    if (!m_slave) {
         MainTabWidget::bracketStageFactory = &FinalsCommands::makeStageTable;
+        MainTabWidget::teamRoundFactory = [](QWidget *parent, int stage,
+                                             int mixed) -> TeamStageTable * {
+            return new TeamRound(parent, stage, mixed);
+        };
+    }
 
     // The tab view picks its current competition while it is built and announces it
     // before anybody listens, so read it back.
@@ -156,22 +166,33 @@ MainWindow::~MainWindow()
     delete settings;
 }
 
+// The first start (no stored geometry) opens at a size that fits a competition's round
+// table, in the middle of the screen, or maximized when the screen is smaller than that.
+// With a stored geometry the window shows maximized until the constructor restores it.
+void MainWindow::showAtStartSize(bool geometryStored)
+{
+    const QSize firstStartSize(1280, 800);
+    const QRect available = screen() ? screen()->availableGeometry() : QRect();
+    if (geometryStored || !available.isValid() || available.width() < firstStartSize.width()
+        || available.height() < firstStartSize.height()) {
+        // Without a window manager a request to maximize changes nothing: the screen's free
+        // area is the closest size it can have then.
+        if (!geometryStored && available.isValid())
+            setGeometry(available);
+        showMaximized();
+        return;
+    }
+    resize(firstStartSize);
+    move(available.center() - QPoint(firstStartSize.width() / 2, firstStartSize.height() / 2));
+    show();
+}
+
 // Menu entries whose commands come with later parts of the program are shown disabled and
-// connected to nothing until then: "Карточки", the final score cards of "Финалы" and
-// "Команды" (team editor, team brackets and cards).
+// connected to nothing until then. Every entry of the menus has its command now.
 void MainWindow::disableUnavailableActions()
 {
     // One entry per line, so that enabling a command is a one-line change.
-    // clang-format off
-    const QList<QAction *> unavailable = {
-        ui->actionPrintCards,
-        ui->actionArcherCard,
-        ui->actionFinalCards,
-        ui->actionAddTeam,
-        ui->actionBuildTeamGrid,
-        ui->actionTeamCards,
-    };
-    // clang-format on
+    const QList<QAction *> unavailable = {};
     for (QAction *action : unavailable)
         action->setEnabled(false);
 }
@@ -199,6 +220,12 @@ void MainWindow::installTabViewHooks()
         const CompetitionCommands::DeleteOutcome r =
             CompetitionCommands::deleteCompetition(parent, compId);
         return MainTabWidget::CompetitionDeletion{r.deleted, r.nextCurrent};
+    };
+    tabWidget->addTeamHook = [](QWidget *parent, int compId, int mix) {
+        return TeamCommands::addTeam(parent, compId, mix);
+    };
+    tabWidget->editTeamHook = [](QWidget *parent, int compId, int teamId) {
+        return TeamCommands::editTeam(parent, compId, teamId);
     };
 }
 
@@ -233,9 +260,18 @@ void MainWindow::connectActions()
     connect(ui->actionPrintTeams, &QAction::triggered, printReports, &PrintReports::printTeams);
     connect(ui->actionPrintJudges, &QAction::triggered, printReports, &PrintReports::printJudges);
     connect(ui->actionPrintRegions, &QAction::triggered, printReports, &PrintReports::printRegions);
+    connect(ui->actionPrintCards, &QAction::triggered, printReports, &PrintReports::printCards);
+    connect(ui->actionArcherCard, &QAction::triggered, printReports,
+            &PrintReports::printArcherCards);
+    connect(ui->actionFinalCards, &QAction::triggered, printReports,
+            &PrintReports::printFinalCards);
+    connect(ui->actionTeamCards, &QAction::triggered, this, &MainWindow::printTeamCards);
     connect(ui->actionExcelResults, &QAction::triggered, excelReports, &ExcelReports::results);
     connect(ui->actionExcelTeamResults, &QAction::triggered, excelReports,
             &ExcelReports::TeamResults);
+    connect(ui->actionAddTeam, &QAction::triggered, tabWidget,
+            qOverload<>(&MainTabWidget::addTeam));
+    connect(ui->actionBuildTeamGrid, &QAction::triggered, this, &MainWindow::TeamsD);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -382,6 +418,18 @@ void MainWindow::showSchedule()
     qDebug() << Q_FUNC_INFO;
     if (printReports)
         printReports->printSchedule();
+}
+
+// The team cards are handed the first stage of the team matches (0 when there is none).
+void MainWindow::printTeamCards()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << currentCompetition;
+    QSqlQuery q = Sql::prepared(QStringLiteral("SELECT MIN(round) FROM team_rounds WHERE "
+                                               "comp_id = ?"),
+                                {currentCompetition});
+    const int round = Sql::run(q) && q.next() ? q.value(0).toInt() : 0;
+    if (printReports)
+        printReports->printTeamCards(round);
 }
 
 void MainWindow::templatesOptions()
@@ -553,7 +601,13 @@ void MainWindow::printFinal()
 
 void MainWindow::printTeamsGrid()
 {
-    // The team brackets are seeded from the team menu; the grids print what is stored.
+    QSqlQuery q = Sql::prepared(QStringLiteral("SELECT COUNT(*) FROM team_rounds r JOIN teams t "
+                                               "ON t.id = r.team_id WHERE t.comp_id = ?"),
+                                {currentCompetition});
+    // A failed count reads as none: the seeding dialog offers itself.
+    const int entries = Sql::run(q) && q.next() ? q.value(0).toInt() : 0;
+    if (entries < 1)
+        TeamsD();
     printReports->printTeamsGrid();
 }
 
@@ -572,4 +626,21 @@ void MainWindow::FinalsTargets()
                                                               : QString());
     statusLabel->setText(FinalsCommands::targetsMessage(outcome));
     tabWidget->updateTablesData(false, true, false);
+}
+
+void MainWindow::TeamsD()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << currentCompetition;
+    QString error;
+    switch (TeamCommands::seedTeams(currentCompetition, divizions, &error)) {
+    case TeamCommands::SeedOutcome::Stored:
+        tabWidget->recreateCompetition(currentCompetition);
+        break;
+    case TeamCommands::SeedOutcome::Failed:
+        QMessageBox::warning(this, QStringLiteral("Перестроить сетку"),
+                             QStringLiteral("Сетка не построена, ничего не изменено.\n") + error);
+        break;
+    case TeamCommands::SeedOutcome::Cancelled:
+        break;
+    }
 }

@@ -95,8 +95,10 @@ public slots:
     void importCompetition();
     void ImportIanseoCSV();
     void showSchedule();
+    void printTeamCards();
     void templatesOptions();
     void FinalsD();
+    void TeamsD();
     void FinalsTargets();
     // The bracket sheets and team grids; each seeds the brackets first when the current
     // competition has none.
@@ -107,6 +109,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void showAtStartSize(bool geometryStored);
     void initDB();
     void parseCTemplates();
     void disableUnavailableActions();

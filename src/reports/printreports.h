@@ -86,6 +86,12 @@ public:
     bool prepareRegions(ReportDocument *document);
     bool prepareTeams(ReportDocument *document, QHash<int, int> *places = nullptr);
     bool prepareSchedule(ReportDocument *document);
+    // The blank forms: a complete card template and one record per card (at least one
+    // card prints, empty).
+    bool prepareArcherCards(ReportDocument *document, const QList<int> &shifts);
+    bool prepareScoreCards(ReportDocument *document);
+    bool prepareFinalCards(ReportDocument *document);
+    bool prepareTeamCards(ReportDocument *document);
 
     // Drives the engine for a prepared document (see the class comment). Tells the user and
     // returns false when the document has no layout or its template does not load.
@@ -125,6 +131,11 @@ public slots:
     void printJudges();
     void printRegions();
     void printSchedule();
+    void printCards();
+    void printArcherCards();
+    void printFinalCards();
+    // round: the first stage of the team matches; every team gets a card whatever it is.
+    void printTeamCards(int round = 1);
 
     // The engine's value requests. Both text slots answer through ReportValues for the
     // document being printed; its value style (one row list or a list per page) decides how

@@ -16,6 +16,7 @@ struct Rule
     const char *resource;
     const char *columns;
     bool complete;
+    int arrowsMin = any, arrowsMax = any; // arrows of one end
 };
 
 // clang-format off
@@ -33,6 +34,33 @@ const Rule rules[] = {
     {Document::Judges,               any, any, any, any, ":/reports/judges.xml",   "judges_list",  false},
     {Document::Regions,              any, any, any, any, ":/reports/regions.xml",  "regions_list", false},
     {Document::TeamResults,          any, any, any, any, ":/reports/teams.xml",    "",             false},
+    // The archer cards by the largest round number and the largest shot count: first the
+    // cards made for that many distances and shots, then the grids that still hold the
+    // competition's ends (a card of 10 ends of 3 arrows, of 6 ends of 6, ...). Any other
+    // number of distances takes the general card.
+    {Document::ArcherCards,          2,   2,   30,  30,  ":/reports/cards/archer_card2_30.xml", "", true},
+    {Document::ArcherCards,          2,   2,   36,  36,  ":/reports/cards/archer_card2_36.xml", "", true},
+    {Document::ArcherCards,          2,   2,   48,  48,  ":/reports/cards/archer_card2_48.xml", "", true},
+    {Document::ArcherCards,          3,   3,   36,  36,  ":/reports/cards/archer_card3_36.xml", "", true},
+    {Document::ArcherCards,          4,   4,   36,  36,  ":/reports/cards/archer_card4_36.xml", "", true},
+    {Document::ArcherCards,          any, 1,   any, any, ":/reports/cards/archer_card1.xml",    "", true},
+    {Document::ArcherCards,          5,   any, any, any, ":/reports/cards/archer_card1.xml",    "", true},
+    {Document::ArcherCards,          2,   2,   any, 30,  ":/reports/cards/archer_card2_30.xml", "", true, 3, 3},
+    {Document::ArcherCards,          2,   2,   any, 36,  ":/reports/cards/archer_card2_36.xml", "", true},
+    {Document::ArcherCards,          3,   3,   any, 36,  ":/reports/cards/archer_card3_36.xml", "", true},
+    {Document::ArcherCards,          4,   4,   any, 36,  ":/reports/cards/archer_card4_36.xml", "", true},
+    // The score cards by the number of distinct round numbers; up to 30 shots print on the
+    // 30-shot card. One round (or none) has a card of its own of twelve ends of 3 arrows.
+    {Document::ScoreCards,           2,   2,   any, 30,  ":/reports/cards/card2_30.xml",        "", true},
+    {Document::ScoreCards,           2,   2,   36,  36,  ":/reports/cards/card2_36.xml",        "", true},
+    {Document::ScoreCards,           3,   3,   36,  36,  ":/reports/cards/card3_36.xml",        "", true},
+    {Document::ScoreCards,           4,   4,   36,  36,  ":/reports/cards/card4_36.xml",        "", true},
+    {Document::ScoreCards,           any, 1,   any, 36,  ":/reports/cards/card2.xml",           "", true},
+    {Document::ScoreCards,           2,   2,   any, 36,  ":/reports/cards/card2_36.xml",        "", true},
+    {Document::ScoreCards,           3,   3,   any, 36,  ":/reports/cards/card3_36.xml",        "", true},
+    {Document::ScoreCards,           4,   4,   any, 36,  ":/reports/cards/card4_36.xml",        "", true},
+    {Document::FinalCards,           any, any, any, any, ":/reports/cards/final_card1.xml",     "", true},
+    {Document::TeamCards,            any, any, any, any, ":/reports/cards/team_card2.xml",      "", true},
     {Document::Schedule,             any, any, any, any, ":/reports/schedule.xml", "",             true},
 };
 // clang-format on
@@ -52,6 +80,18 @@ QString noLayoutMessage(Document document, int rounds, int shots)
         return QStringLiteral("Нет шаблона результатов квалификации для %1 кругов (есть для "
                               "1–4 кругов).")
             .arg(rounds);
+    case Document::ArcherCards:
+        return QStringLiteral("Ни одна карточка участника не подходит соревнованию: дистанций "
+                              "%1, выстрелов на дистанции %2 (карточки есть для 2–4 дистанций "
+                              "до 36 выстрелов и для 2 дистанций по 48).")
+            .arg(rounds)
+            .arg(shots);
+    case Document::ScoreCards:
+        return QStringLiteral("Ни одна карточка квалификации не подходит соревнованию: "
+                              "дистанций %1, выстрелов на дистанции %2 (карточки есть для 1–4 "
+                              "дистанций до 36 выстрелов).")
+            .arg(rounds)
+            .arg(shots);
     default:
         return QStringLiteral("Нет шаблона документа для %1 кругов по %2 выстрелов.")
             .arg(rounds)
@@ -61,11 +101,12 @@ QString noLayoutMessage(Document document, int rounds, int shots)
 
 } // namespace
 
-Choice choose(Document document, int rounds, int shots)
+Choice choose(Document document, int rounds, int shots, int arrowsPerEnd)
 {
     for (const Rule &rule : rules) {
         if (rule.document != document || !within(rounds, rule.roundsMin, rule.roundsMax)
-            || !within(shots, rule.shotsMin, rule.shotsMax))
+            || !within(shots, rule.shotsMin, rule.shotsMax)
+            || !within(arrowsPerEnd, rule.arrowsMin, rule.arrowsMax))
             continue;
         const QString resource = QString::fromUtf8(rule.resource);
         if (!QFile::exists(resource))

@@ -17,6 +17,10 @@ enum class Document {
     Judges,
     Regions,
     TeamResults,
+    ArcherCards,
+    ScoreCards,
+    FinalCards,
+    TeamCards,
     Schedule,
 };
 
@@ -29,8 +33,10 @@ struct Choice
 };
 
 // rounds: the competition's number of distinct round numbers; shots: its largest number of
-// shots of a round. Documents that do not depend on them ignore them.
-Choice choose(Document document, int rounds = 0, int shots = 0);
+// shots of a round; arrowsPerEnd: the arrows of one end of that round (0: unknown). The
+// archer cards count rounds by the largest round number instead. Documents that do not
+// depend on them ignore them.
+Choice choose(Document document, int rounds = 0, int shots = 0, int arrowsPerEnd = 0);
 
 // The bracket grid of a bracket sheet or team grid whose largest stage is `largestStage`
 // (1, 2, 4, 8, 16 or 32); none for another stage.

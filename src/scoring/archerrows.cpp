@@ -1,12 +1,12 @@
 #include "scoring/archerrows.h"
 
+#include "core/finals/teampoints.h"
 #include "core/scoring/scorerules.h"
 #include "core/sql.h"
 
 #include <QDebug>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -58,7 +58,7 @@ bool confirmDeleteArcher(QWidget *parent)
     return box.exec() == QMessageBox::Ok;
 }
 
-bool deleteArcher(int archerId)
+bool deleteArcher(int archerId, QString *error)
 {
     qDebug() << Q_FUNC_INFO << archerId;
     if (archerId <= 0)
@@ -76,16 +76,29 @@ bool deleteArcher(int archerId)
         "DELETE FROM final_add_order WHERE archer_id = ?",
         "DELETE FROM archers WHERE id = ?",
     };
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction())
-        qWarning() << "deleteArcher: no transaction" << db.lastError().text();
-    for (const char *sql : statements) {
-        if (!exec(QString::fromLatin1(sql), {archerId})) {
-            db.rollback();
-            return false;
-        }
-    }
-    return db.commit();
+    // The archer's teams count one member less afterwards.
+    const QList<int> teams = TeamPoints::teamsOfArchers({archerId});
+    Sql::Transaction t;
+    for (const char *sql : statements)
+        t.exec(QString::fromLatin1(sql), {archerId});
+    QString reason;
+    if (t.ok() && !TeamPoints::recomputeInTransaction(teams, &reason))
+        t.fail(reason);
+    if (t.commit())
+        return true;
+    qWarning() << "archer not deleted:" << archerId << t.error();
+    if (error)
+        *error = t.error();
+    return false;
+}
+
+void reportWriteFailure(QWidget *parent, const QString &title, const QString &text,
+                        const QString &why)
+{
+    QMessageBox box(QMessageBox::Warning, title, text + QStringLiteral("\n") + why, QMessageBox::Ok,
+                    parent);
+    box.setObjectName(QStringLiteral("writeFailed"));
+    box.exec();
 }
 
 // ---- cells

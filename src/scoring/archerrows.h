@@ -22,8 +22,12 @@ bool confirmDeleteArcher(QWidget *parent);
 // Deletes the archer and every row that belongs to it (series, shots, round and
 // competition results, bracket rows and shots, team membership, manual final order; its
 // bracket target slots and bracket opponent references are cleared), in one transaction.
-// Returns false (and changes nothing) when a statement failed.
-bool deleteArcher(int archerId);
+// Returns false (and changes nothing) when a statement failed; *error says why.
+bool deleteArcher(int archerId, QString *error = nullptr);
+// Tells the user that a command wrote nothing: a warning box (object name "writeFailed")
+// with the title, the text and the reason.
+void reportWriteFailure(QWidget *parent, const QString &title, const QString &text,
+                        const QString &why);
 
 // ---- in-place cells of the archers table
 

@@ -227,6 +227,7 @@ void Archers::cellChanged(int row, int column)
             // Clearing the box takes the withdrawal back.
             ArcherCommands::setDropped(id, false, QString());
         }
+        emit withdrawalChanged(id);
         break;
     default:
         break;

@@ -46,6 +46,8 @@ public:
 signals:
     // A target or shift was written.
     void dataChanged();
+    // The archer was withdrawn or taken back (what counts for the archer's teams changed).
+    void withdrawalChanged(int archerId);
 
 public slots:
     void headerclicked(int column);

@@ -10,6 +10,7 @@
 #include "scoring/publishcompetition.h"
 #include "scoring/results.h"
 #include "scoring/roundtable.h"
+#include "scoring/teamstagetable.h"
 
 #include <QAction>
 #include <QDebug>
@@ -47,6 +48,8 @@ MainTabWidget::~MainTabWidget()
 {
     qDeleteAll(m_roundTables);
     m_roundTables.clear();
+    qDeleteAll(m_teamRounds);
+    m_teamRounds.clear();
     qDeleteAll(m_bracketTables);
     m_bracketTables.clear();
 }
@@ -72,6 +75,12 @@ void MainTabWidget::initUI()
         m_teamTabs->hide();
 
     results = new Results(nullptr);
+    connect(results, &Results::writeFailed, this, [this](const QString &reason) {
+        if (m_status) {
+            m_status->setStyleSheet(QStringLiteral("color:red"));
+            m_status->setText(QStringLiteral("Исправление не сохранено: ") + reason);
+        }
+    });
     archers = new Archers(this, m_api, 0);
     m_personal->addTab(archers, QStringLiteral("Участники"));
     m_personal->addTab(results, QStringLiteral("Результаты"));
@@ -110,6 +119,7 @@ void MainTabWidget::initUI()
                 qOverload<int, int>(&MainTabWidget::editCompetition));
         connect(archers, &QAbstractItemView::doubleClicked, this, &MainTabWidget::editArcher);
         connect(archers, &Archers::dataChanged, this, &MainTabWidget::archersDataChanged);
+        initTeamUI();
     }
     connect(competitionsList, &QTableWidget::cellClicked, this, &MainTabWidget::selectCompetition);
 }
@@ -207,9 +217,10 @@ void MainTabWidget::recreateCompetition(int id)
     if (m_roundTables.isEmpty())
         results->setRowCount(0);
 
-    if (!slaveMode())
+    if (!slaveMode()) {
         buildBracketTabs(id, archerList);
-    // Team stages are built with the teams.
+        rebuildTeamStages();
+    }
 
     archers->setCompId(id);
     archers->setArchers(archerList);
@@ -404,33 +415,17 @@ void MainTabWidget::deleteArcher()
     qDebug() << Q_FUNC_INFO;
     if (ArcherCommands::confirmDeleteArcher(nullptr)) {
         const int id = archers->archerIdAt(archers->currentRow());
-        if (id > 0)
-            ArcherCommands::deleteArcher(id);
+        QString why;
+        if (id > 0 && !ArcherCommands::deleteArcher(id, &why))
+            ArcherCommands::reportWriteFailure(this, QStringLiteral("Участник не удалён"),
+                                               QStringLiteral("Участника не удалось удалить:"),
+                                               why);
     }
     if (m_api)
         m_api->archers(currentCompetition, 0);
     archers->updateData();
     updateTablesData(true, false, false);
-}
-
-// The team commands arrive with the team editor.
-void MainTabWidget::editTeam(QTableWidgetItem *)
-{
-    qDebug() << Q_FUNC_INFO << "not available yet";
-}
-void MainTabWidget::deleteTeam()
-{
-    qDebug() << Q_FUNC_INFO << "not available yet";
-}
-void MainTabWidget::addTeam(int mix)
-{
-    qDebug() << Q_FUNC_INFO << mix << "not available yet";
-}
-void MainTabWidget::addTeam()
-{
-    addTeam(0);
-}
-void MainTabWidget::addMixTeam()
-{
-    addTeam(1);
+    // The archer's teams lost a member (their figures were recomputed with the deletion).
+    if (!slaveMode())
+        updateTeamLists();
 }

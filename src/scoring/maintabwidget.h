@@ -19,6 +19,9 @@ class QPushButton;
 class QTableWidgetItem;
 class Results;
 class RoundTable;
+class TeamPointsFollower;
+class Teams;
+class TeamStageTable;
 
 // The central tab view: the competitions list, the archers, one scoring table per round
 // and the results of the current competition. It decides which competition is current
@@ -48,6 +51,12 @@ public:
     Results *results = nullptr;
     // Set by the main window outside slave mode; may stay null.
     ExcelReports *excelReports = nullptr;
+    // The team lists "Команды" and "Миксы" (null in slave mode).
+    Teams *teams = nullptr;
+    Teams *mixTeams = nullptr;
+    const QList<TeamStageTable *> &teamStageTables() const { return m_teamRounds; }
+    QPushButton *addTeamButton() const { return m_addTeam; }
+    QPushButton *addMixTeamButton() const { return m_addMixTeam; }
 
     // ---- Hooks to the main-window side --------------------------------------------------
     // The report preparer, the workbook writer, the archer form, the people register and the
@@ -89,6 +98,22 @@ public:
     std::function<void()> showPeoplesHook;
     std::function<bool(QWidget *parent, int compId)> editCompetitionHook;
     std::function<CompetitionDeletion(QWidget *parent, int compId)> deleteCompetitionHook;
+    //   addTeamHook             [](QWidget *parent, int compId, int mix) {
+    //                               return TeamCommands::addTeam(parent, compId, mix); }
+    //   editTeamHook            [](QWidget *parent, int compId, int teamId) {
+    //                               return TeamCommands::editTeam(parent, compId, teamId); }
+    //                           run the team editor and store the team when it is accepted.
+    struct TeamEdit
+    {
+        bool stored = false;
+        QString error; // why nothing was stored although the editor was accepted
+    };
+    std::function<TeamEdit(QWidget *parent, int compId, int mix)> addTeamHook;
+    std::function<TeamEdit(QWidget *parent, int compId, int teamId)> editTeamHook;
+    // Builds the table of one team bracket stage. Static, because the tab view builds its
+    // first competition's tables while it is constructed: the main window sets it before.
+    // Left empty, no team stage tables are built.
+    static std::function<TeamStageTable *(QWidget *parent, int stage, int mixed)> teamRoundFactory;
     // Builds the table of one individual bracket stage. Set by the main window before it
     // builds the tab view (the constructor already lays out the current competition); the
     // tab view shows no bracket tabs while it is empty.
@@ -126,8 +151,13 @@ private:
     bool slaveMode() const;
     void buildBracketTabs(int compId, const QJsonArray &archerList);
     void updateFinals();
-    // Team stage tables come with the teams.
-    void updateTeams() {}
+    // Team lists and team stages (maintabteams.cpp).
+    void initTeamUI();
+    void rebuildTeamStages();
+    void updateTeams();
+    void updateTeamLists();
+    void scheduleTeamListRefresh();
+    void showTeamError(const QString &message);
 
     QTabWidget *m_personal = nullptr;
     QTabWidget *m_teamTabs = nullptr;
@@ -143,6 +173,13 @@ private:
     int m_mixes = 0;
     QLabel *m_status;
     QPushButton *m_addArcher = nullptr;
+    QPushButton *m_addTeam = nullptr;
+    QPushButton *m_addMixTeam = nullptr;
+    QAction *m_deleteTeam = nullptr;
+    QAction *m_deleteMixTeam = nullptr;
+    QList<TeamStageTable *> m_teamRounds;
+    TeamPointsFollower *m_teamPoints = nullptr;
+    bool m_teamListRefreshPending = false;
     QSqlDatabase m_db;
     API *m_api;
     QJsonObject m_competition;

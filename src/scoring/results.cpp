@@ -5,6 +5,7 @@
 #include "core/api.h"
 #include "core/appcontext.h"
 #include "core/scoring/scorerules.h"
+#include "core/sql.h"
 #include "scoring/tableitems.h"
 
 #include <QComboBox>
@@ -102,14 +103,101 @@ void Results::scheduleRefresh()
         return;
     // A lone series is shown at the next pass of the event loop; during a burst from many
     // tablets the full re-reads are spaced, so they cannot take a large share of the loop.
-    const qint64 since = m_lastRefresh.isValid() ? m_lastRefresh.elapsed() : kMinRefreshGapMs;
-    m_refreshTimer.start(int(std::max<qint64>(0, kMinRefreshGapMs - since)));
+    const qint64 gap = std::max(kMinRefreshGapMs, kRefreshGapPerCost * m_lastRefreshCostMs);
+    const qint64 since = m_lastRefresh.isValid() ? m_lastRefresh.elapsed() : gap;
+    m_refreshTimer.start(int(std::max<qint64>(0, gap - since)));
+}
+
+bool Results::orderFollowsScores() const
+{
+    const ResultsOrder::ResultSort kind =
+        ResultsOrder::resultSortForColumn(m_sortColumn, int(m_shownRounds.size()),
+                                          m_sortDirection == 0)
+            .kind;
+    return kind == ResultsOrder::ResultSort::Round || kind == ResultsOrder::ResultSort::Total;
 }
 
 void Results::updateResults(int archer_id, int round)
 {
     qDebug() << Q_FUNC_INFO << archer_id << round;
-    scheduleRefresh();
+    if (orderFollowsScores() || m_refreshTimer.isActive() || m_refreshPending) {
+        scheduleRefresh();
+        return;
+    }
+    // Posted rather than timed: it runs in the same pass as the round tables' updates of the
+    // same series, after all of them.
+    if (m_dirtyArchers.isEmpty())
+        QMetaObject::invokeMethod(this, &Results::patchRows, Qt::QueuedConnection);
+    m_dirtyArchers.insert(archer_id);
+}
+
+int Results::rowOfArcher(int archerId)
+{
+    const auto hint = m_rowOfArcher.constFind(archerId);
+    if (hint != m_rowOfArcher.constEnd() && item(*hint, 2)
+        && item(*hint, 2)->text().toInt() == archerId)
+        return *hint;
+    m_rowOfArcher.clear();
+    for (int r = 0; r < rowCount(); ++r) {
+        if (const QTableWidgetItem *it = item(r, 2))
+            m_rowOfArcher.insert(it->text().toInt(), r);
+    }
+    return m_rowOfArcher.value(archerId, -1);
+}
+
+// Rewrites the rows of the archers whose series were stored since the last pass with the
+// values a re-read would show: the totals of the round columns' rounds, the total of every
+// round row, and the counts.
+void Results::patchRows()
+{
+    const QSet<int> dirty = std::exchange(m_dirtyArchers, {});
+    if (slaveMode(m_app) || dirty.isEmpty())
+        return;
+    if (state() == QAbstractItemView::EditingState || orderFollowsScores()) {
+        updateData(); // waits for the editor, or re-reads
+        return;
+    }
+    const int R = int(m_shownRounds.size());
+    QSqlQuery q = Sql::prepared(QStringLiteral("SELECT round, result, nines, tens, extra_tens "
+                                               "FROM round_results WHERE archer_id = ?"));
+    const bool wasBlocked = blockSignals(true); // no correction is being typed here
+    bool missing = false;
+    for (const int id : dirty) {
+        const int row = rowOfArcher(id);
+        q.bindValue(0, id);
+        if (row < 0 || !q.exec()) {
+            missing = true;
+            continue;
+        }
+        QList<int> rounds(R, 0);
+        int sum = 0, nines = 0, tens = 0, extraTens = 0;
+        while (q.next()) {
+            const int k = int(m_shownRounds.indexOf(q.value(0).toInt()));
+            if (k >= 0)
+                rounds[k] += q.value(1).toInt();
+            sum += q.value(1).toInt();
+            nines += q.value(2).toInt();
+            tens += q.value(3).toInt();
+            extraTens += q.value(4).toInt();
+        }
+        const QList<QPair<int, int>> cells = [&] {
+            QList<QPair<int, int>> c;
+            for (int k = 0; k < R; ++k)
+                c.append({3 + k, rounds.at(k)});
+            c << QPair<int, int>{R + 3, sum} << QPair<int, int>{R + 4, nines}
+              << QPair<int, int>{R + 5, tens} << QPair<int, int>{R + 6, extraTens};
+            return c;
+        }();
+        for (const auto &[column, value] : cells) {
+            if (auto *number = dynamic_cast<NumberItem *>(item(row, column)))
+                number->setNumber(value);
+            else
+                missing = true;
+        }
+    }
+    blockSignals(wasBlocked);
+    if (missing)
+        updateData(); // an archer without a row yet, or a failed read
 }
 
 void Results::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
@@ -131,8 +219,10 @@ void Results::updateData()
         return;
     }
     m_refreshTimer.stop();
+    m_dirtyArchers.clear(); // a posted patch finds nothing to do
     m_lastRefresh.start();
     refreshNow();
+    m_lastRefreshCostMs = m_lastRefresh.elapsed();
 }
 
 void Results::refreshNow()
@@ -144,6 +234,8 @@ void Results::refreshNow()
 
     const QList<int> rounds = roundNumbers();
     const int R = rounds.size();
+    m_shownRounds = rounds;
+    m_rowOfArcher.clear();
     if (columnCount() != R + 8)
         setRoundColumns(R);
 
@@ -260,61 +352,48 @@ void Results::headerclicked(int column)
     updateData();
 }
 
-bool Results::writeRoundTotal(int archerId, int round, int value)
+// Makes sure the archer has a row for the round (a correction typed before any series
+// would vanish otherwise).
+static void ensureRoundRow(Sql::Transaction &t, int archerId, int round)
 {
-    QSqlQuery q;
-    q.prepare(
-        QStringLiteral("UPDATE round_results SET result = ? WHERE archer_id = ? AND round = ?"));
-    q.addBindValue(value);
-    q.addBindValue(archerId);
-    q.addBindValue(round);
-    if (q.exec() && q.numRowsAffected() > 0)
-        return true;
-    q.prepare(QStringLiteral(
-        "INSERT INTO round_results (result, archer_id, round, nines, tens, extra_tens) "
-        "VALUES (?, ?, ?, 0, 0, 0)"));
-    q.addBindValue(value);
-    q.addBindValue(archerId);
-    q.addBindValue(round);
-    const bool ok = q.exec();
-    qDebug() << q.lastError().text();
-    return ok;
+    QSqlQuery q = t.query(
+        QStringLiteral("SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?"),
+        {archerId, round});
+    const bool exists = q.next() && q.value(0).toInt() > 0;
+    q.finish();
+    if (t.ok() && !exists)
+        t.exec(QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, tens, "
+                              "extra_tens) VALUES (?, ?, 0, 0, 0, 0)"),
+               {archerId, round});
 }
 
-bool Results::writeCount(int archerId, const QString &column, int firstRound, int value)
+bool Results::writeRoundTotal(int archerId, int round, int value, QString *error)
+{
+    Sql::Transaction t;
+    ensureRoundRow(t, archerId, round);
+    t.exec(QStringLiteral("UPDATE round_results SET result = ? WHERE archer_id = ? AND round = ?"),
+           {value, archerId, round});
+    if (t.commit())
+        return true;
+    *error = t.error();
+    return false;
+}
+
+bool Results::writeCount(int archerId, const QString &column, int firstRound, int value,
+                         QString *error)
 {
     // The whole count is kept in the archer's row of the first round.
-    QSqlQuery q;
-    q.exec(QStringLiteral("BEGIN;"));
-    q.prepare(QStringLiteral("UPDATE round_results SET ") + column
-              + QStringLiteral(" = 0 WHERE archer_id = ?"));
-    q.addBindValue(archerId);
-    bool ok = q.exec();
-    q.prepare(QStringLiteral("UPDATE round_results SET ") + column
-              + QStringLiteral(" = ? WHERE archer_id = ? AND round = ?"));
-    q.addBindValue(value);
-    q.addBindValue(archerId);
-    q.addBindValue(firstRound);
-    ok = q.exec() && ok;
-    if (ok && q.numRowsAffected() == 0) {
-        // Without a row for that round the correction would vanish; keep it in a new row.
-        q.prepare(QStringLiteral(
-            "INSERT INTO round_results (archer_id, round, result, nines, tens, extra_tens) "
-            "VALUES (?, ?, 0, 0, 0, 0)"));
-        q.addBindValue(archerId);
-        q.addBindValue(firstRound);
-        ok = q.exec();
-        q.prepare(QStringLiteral("UPDATE round_results SET ") + column
-                  + QStringLiteral(" = ? WHERE archer_id = ? AND round = ?"));
-        q.addBindValue(value);
-        q.addBindValue(archerId);
-        q.addBindValue(firstRound);
-        ok = q.exec() && ok;
-    }
-    QSqlQuery(QStringLiteral("COMMIT;"));
-    if (!ok)
-        qWarning() << Q_FUNC_INFO << q.lastError().text();
-    return ok;
+    Sql::Transaction t;
+    t.exec(QStringLiteral("UPDATE round_results SET %1 = 0 WHERE archer_id = ?").arg(column),
+           {archerId});
+    ensureRoundRow(t, archerId, firstRound);
+    t.exec(QStringLiteral("UPDATE round_results SET %1 = ? WHERE archer_id = ? AND round = ?")
+               .arg(column),
+           {value, archerId, firstRound});
+    if (t.commit())
+        return true;
+    *error = t.error();
+    return false;
 }
 
 void Results::resultLevelChanged(QTableWidgetItem *item)
@@ -330,28 +409,43 @@ void Results::resultLevelChanged(QTableWidgetItem *item)
     const int archerId = idItem->text().toInt();
     const QList<int> rounds = roundNumbers();
     const int R = rounds.size();
+    m_shownRounds = rounds;
+    m_rowOfArcher.clear();
     const int C = columnCount();
     qDebug() << Q_FUNC_INFO << archerId << row << column << text;
 
+    QString error;
+    bool stored = true;
     if (column == C - 1) {
-        QSqlQuery q;
-        q.prepare(QStringLiteral("UPDATE archers SET result_level = ? WHERE id = ?"));
-        q.addBindValue(levelCode(text));
-        q.addBindValue(archerId);
-        q.exec();
+        QSqlQuery q =
+            Sql::prepared(QStringLiteral("UPDATE archers SET result_level = ? WHERE id = ?"),
+                          {levelCode(text), archerId});
+        stored = q.exec();
+        error = q.lastError().text();
     } else if (column >= 3 && column <= R + 2) {
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
-        if (ok)
-            writeRoundTotal(archerId, rounds.at(column - 3), value);
+        if (ok) {
+            stored = writeRoundTotal(archerId, rounds.at(column - 3), value, &error);
+            if (stored)
+                emit roundResultsCorrected(archerId);
+        }
     } else if (column >= R + 4 && column <= R + 6 && R > 0) {
         static const char *const names[] = {"nines", "tens", "extra_tens"};
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
-        if (ok)
-            writeCount(archerId, QString::fromLatin1(names[column - R - 4]), rounds.first(), value);
+        if (ok) {
+            stored = writeCount(archerId, QString::fromLatin1(names[column - R - 4]),
+                                rounds.first(), value, &error);
+            if (stored)
+                emit roundResultsCorrected(archerId);
+        }
     } else {
         return;
+    }
+    if (!stored) {
+        qWarning() << "correction not stored:" << archerId << column << error;
+        emit writeFailed(error);
     }
     // Re-read after the change has been delivered: the item is still in use by the
     // code that changed it.

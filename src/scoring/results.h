@@ -3,6 +3,8 @@
 #include "core/scoring/resultsorder.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -12,7 +14,8 @@ class AppContext;
 // Qualification results of the current competition: one row per archer under division
 // and gender headings with the total of each round, the overall total, the counts of
 // nines, tens and inner tens and the achieved level. Manual corrections typed into the
-// round, count and level cells are written at once.
+// round, count and level cells are written at once; one that cannot be stored changes
+// nothing and is announced by writeFailed().
 // Columns: 0 name, 1 target, 2 id (hidden), 3..R+2 rounds, R+3 total, R+4 "9",
 // R+5 "10", R+6 "X", R+7 level.
 class Results : public QTableWidget
@@ -33,11 +36,20 @@ public:
     // Number of full re-reads so far (for the benchmark of bursts of series).
     int refreshCount() const { return m_refreshCount; }
 
+signals:
+    // A correction typed into the table was not stored (the re-read shows the stored value).
+    void writeFailed(const QString &reason);
+    // A round total or a count of the archer was corrected by hand.
+    void roundResultsCorrected(int archerId);
+
 public slots:
     void resultLevelChanged(QTableWidgetItem *item);
     void headerclicked(int column);
-    // A series was stored: the re-read is coalesced, so a burst of series costs one
-    // re-read per pass of the event loop.
+    // A series was stored. While the row order does not follow the scores (by name, target
+    // or level) the archers' rows are rewritten in place from their stored round rows, once
+    // per pass of the event loop for all the series of that pass. Otherwise the table is
+    // re-read; the re-reads are coalesced and spaced, so that a burst of series from many
+    // tablets costs a few re-reads, not one per series.
     void updateResults(int archer_id, int round);
 
 protected slots:
@@ -46,17 +58,27 @@ protected slots:
 private:
     void scheduleRefresh();
     void refreshNow();
+    void patchRows();
+    bool orderFollowsScores() const;
+    int rowOfArcher(int archerId);
     QList<int> roundNumbers() const;
-    bool writeRoundTotal(int archerId, int round, int value);
-    bool writeCount(int archerId, const QString &column, int firstRound, int value);
+    // Each correction is one transaction; on failure nothing is changed and *error says why.
+    bool writeRoundTotal(int archerId, int round, int value, QString *error);
+    bool writeCount(int archerId, const QString &column, int firstRound, int value, QString *error);
 
     int m_sortColumn = 1;
     int m_sortDirection = 0; // 0 descending, 1 ascending
     AppContext *m_app;
-    // Shortest time between two re-reads caused by stored series.
+    // Shortest time between two re-reads caused by stored series; a re-read that takes
+    // longer spaces the next ones more, so that they take at most a fifth of the loop.
     static constexpr qint64 kMinRefreshGapMs = 50;
+    static constexpr qint64 kRefreshGapPerCost = 4;
     QTimer m_refreshTimer;
     QElapsedTimer m_lastRefresh;
+    qint64 m_lastRefreshCostMs = 0;
+    QSet<int> m_dirtyArchers;      // rows to rewrite (a patch is posted while not empty)
+    QList<int> m_shownRounds;      // round numbers of the round columns
+    QHash<int, int> m_rowOfArcher; // archer id -> row (a hint)
     QAbstractItemDelegate *m_levelDelegate = nullptr;
     bool m_refreshPending = false;
     int m_refreshCount = 0;

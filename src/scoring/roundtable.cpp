@@ -130,6 +130,8 @@ void RoundTable::updateData()
     m_archers = QJsonArray();
     for (const QJsonObject &o : std::as_const(list))
         m_archers.append(o);
+    m_archerIndex.clear();
+    m_rowOfArcher.clear();
 
     const int N = m_series;
     clearSpans();
@@ -252,17 +254,48 @@ void RoundTable::setCellText(int row, int column, const QString &text)
 }
 
 // The data service's cached copy of the archer, patched by the write that is being shown.
-static bool cachedArcher(const API *api, int archerId, QJsonObject *archer)
+static bool cachedArcher(API *api, int archerId, QJsonObject *archer)
 {
-    if (!api)
-        return false;
-    for (const QJsonValue &v : api->archersCache) {
-        if (v.toObject().value(QLatin1String("id")).toInt() == archerId) {
-            *archer = v.toObject();
-            return true;
-        }
+    return api && api->cachedArcher(archerId, archer);
+}
+
+int RoundTable::rowOfArcher(int archerId)
+{
+    const auto hint = m_rowOfArcher.constFind(archerId);
+    if (hint != m_rowOfArcher.constEnd() && archerIdAt(*hint) == archerId)
+        return *hint;
+    m_rowOfArcher.clear();
+    for (int r = 0; r < rowCount(); ++r) {
+        const int id = archerIdAt(r);
+        if (id > 0 && !m_rowOfArcher.contains(id))
+            m_rowOfArcher.insert(id, r);
     }
-    return false;
+    return m_rowOfArcher.value(archerId, -1);
+}
+
+void RoundTable::keepArcher(const QJsonObject &archer)
+{
+    const int id = archer.value(QLatin1String("id")).toInt();
+    const auto hint = m_archerIndex.constFind(id);
+    int i = -1;
+    if (hint != m_archerIndex.constEnd() && *hint < m_archers.size()
+        && m_archers.at(*hint).toObject().value(QLatin1String("id")).toInt() == id) {
+        i = *hint;
+    } else {
+        m_archerIndex.clear();
+        for (int k = 0; k < m_archers.size(); ++k) {
+            const int other = m_archers.at(k).toObject().value(QLatin1String("id")).toInt();
+            if (!m_archerIndex.contains(other))
+                m_archerIndex.insert(other, k);
+        }
+        i = m_archerIndex.value(id, -1);
+    }
+    if (i >= 0) {
+        m_archers.replace(i, archer);
+    } else {
+        m_archerIndex.insert(id, int(m_archers.size()));
+        m_archers.append(archer);
+    }
 }
 
 void RoundTable::serieUpdated(int archer_id, int round, int serie, int result)
@@ -300,10 +333,8 @@ void RoundTable::serieUpdated(int archer_id, int round, int serie, int result)
     }
     qDebug() << "round_results: "
              << "sum" << total;
-    for (int r = 0; r < rowCount(); ++r) {
-        if (!item(r, 0) || item(r, 0)->text() != QString::number(archer_id))
-            continue;
-        qDebug() << "found row";
+    const int r = rowOfArcher(archer_id);
+    if (r >= 0) {
         setCellText(r, serie + 2, QString::number(result));
         setCellText(r, m_series + 3, QString::number(total));
     }
@@ -315,67 +346,28 @@ void RoundTable::serieUpdated(int archer_id, int round, int serie, QJsonArray ss
 {
     if (round != m_n)
         return;
-    qDebug() << Q_FUNC_INFO << archer_id << round << m_n << serie << sserie;
+    qDebug() << Q_FUNC_INFO << archer_id << round << m_n << serie;
     if (serie < 1 || serie > m_series)
         return;
+    // The data service patched its copy of the archer before it said so; the table keeps
+    // that copy (also when later series of the archer have reached it since).
     QJsonObject archer;
     if (!cachedArcher(m_app->api, archer_id, &archer))
         return;
     const bool wasBlocked = blockSignals(true);
     const int sum = ScoreRules::seriesSum(sserie);
-
-    // The table's copy of the archer: the shots of this series give way to the new ones.
-    QJsonArray shots;
-    const QJsonArray oldShots = archer.value(QLatin1String("shots")).toArray();
-    for (const QJsonValue &v : oldShots) {
-        const QJsonObject o = v.toObject();
-        if (o.value(QLatin1String("round")).toInt() == round
-            && o.value(QLatin1String("serie")).toInt() == serie)
-            continue;
-        shots.append(o);
-    }
-    for (const QJsonValue &v : std::as_const(sserie))
-        shots.append(v);
-    QJsonArray series = archer.value(QLatin1String("series")).toArray();
-    bool have = false;
-    for (int i = 0; i < series.size(); ++i) {
-        QJsonObject o = series.at(i).toObject();
-        if (o.value(QLatin1String("round")).toInt() == round
-            && o.value(QLatin1String("serie")).toInt() == serie) {
-            o.insert(QStringLiteral("s"), sum);
-            series.replace(i, o);
-            have = true;
-            break;
-        }
-    }
-    if (!have)
-        series.append(QJsonObject{{"round", round}, {"s", sum}, {"serie", serie}});
-    // The archer's whole series list would be formatted here even with logging filtered out.
-    qDebug() << "series of the archer:" << series.size();
-    archer.insert(QStringLiteral("shots"), shots);
-    archer.insert(QStringLiteral("series"), series);
-
     int total = 0;
-    for (const QJsonValue &v : std::as_const(series)) {
+    const QJsonArray series = archer.value(QLatin1String("series")).toArray();
+    for (const QJsonValue &v : series) {
         const QJsonObject o = v.toObject();
         if (o.value(QLatin1String("round")).toInt() == round)
             total += o.value(QLatin1String("s")).toInt();
     }
-    bool replaced = false;
-    for (int i = 0; i < m_archers.size(); ++i) {
-        if (m_archers.at(i).toObject().value(QLatin1String("id")).toInt() == archer_id) {
-            m_archers.replace(i, archer);
-            replaced = true;
-            break;
-        }
-    }
-    if (!replaced)
-        m_archers.append(archer);
+    keepArcher(archer);
     qDebug() << "sums:" << sum << total;
 
-    for (int r = 0; r < rowCount(); ++r) {
-        if (!item(r, 0) || item(r, 0)->text() != QString::number(archer_id))
-            continue;
+    const int r = rowOfArcher(archer_id);
+    if (r >= 0) {
         setCellText(r, serie + 2, QString::number(sum));
         setCellText(r, m_series + 3, QString::number(total));
     }

@@ -2,6 +2,7 @@
 
 #include "core/scoring/scorerules.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -66,6 +67,10 @@ private:
     void moveTo(int row, int column);
     void setCellText(int row, int column, const QString &text);
     int archerIdAt(int row) const;
+    // The row of an archer (-1: none), and the table's copy of an archer replaced or added;
+    // both find their place through a remembered position that is checked before use.
+    int rowOfArcher(int archerId);
+    void keepArcher(const QJsonObject &archer);
 
     int m_n;
     int m_series;
@@ -76,6 +81,8 @@ private:
     int m_sortOrder = 0;
     ScoreRules::FaceMap m_faces;
     QJsonArray m_archers;
+    QHash<int, int> m_archerIndex; // archer id -> position in m_archers (a hint)
+    QHash<int, int> m_rowOfArcher; // archer id -> row (a hint)
     AppContext *m_app;
     // Bumped by every rebuild: a queued item change from before it is stale.
     quint64 m_generation = 0;

@@ -15,6 +15,12 @@ NullRowItem::NullRowItem(const QString &text, int key) : QTableWidgetItem(text),
 
 NumberItem::NumberItem(int number) : QTableWidgetItem(QString::number(number)), m_number(number) {}
 
+void NumberItem::setNumber(int number)
+{
+    m_number = number;
+    setText(QString::number(number));
+}
+
 bool NumberItem::operator<(const QTableWidgetItem &other) const
 {
     // A sorted column holds one item kind; anything else falls back to text order.

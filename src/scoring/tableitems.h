@@ -22,6 +22,7 @@ class NumberItem : public QTableWidgetItem
 public:
     explicit NumberItem(int number);
     qint64 number() const { return m_number; }
+    void setNumber(int number);
     bool operator<(const QTableWidgetItem &other) const override;
 
 private:

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 
 class TestApiRoutes : public QObject
@@ -45,6 +46,7 @@ private slots:
     void refusedWritesChangeNothing();
     void emptySerieClears();
     void storageFailureAnswers500();
+    void tabletThatHangsUpHasItsSeriesStored();
 };
 
 void TestApiRoutes::init()
@@ -287,6 +289,30 @@ void TestApiRoutes::storageFailureAnswers500()
     QCOMPARE(a.status, 500);
     QVERIFY(a.body.startsWith(R"({"error":)"));
     QCOMPARE(db->dump(), before);
+}
+
+// A tablet that gives up before its answer: the series is stored all the same, the answer
+// goes nowhere, and the next tablet is served.
+void TestApiRoutes::tabletThatHangsUpHasItsSeriesStored()
+{
+    const QByteArray body = R"({"serie":[{"result":9,"extra_ten":0}]})";
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server->port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("POST /serie/" + id(archer)
+                     + "/1/1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                       "Content-Length: "
+                     + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QVERIFY(socket.waitForBytesWritten(5000));
+        socket.disconnectFromHost();
+    }
+    QTRY_COMPARE(db->db()
+                     .value(QStringLiteral("SELECT s FROM series WHERE archer_id = ?"), {archer})
+                     .toInt(),
+                 9);
+    QTest::qWait(50); // the late answer finds no connection
+    QCOMPARE(post("/serie/" + id(archer) + "/2/1", body).status, 200);
 }
 
 QTEST_GUILESS_MAIN(TestApiRoutes)

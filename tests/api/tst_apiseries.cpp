@@ -83,6 +83,10 @@ private slots:
     void signalsCarryRoundBeforeSeries();
     void cachePatchStampsTabletShots();
     void cachePatchOfSumDropsShots();
+    void laterWriteAnswersOnceCommitted();
+    void laterWritesGoBeforeADeskWrite();
+    void laterWritesFollowTheDatabase();
+    void refusedLaterWriteFailsAlone();
 };
 
 void TestApiSeries::init()
@@ -323,6 +327,117 @@ void TestApiSeries::cachePatchOfSumDropsShots()
              QByteArray(R"({"s":[{"round":1,"s":5,"serie":2},{"round":1,"s":12,"serie":1}]})"));
     QCOMPARE(compact(QJsonObject{{"s", cached.value("round_results")}}),
              QByteArray(R"({"s":[{"result":17,"round":1}]})"));
+}
+
+// The tablets' writes, committed in a thread of their own: the answer comes after the
+// commit, with the cache patched and the signals sent.
+void TestApiSeries::laterWriteAnswersOnceCommitted()
+{
+    API api;
+    api.archers(comp, 0);
+    QSignalSpy updated(&api, &API::updateResults);
+    bool answered = false;
+    QString seen;
+    api.storeSerieLater(archer, 2, 1, shotsOf("10x,9"), [&](const ApiResult &r) {
+        QVERIFY(r.ok());
+        answered = true;
+        seen = rows(QStringLiteral("SELECT s FROM series"));
+    });
+    QTRY_VERIFY(answered);
+    QCOMPARE(seen, QStringLiteral("19"));
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(compact(QJsonObject{{"s", api.archersCache.at(0).toObject().value("series")}}),
+             QByteArray(R"({"s":[{"round":1,"s":19,"serie":2}]})"));
+
+    // Refusals come the same way: an unknown archer, a sum above the round's shots, and a
+    // database that is not open.
+    QList<ApiResult::Kind> kinds;
+    const auto kind = [&](const ApiResult &r) { kinds << r.kind; };
+    api.storeSerieLater(9999, 1, 1, shotsOf("1"), kind);
+    api.storeSerieSumLater(archer, 1, 1, 34, kind);
+    QTRY_COMPARE(kinds.size(), 2);
+    QSqlDatabase::database().close();
+    api.storeSerieLater(archer, 1, 1, shotsOf("1"), kind);
+    QCOMPARE(kinds, (QList<ApiResult::Kind>{ApiResult::NotFound, ApiResult::BadRequest,
+                                            ApiResult::Failed}));
+    QCOMPARE(updated.count(), 1);
+}
+
+// A series the desk stores itself comes after every series a tablet sent before: the
+// tablets' answers, patches and signals first, then the desk's, which stays.
+void TestApiSeries::laterWritesGoBeforeADeskWrite()
+{
+    API api;
+    api.archers(comp, 0);
+    QStringList events;
+    connect(&api, qOverload<int, int, int, QJsonArray>(&API::serieUpdated), this,
+            [&](int, int, int s, const QJsonArray &shots) {
+                events << QStringLiteral("series %1 shots %2").arg(s).arg(shots.size());
+            });
+    const auto answer = [&](const QString &name) {
+        return [&events, name](const ApiResult &r) {
+            events << name + (r.ok() ? QStringLiteral(" stored") : QStringLiteral(" refused"));
+        };
+    };
+    api.storeSerieLater(archer, 1, 1, shotsOf("10,10"), answer(QStringLiteral("tablet 1")));
+    api.storeSerieLater(archer, 2, 1, shotsOf("9"), answer(QStringLiteral("tablet 2")));
+    api.storeSerieLater(archer, 1, 1, shotsOf("5,5,5"), answer(QStringLiteral("tablet 3")));
+    QVERIFY(api.serie(archer, 1, 1, shotsOf("7")));
+    QCOMPARE(events, (QStringList{"series 1 shots 2", "tablet 1 stored", "series 2 shots 1",
+                                  "tablet 2 stored", "series 1 shots 3", "tablet 3 stored",
+                                  "series 1 shots 1"}));
+    QCOMPARE(rows(QStringLiteral("SELECT serie, s FROM series ORDER BY serie")),
+             QStringLiteral("1 7;2 9"));
+    QCOMPARE(compact(QJsonObject{{"s", api.archersCache.at(0).toObject().value("series")}}),
+             QByteArray(R"({"s":[{"round":1,"s":7,"serie":1},{"round":1,"s":9,"serie":2}]})"));
+}
+
+// The writer's own connection follows the desk's when the desk changes databases.
+void TestApiSeries::laterWritesFollowTheDatabase()
+{
+    API api;
+    int answers = 0;
+    const auto count = [&](const ApiResult &r) { answers += r.ok() ? 1 : 100; };
+    api.storeSerieLater(archer, 1, 1, shotsOf("10"), count);
+    QTRY_COMPARE(answers, 1);
+
+    db.reset();
+    db.reset(new ApiDb);
+    const int comp2 = db->addCompetition(QStringLiteral("New"), QStringLiteral("01.07.2024"));
+    db->addRound(comp2, 1, 10, 30);
+    const int newcomer = db->addArcher(comp2, QStringLiteral("Newcomer"));
+    api.storeSerieLater(newcomer, 1, 1, shotsOf("8,8"), count);
+    QTRY_COMPARE(answers, 2);
+    QCOMPARE(rows("SELECT archer_id, result FROM round_results"),
+             QStringLiteral("%1 16").arg(newcomer));
+}
+
+// Tablets' series that wait for the same commit are written together; one that the database
+// refuses fails alone, and the others are stored.
+void TestApiSeries::refusedLaterWriteFailsAlone()
+{
+    API api;
+    db->db().refuse(QStringLiteral("BEFORE INSERT ON series"), QStringLiteral("refused"),
+                    QStringLiteral("NEW.serie = 5"));
+    QStringList answers;
+    for (int serie = 1; serie <= 10; ++serie)
+        for (int a : {archer, other})
+            api.storeSerieLater(a, serie, 1, shotsOf("7"),
+                                [&answers, a, serie, this](const ApiResult &r) {
+                                    answers << QStringLiteral("%1/%2 %3")
+                                                   .arg(a == archer ? "a" : "o")
+                                                   .arg(serie)
+                                                   .arg(r.ok());
+                                });
+    QTRY_COMPARE(answers.size(), 20);
+    QStringList expected;
+    for (int serie = 1; serie <= 10; ++serie)
+        for (const char *a : {"a", "o"})
+            expected << QStringLiteral("%1/%2 %3").arg(a).arg(serie).arg(serie != 5);
+    QCOMPARE(answers, expected);
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*), SUM(s) FROM series")), QStringLiteral("18 126"));
+    QCOMPARE(rows(QStringLiteral("SELECT result FROM round_results ORDER BY archer_id")),
+             QStringLiteral("63;63"));
 }
 
 QTEST_GUILESS_MAIN(TestApiSeries)

@@ -157,6 +157,24 @@ QSqlQuery TestDatabase::exec(const QString &sql, const QVariantList &binds)
     return q;
 }
 
+void TestDatabase::refuse(const QString &event, const QString &message, const QString &when)
+{
+    const QString condition = when.isEmpty() ? QStringLiteral("1 = 1") : when;
+    if (isMysql())
+        exec(QStringLiteral("CREATE TRIGGER fail %1 FOR EACH ROW BEGIN IF %2 THEN SIGNAL SQLSTATE "
+                            "'45000' SET MESSAGE_TEXT = '%3'; END IF; END")
+                 .arg(event, condition, message));
+    else
+        exec(QStringLiteral("CREATE TRIGGER fail %1 FOR EACH ROW WHEN %2 BEGIN SELECT RAISE(ABORT, "
+                            "'%3'); END")
+                 .arg(event, condition, message));
+}
+
+void TestDatabase::dropTrigger()
+{
+    exec(QStringLiteral("DROP TRIGGER fail"));
+}
+
 QVariant TestDatabase::value(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery q = exec(sql, binds);

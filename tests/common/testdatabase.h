@@ -63,6 +63,12 @@ public:
     QStringList rows(const QString &sql, const QVariantList &binds = {});
     // Inserts one row (column → value) and returns its id.
     int insert(const QString &table, const QVariantMap &values);
+    // Makes every statement of `event` (such as "BEFORE DELETE ON shots") fail with
+    // `message` for each row where the condition `when` (such as "NEW.serie = 5"; none: every
+    // row) holds: a trigger "fail" in the syntax of the engine. dropTrigger removes it.
+    void refuse(const QString &event, const QString &message = QStringLiteral("refused"),
+                const QString &when = QString());
+    void dropTrigger();
 
     // A competition; `more` adds or overrides columns (city, cdate2, shifts, usex, ...).
     int addCompetition(const QString &title, const QString &cdate = QStringLiteral("01.06.2024"),

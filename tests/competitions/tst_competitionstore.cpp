@@ -108,9 +108,7 @@ private slots:
         QFETCH(QString, table);
         TestDatabase db;
         db.fillSample();
-        db.exec(QStringLiteral("CREATE TRIGGER fail_insert BEFORE INSERT ON %1 BEGIN SELECT "
-                               "RAISE(ABORT, 'disk full'); END")
-                    .arg(table));
+        db.refuse(QStringLiteral("BEFORE INSERT ON %1").arg(table), QStringLiteral("disk full"));
         const QString before = db.dump();
 
         const QList<int> pending{insertRound(-1, {18, 10, 30, 0, 0, 0, 1}),
@@ -130,14 +128,13 @@ private slots:
         const QString stored = db.dump();
 
         // A failing statement midway leaves the competition as it was.
-        db.exec(QStringLiteral("CREATE TRIGGER fail_insert BEFORE INSERT ON comp_norm_set BEGIN "
-                               "SELECT RAISE(ABORT, 'x'); END"));
+        db.refuse(QStringLiteral("BEFORE INSERT ON comp_norm_set"));
         Competition changed = sampleCompetition({});
         changed.title = QStringLiteral("Другое");
         changed.judges.clear();
         QVERIFY(!update(comp, changed));
         QCOMPARE(db.dump(), stored);
-        db.exec(QStringLiteral("DROP TRIGGER fail_insert"));
+        db.dropTrigger();
 
         // A competition deleted while its dialog was open: nothing is written for it, and the
         // rounds added under its id meanwhile do not wait for the next competition with that id.
@@ -186,6 +183,49 @@ private slots:
 
         QVERIFY(remove(other).ok);
         QCOMPARE(remove(comp).nextCurrent, -1);
+    }
+
+    // The deletion is one transaction: a statement refused at any step leaves every row in
+    // place, and the reason reaches the caller.
+    void removeFailureLeavesEverything_data()
+    {
+        QTest::addColumn<QString>("table");
+        for (const char *table : {"shots",
+                                  "round_results",
+                                  "series",
+                                  "comp_results",
+                                  "final_add_order",
+                                  "finals",
+                                  "final_shots",
+                                  "team_members",
+                                  "team_rounds",
+                                  "team_shots",
+                                  "final_targets",
+                                  "teams",
+                                  "archers",
+                                  "rounds",
+                                  "judges",
+                                  "images",
+                                  "disciplines",
+                                  "comp_final_set",
+                                  "comp_norm_set",
+                                  "schedule_template_days",
+                                  "schedule_template_item",
+                                  "competitions"})
+            QTest::newRow(table) << QString::fromLatin1(table);
+    }
+    void removeFailureLeavesEverything()
+    {
+        QFETCH(QString, table);
+        TestDatabase db;
+        const int comp = db.addCompetition(QStringLiteral("Удаляемый"));
+        fillEverything(db, comp);
+        db.refuse(QStringLiteral("BEFORE DELETE ON %1").arg(table), QStringLiteral("disk full"));
+        const QString before = db.dump();
+        QString error;
+        QVERIFY(!remove(comp, &error).ok);
+        QVERIFY2(error.contains(QStringLiteral("disk full")), qPrintable(error));
+        QCOMPARE(db.dump(), before);
     }
 
     void removeRefusesTheGeneralTemplateId()

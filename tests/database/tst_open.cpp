@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +26,13 @@ void closeDefaultConnection()
 {
     QSqlDatabase::database(defaultConnection(), false).close();
     QSqlDatabase::removeDatabase(defaultConnection());
+}
+
+// The permission bits of a file (0 when it does not exist).
+int fileMode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : 0;
 }
 
 // Writes an SQLite file with one table and one row through a connection of its own.
@@ -112,6 +120,9 @@ private slots:
         QCOMPARE(db.driverName(), QStringLiteral("QSQLITE"));
         QCOMPARE(db.databaseName(), path);
         QVERIFY(Database::upgrade(db));
+        // Personal data: the new file and its write-ahead log are the owner's alone.
+        QCOMPARE(fileMode(path), 0600);
+        QCOMPARE(fileMode(path + QStringLiteral("-wal")), 0600);
         // The write check leaves nothing behind.
         QCOMPARE(db.tables().contains(QStringLiteral("vantrel_write_probe")), false);
         // Many tablets write at once: one flush per commit, and every commit still flushed.
@@ -160,9 +171,35 @@ private slots:
                                   Database::checkpointIntervalMs * 3);
     }
 
-    void fileInAMissingDirectoryIsReported()
+    void missingFolderIsMade()
     {
         QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("new/account/dornel.db"));
+        QVERIFY(Database::openSqlite(path));
+        QVERIFY(QSqlDatabase::database().isOpen());
+        QVERIFY(Database::upgrade(QSqlDatabase::database()));
+        QCOMPARE(fileMode(path), 0600);
+    }
+
+    // An existing file keeps the mode its owner gave it.
+    void existingFileKeepsItsMode()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dornel.db"));
+        QVERIFY(makeDatabaseFile(path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                | QFile::WriteGroup));
+        QVERIFY(Database::openSqlite(path));
+        QCOMPARE(fileMode(path), 0660);
+    }
+
+    void folderThatCannotBeMadeIsReported()
+    {
+        // A plain file where the folder belongs: no folder can be made there, even by root.
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("missing")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
         const QString path = dir.filePath(QStringLiteral("missing/dornel.db"));
         QString error;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path)));
@@ -240,8 +277,9 @@ private slots:
     void errorPointerMayBeNull()
     {
         QTemporaryDir dir;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("missing")));
-        QVERIFY(!Database::openSqlite(dir.filePath(QStringLiteral("missing/dornel.db"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dornel.db"))));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("dornel.db")));
+        QVERIFY(!Database::openSqlite(dir.filePath(QStringLiteral("dornel.db"))));
     }
 
     void pathIsInTheHomeDirectory_data()

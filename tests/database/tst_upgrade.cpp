@@ -88,11 +88,39 @@ QStringList missingColumns(TestDatabase &db)
     return missing;
 }
 
+// The lookups every upgraded file must index, written out here rather than taken from the
+// list the upgrade itself uses, so that an index dropped from that list is noticed.
 QStringList expectedIndexes()
 {
-    QStringList names;
-    for (const Schema::Index &index : Schema::indexes())
-        names.append(index.name());
+    QStringList names{
+        "idx_archers_comp_id",
+        "idx_series_archer_id",
+        "idx_images_comp_id",
+        "idx_rounds_comp_id",
+        "idx_round_results_archer_id",
+        "idx_comp_results_archer_id",
+        "idx_finals_comp_id",
+        "idx_finals_archer_id",
+        "idx_final_targets_comp_id",
+        "idx_judges_comp_id",
+        "idx_final_shots_comp_id",
+        "idx_final_shots_archer_id",
+        "idx_shots_archer_id",
+        "idx_teams_comp_id",
+        "idx_team_members_comp_id",
+        "idx_team_members_team_id",
+        "idx_team_members_archer_id",
+        "idx_team_rounds_comp_id",
+        "idx_team_rounds_team_id",
+        "idx_comp_final_set_comp_id",
+        "idx_team_shots_comp_id",
+        "idx_team_shots_team_id",
+        "idx_disciplines_comp_id",
+        "idx_comp_norm_set_comp_id",
+        "idx_final_add_order_archer_id",
+        "idx_schedule_template_days_template_id",
+        "idx_schedule_template_item_template_id",
+    };
     names.sort();
     return names;
 }

@@ -69,6 +69,7 @@ private slots:
     void finalsEntriesSeedAndLayOut();
     void bracketSheetEntrySeedsFirst_data();
     void bracketSheetEntrySeedsFirst();
+    void teamGridEntrySeedsFirst();
     void protocolEntryAsksForSections_data();
     void protocolEntryAsksForSections();
     void excelEntriesWriteWorkbooks();
@@ -259,16 +260,16 @@ void TestMainWindowMenus::actions_data()
         {"actionExcelResults", "Результаты", "", false, false, true},
         {"actionExcelTeamResults", "Результаты команд", "", false, false, true},
         {"actionSchedule", "Расписание", "", false, false, true},
-        {"actionPrintCards", "Квалификация", "", false, false, false},
-        {"actionArcherCard", "Карточка участника", "", false, false, false},
+        {"actionPrintCards", "Квалификация", "", false, false, true},
+        {"actionArcherCard", "Карточка участника", "", false, false, true},
         {"actionFinals", "Заполнить сетку", "", false, false, true},
         {"actionFinals_2", "Финальная сетка", "", false, false, true},
-        {"actionFinalCards", "Финальные карточки", "", false, false, false},
+        {"actionFinalCards", "Финальные карточки", "", false, false, true},
         {"actionFinalsTargets", "Распределить по щитам", "", false, false, true},
-        {"actionAddTeam", "Добавить команду", "", false, false, false},
-        {"actionBuildTeamGrid", "Перестроить сетку", "", false, false, false},
+        {"actionAddTeam", "Добавить команду", "", false, false, true},
+        {"actionBuildTeamGrid", "Перестроить сетку", "", false, false, true},
         {"actionTeamsGrid", "Сетка", "", false, false, true},
-        {"actionTeamCards", "Командные карточки", "", false, false, false},
+        {"actionTeamCards", "Командные карточки", "", false, false, true},
         {"actionTeamResults", "Результаты", "", false, false, true},
         {"aboutAction", "О программе", "", false, false, true},
         {"actionCheckUpdate", "Проверить обновление", "", false, false, true},
@@ -538,6 +539,37 @@ void TestMainWindowMenus::bracketSheetEntrySeedsFirst()
     QCOMPARE(preview, QStringLiteral("QPrintPreviewDialog"));
 }
 
+// "Сетка" of the team menu seeds the team brackets first when there are none, then prints.
+void TestMainWindowMenus::teamGridEntrySeedsFirst()
+{
+    const TestDatabase::Sample sample = seedSample();
+    auto w = openWindow();
+    for (const char *title : {"Команда А", "Команда Б"}) {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("INSERT INTO teams (comp_id, title, category, gender, ttype, "
+                                 "points) VALUES (?, ?, 2, 0, 't', 100)"));
+        q.addBindValue(sample.compId);
+        q.addBindValue(QString::fromUtf8(title));
+        QVERIFY(q.exec());
+    }
+    QString preview;
+    bool seedingShown = false;
+    whenShown(QStringLiteral("Finals"), [&](QWidget *d) {
+        seedingShown = true;
+        whenModal([&](QWidget *dialog) {
+            preview = QString::fromLatin1(dialog->metaObject()->className());
+            dialog->close();
+        });
+        qobject_cast<QDialog *>(d)->accept();
+    });
+    action(*w, "actionTeamsGrid")->trigger();
+    QVERIFY(seedingShown);
+    QCOMPARE(preview, QStringLiteral("QPrintPreviewDialog"));
+    QCOMPARE(w->printReports->document().pages.size(), 1);
+    QCOMPARE(w->printReports->document().pages.first().rows.first().value("field1"),
+             QStringLiteral(" Команда А"));
+}
+
 void TestMainWindowMenus::protocolEntryAsksForSections_data()
 {
     QTest::addColumn<bool>("accept");
@@ -606,6 +638,10 @@ void TestMainWindowMenus::printEntriesOpenPreview_data()
     QTest::newRow("judges") << "actionPrintJudges" << 0;
     QTest::newRow("regions") << "actionPrintRegions" << 1;
     QTest::newRow("schedule") << "actionSchedule" << 0;
+    QTest::newRow("score cards") << "actionPrintCards" << 3; // no butts: pairs in entry order
+    QTest::newRow("archer cards") << "actionArcherCard" << 5;
+    QTest::newRow("final cards") << "actionFinalCards" << 5;
+    QTest::newRow("team cards") << "actionTeamCards" << 0;
 }
 
 // Each entry prints the current competition into the print preview.

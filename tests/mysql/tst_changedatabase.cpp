@@ -251,6 +251,30 @@ private slots:
         QVERIFY2(shown.contains(error), qPrintable(shown));
     }
 
+    void startupTellsOfAPasswordStillInClear()
+    {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QMYSQL")))
+            QSKIP("QMYSQL driver not installed");
+        m_settings->setValue(QStringLiteral("dbtype"), QStringLiteral("mysql"));
+        m_settings->setValue(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+        m_settings->setValue(QStringLiteral("password"), QStringLiteral("legacy-pw"));
+        FakeCredentialStore store;
+        store.reachable = false;
+        QString told;
+        whenShown(QStringLiteral("passwordInClear"), [&told](QWidget *box) {
+            told = static_cast<QMessageBox *>(box)->text();
+            static_cast<QDialog *>(box)->accept();
+        });
+        whenShown(QStringLiteral("databaseNotOpened"),
+                  [](QWidget *box) { static_cast<QDialog *>(box)->accept(); });
+        bool isMysql = false;
+        DatabaseCommands::openConfiguredDatabase(nullptr, m_settings.get(), &store, &isMysql,
+                                                 nullptr, 1);
+        QTRY_VERIFY(!told.isEmpty());
+        QVERIFY2(told.contains(QStringLiteral("открытом виде")), qPrintable(told));
+        QVERIFY(!told.contains(QStringLiteral("legacy-pw")));
+    }
+
     void startupAsksForThePasswordWhenTheStoreIsDown()
     {
         const MysqlEnv env = MysqlEnv::fromEnvironment();

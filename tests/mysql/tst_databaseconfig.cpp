@@ -87,13 +87,14 @@ private slots:
 
     void unopenableSqliteFileIsReported()
     {
+        // A directory where the file belongs cannot be opened.
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("taken/x.db"))));
         m_settings->setValue(QStringLiteral("sqlitefile"),
-                             m_dir.filePath(QStringLiteral("no/such/dir/x.db")));
+                             m_dir.filePath(QStringLiteral("taken/x.db")));
         FakeCredentialStore store;
         const auto result = DatabaseConfig::openConfiguredDatabase(m_settings.get(), &store, {});
         QVERIFY(!result.opened);
-        QVERIFY2(result.error.contains(QStringLiteral("no/such/dir/x.db")),
-                 qPrintable(result.error));
+        QVERIFY2(result.error.contains(QStringLiteral("taken/x.db")), qPrintable(result.error));
     }
 
     void dbtypeOtherThanExactSqliteMeansServer_data()
@@ -141,6 +142,39 @@ private slots:
         QCOMPARE(DatabaseConfig::storedPassword(m_settings.get(), &store, &password),
                  CredentialStore::Status::Ok);
         QCOMPARE(password, QStringLiteral("s3cret"));
+    }
+
+    // The store is down and an earlier version left the password in the file: it is used
+    // (no prompt), and the user learns that it is still stored in clear and why.
+    void legacyPasswordInClearIsUsedAndReported()
+    {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QMYSQL")))
+            QSKIP("QMYSQL driver not installed");
+        m_settings->setValue(QStringLiteral("dbtype"), QStringLiteral("mysql"));
+        m_settings->setValue(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+        m_settings->setValue(QStringLiteral("password"), QStringLiteral("s3cret"));
+        FakeCredentialStore store;
+        store.reachable = false;
+        int prompts = 0;
+        const auto result = DatabaseConfig::openConfiguredDatabase(
+            m_settings.get(), &store,
+            [&](const QString &, QString *) {
+                ++prompts;
+                return false;
+            },
+            1);
+        QCOMPARE(prompts, 0);
+        QVERIFY2(result.warning.contains(QStringLiteral("открытом виде"))
+                     && result.warning.contains(QStringLiteral("no secret service")),
+                 qPrintable(result.warning));
+        QVERIFY(m_settings->contains(QStringLiteral("password")));
+
+        // With the store working the password moves and nothing is reported.
+        dropDefaultConnection();
+        store.reachable = true;
+        QVERIFY(DatabaseConfig::openConfiguredDatabase(m_settings.get(), &store, {}, 1)
+                    .warning.isEmpty());
+        QVERIFY(!m_settings->contains(QStringLiteral("password")));
     }
 
     void storingTheChoiceKeepsThePasswordOutOfTheFile_data()

@@ -1,6 +1,5 @@
-// What the engines must agree on: values kept whole by the schema's columns, and the SQL
-// expressions that differ between SQLite and a server. Runs on SQLite and, in its "_mysql"
-// variant, on the test MariaDB server.
+// What the engines must agree on: values kept whole by the schema's columns, and keys that
+// number themselves. Runs on SQLite and, in its "_mysql" variant, on the test MariaDB server.
 
 #include "core/database.h"
 #include "core/sqldialect.h"
@@ -68,53 +67,6 @@ private slots:
             db.value(QStringLiteral("SELECT count(*) FROM rounds WHERE id = 0 AND comp_id = 5"))
                 .toInt(),
             1);
-    }
-
-    void dateFromTextOrdersAsDates()
-    {
-        TestDatabase db;
-        const SqlDialect dialect = SqlDialect::forMysql(TestDatabase::isMysql());
-        for (const char *date : {"02.01.2025", "31.12.2024", "15.06.2024"})
-            db.addCompetition(QStringLiteral("К"), QString::fromLatin1(date));
-        QSqlQuery q = db.exec(QStringLiteral("SELECT cdate, %1 FROM competitions ORDER BY %1")
-                                  .arg(dialect.dateFromText(QStringLiteral("cdate"))));
-        QStringList order;
-        while (q.next()) {
-            order.append(q.value(0).toString());
-            QCOMPARE(q.value(1).toString(),
-                     QDate::fromString(q.value(0).toString(), QStringLiteral("dd.MM.yyyy"))
-                         .toString(Qt::ISODate));
-        }
-        QCOMPARE(order, QStringList({QStringLiteral("15.06.2024"), QStringLiteral("31.12.2024"),
-                                     QStringLiteral("02.01.2025")}));
-    }
-
-    void leadingNumberOfATarget_data()
-    {
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<int>("number");
-        QTest::newRow("butt and letter") << "12b" << 12;
-        QTest::newRow("one digit") << "3a" << 3;
-        QTest::newRow("digits only") << "105" << 105;
-        QTest::newRow("empty") << "" << 0;
-        QTest::newRow("no digit first") << "a1" << 0;
-    }
-    void leadingNumberOfATarget()
-    {
-        QFETCH(QString, target);
-        QFETCH(int, number);
-        TestDatabase db;
-        const int comp = db.addCompetition(QStringLiteral("К"));
-        const int archer = db.addArcher(comp, QStringLiteral("А"), QStringLiteral("Б"), 2, 0,
-                                        {{QStringLiteral("target"), target}});
-        const SqlDialect dialect = SqlDialect::forMysql(TestDatabase::isMysql());
-        // Also inside a write, where a strict server turns a warning into an error.
-        db.exec(QStringLiteral("UPDATE archers SET shift = %1 WHERE id = ?")
-                    .arg(dialect.leadingNumber(QStringLiteral("target"))),
-                {archer});
-        QCOMPARE(
-            db.value(QStringLiteral("SELECT shift FROM archers WHERE id = ?"), {archer}).toInt(),
-            number);
     }
 };
 

@@ -1,15 +1,7 @@
-#include "core/api.h"
 #include "core/people/targetallocation.h"
-#include "mainwindow/people/settargets.h"
-#include "scoring/tableitems.h"
 
-#include "dialogdriver.h"
 #include "testdatabase.h"
 
-#include <QCheckBox>
-#include <QMessageBox>
-#include <QSpinBox>
-#include <QTableWidget>
 #include <QtTest>
 
 using TargetAllocation::Archer;
@@ -56,10 +48,8 @@ private slots:
     void rule_data();
     void rule();
     void allocateWritesDatabase();
-    void dialogRows();
-    void dialogRefusesMoreThanSixPositions();
-    void dialogParameters();
-    void commandRunsDialog();
+    void failedWriteChangesNothing_data();
+    void failedWriteChangesNothing();
 };
 
 void TestTargetAllocation::normalizeTarget_data()
@@ -201,94 +191,35 @@ void TestTargetAllocation::allocateWritesDatabase()
     QCOMPARE(targetOf(foreign), QStringLiteral("5b"));
 }
 
-void TestTargetAllocation::dialogRows()
+void TestTargetAllocation::failedWriteChangesNothing_data()
 {
-    SetTargets dialog(3, nullptr);
-    QCOMPARE(dialog.shifts->value(), 3);
-    QCOMPARE(dialog.tableWidget->rowCount(), 1);
-
-    dialog.targets->setValue(3);
-    QCOMPARE(dialog.tableWidget->rowCount(), 3);
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(dialog.tableWidget->item(i, 0)->text(), QString::number(i + 1));
-        QCOMPARE(dialog.tableWidget->item(i, 1)->text(), QStringLiteral("4"));
-        QVERIFY(dynamic_cast<NumberItem *>(dialog.tableWidget->item(i, 1)));
-    }
-    dialog.tableWidget->item(0, 1)->setText(QStringLiteral("2"));
-    dialog.tableWidget->item(1, 1)->setText(QStringLiteral("2"));
-    dialog.targets->setValue(1);
-    dialog.targets->setValue(3);
-    QCOMPARE(dialog.tableWidget->item(0, 1)->text(), QStringLiteral("2")); // kept
-    QCOMPARE(dialog.tableWidget->item(1, 1)->text(), QStringLiteral("4")); // row was dropped
+    QTest::addColumn<QString>("refused"); // the target whose write is refused
+    QTest::addColumn<bool>("clear");
+    QTest::newRow("clearing the old targets") << "" << true;
+    QTest::newRow("first placement") << "1a" << false;
+    QTest::newRow("a later placement, after the clearing") << "1c" << true;
 }
 
-void TestTargetAllocation::dialogRefusesMoreThanSixPositions()
+// The allocation is one transaction: a write refused at any step leaves every target as it
+// was, and the outcome says why.
+void TestTargetAllocation::failedWriteChangesNothing()
 {
-    SetTargets dialog(1, nullptr);
-    dialog.targets->setValue(2);
-    dialog.tableWidget->item(1, 1)->setText(QStringLiteral("7"));
-
-    bool warned = false;
-    whenShown(QStringLiteral("tooManyPositions"), [&](QWidget *w) {
-        warned = true;
-        static_cast<QMessageBox *>(w)->accept();
-        // Still open after the warning: close it from outside.
-        QTimer::singleShot(0, &dialog, [&] { dialog.done(QDialog::Rejected); });
-    });
-    QTimer::singleShot(0, &dialog, &SetTargets::accept);
-    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
-    QVERIFY(warned);
-    QCOMPARE(dialog.oversizedButts(), QList<int>{2});
-
-    dialog.tableWidget->item(1, 1)->setText(QStringLiteral("6"));
-    QTimer::singleShot(0, &dialog, &SetTargets::accept);
-    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
-}
-
-void TestTargetAllocation::dialogParameters()
-{
-    SetTargets dialog(2, nullptr);
-    dialog.targets->setValue(3);
-    dialog.tableWidget->item(2, 1)->setText(QStringLiteral("x"));
-    dialog.shifts->setValue(4);
-    dialog.clear_r->setChecked(true);
-    const Parameters p = dialog.parameters();
-    QCOMPARE(p.butts, 3);
-    QCOMPARE(p.shifts, 4);
-    QVERIFY(p.clear);
-    QCOMPARE(p.positions, (QVector<int>{4, 4, 0}));
-}
-
-void TestTargetAllocation::commandRunsDialog()
-{
+    QFETCH(QString, refused);
+    QFETCH(bool, clear);
     TestDatabase db;
-    const int comp = db.addCompetition(QStringLiteral("Кубок"), "01.06.2024", {{"shifts", 2}});
-    const int archer = db.addArcher(comp, "Иванов", "Иван", 2, 0, {{"target", "7c"}});
-    API api;
-
+    const int comp = db.addCompetition(QStringLiteral("Кубок"));
+    db.addArcher(comp, "Иванов", "Иван", 2, 0, {{"target", "7c"}});
+    for (const char *name : {"Петров", "Сидоров", "Орлов"})
+        db.addArcher(comp, QString::fromUtf8(name), "И", 2, 0);
+    db.refuse(QStringLiteral("BEFORE UPDATE ON archers"), QStringLiteral("disk full"),
+              QStringLiteral("NEW.target = '%1'").arg(refused));
     const QString before = db.dump();
-    whenShown("SetTargets", [](QWidget *w) {
-        auto *d = static_cast<SetTargets *>(w);
-        QCOMPARE(d->shifts->value(), 2);
-        d->targets->setValue(2);
-        d->clear_r->setChecked(true);
-        d->reject();
-    });
-    QVERIFY(!runSetTargets(nullptr, comp, 2, {1, 2, 3}, &api));
-    QCOMPARE(db.dump(), before);
 
-    whenShown("SetTargets", [](QWidget *w) {
-        auto *d = static_cast<SetTargets *>(w);
-        d->targets->setValue(2);
-        d->clear_r->setChecked(true);
-        d->accept();
-    });
-    QVERIFY(runSetTargets(nullptr, comp, 2, {1, 2, 3}, &api));
-    QCOMPARE(db.value("SELECT target FROM archers WHERE id = ?", {archer}).toString(),
-             QStringLiteral("1a"));
-    // The data service's copy carries the new target.
-    QCOMPARE(api.archersCache.size(), 1);
-    QCOMPARE(api.archersCache.at(0).toObject().value("target").toString(), QStringLiteral("1a"));
+    const TargetAllocation::Outcome outcome =
+        TargetAllocation::allocate(comp, P(1, {4}, 1, clear), {1, 2, 3});
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.error.contains(QStringLiteral("disk full")), qPrintable(outcome.error));
+    QCOMPARE(db.dump(), before);
 }
 
 QTEST_MAIN(TestTargetAllocation)

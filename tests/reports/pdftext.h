@@ -23,12 +23,20 @@ public:
             const QString file = m_dir.filePath(QStringLiteral("print%1.pdf").arg(previews));
             if (engine.exportToPdf(file, false))
                 lastPdf = file;
-            // VANTREL_KEEP_PDF=<dir> keeps a copy per test function, for looking at the pages.
+            // VANTREL_KEEP_PDF=<dir> keeps a copy per test function (and data row), for
+            // looking at the pages.
             const QString keep = qEnvironmentVariable("VANTREL_KEEP_PDF");
-            if (!keep.isEmpty())
-                QFile::copy(file,
-                            QDir(keep).filePath(QString::fromLatin1(QTest::currentTestFunction())
-                                                + QStringLiteral(".pdf")));
+            if (!keep.isEmpty()) {
+                QString name = QString::fromLatin1(QTest::currentTestFunction());
+                if (QTest::currentDataTag())
+                    name += QLatin1Char('_')
+                            + QString::fromUtf8(QTest::currentDataTag())
+                                  .replace(QRegularExpression(QStringLiteral("[^\\w.-]+")),
+                                           QStringLiteral("_"));
+                const QString copy = QDir(keep).filePath(name + QStringLiteral(".pdf"));
+                QFile::remove(copy);
+                QFile::copy(file, copy);
+            }
         };
     }
 

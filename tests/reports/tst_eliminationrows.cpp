@@ -1,6 +1,8 @@
 // The rows of the elimination documents from brackets stored as the eliminations store them:
 // bracket sheets (slots, byes, targets, scores, place lines), the final order of archers and
 // teams, the team grids and the winners list.
+#include "core/finals/teamprogression.h"
+#include "core/finals/teamseeding.h"
 #include "eliminationfixture.h"
 #include "reports/eliminationrows.h"
 
@@ -42,6 +44,7 @@ private slots:
     void finalResultsPage();
     void teamFinalOrder();
     void teamGrids();
+    void teamDocumentsFromTheTeamProgression();
     void winners();
 
 private:
@@ -419,6 +422,73 @@ void TestEliminationRows::teamGrids()
     // One cumulative round for every team: no grid at all.
     fx->db.exec("UPDATE team_rounds SET fn = 0 WHERE team_id = ?", {mixed.at(0)});
     QVERIFY(DocumentRows::teamGrids(context()).isEmpty());
+}
+
+// The team documents of brackets seeded and decided by the team seeding and progression
+// themselves (the other team tests fill the rows directly).
+void TestEliminationRows::teamDocumentsFromTheTeamProgression()
+{
+    const QList<int> t = fx->addTeams(6);
+    const QList<int> women = fx->addTeams(2, 2, 1);
+    TeamSeeding::Request request;
+    request.brackets = {{2, 0, 4}, {2, 1, 1}};
+    QString error;
+    QVERIFY2(TeamSeeding::seed(fx->comp, request, &error), qPrintable(error));
+    const QString tt = QStringLiteral("t");
+    auto win = [&](int team, int stage) {
+        QCOMPARE(TeamProgression::setWinner(fx->comp, tt, team, stage),
+                 TeamProgression::Outcome::Changed);
+    };
+    // 1/4: teams 1 and 2 have byes, 3 beats 6, 5 beats 4 in a shoot-off of equal last
+    // arrows; 1 beats 5 and 3 beats 2 in the semifinals; 2 takes the bronze, 1 the gold.
+    win(t.at(0), 4);
+    win(t.at(1), 4);
+    win(t.at(2), 4);
+    for (const int team : {t.at(3), t.at(4)})
+        fx->teamEnds(team, 4, {54, 55, 57, 52});
+    fx->teamShootOff(t.at(4), 4, {9, 9, 9});
+    fx->teamShootOff(t.at(3), 4, {10, 8, 9});
+    QCOMPARE(TeamProgression::setShootOff(fx->comp, tt, t.at(4), 4, true),
+             TeamProgression::Outcome::Changed);
+    win(t.at(0), 2);
+    win(t.at(2), 2);
+    win(t.at(1), 1);
+    win(t.at(0), 1);
+
+    const QList<DocumentRows::BracketSheetPage> grids = DocumentRows::teamGrids(context());
+    QCOMPARE(grids.size(), 2);
+    QCOMPARE(grids.at(0).largestStage, 4);
+    QCOMPARE(grids.at(1).largestStage, 1);
+    const ReportRecord m = grids.at(0).record;
+    QStringList firstStage;
+    for (int k = 1; k <= 8; ++k)
+        firstStage << m.value(QStringLiteral("field%1").arg(k));
+    QCOMPARE(firstStage, QStringList({" Команда 01", " Команда 02", " Команда 03", " Команда 04",
+                                      " Команда 05", " Команда 06", "bye", "bye"}));
+    QCOMPARE(m.value("field5r"), " (54,55,57,52,T9,9,9*)");
+    QCOMPARE(m.value("field4r"), " (54,55,57,52,T10,8,9)");
+    // Semifinals in slots 9-12 by position, the medal matches in 13-16, the places after.
+    QCOMPARE(m.value("field9"), " Команда 01");
+    QCOMPARE(m.value("field12"), " Команда 05");
+    QCOMPARE(m.value("field10"), " Команда 02");
+    QCOMPARE(m.value("field11"), " Команда 03");
+    QCOMPARE(m.value("field13"), " Команда 01");
+    QCOMPARE(m.value("field14"), " Команда 03");
+    QCOMPARE(m.value("field17"), " Команда 01");
+    QCOMPARE(m.value("field18"), " Команда 03");
+    QCOMPARE(m.value("field19"), " Команда 02");
+    QCOMPARE(grids.at(1).record.value("field1"), " Команда 11");
+    QVERIFY(!women.isEmpty());
+
+    const QList<ReportRecord> rows = DocumentRows::teamFinalResults(context(), {});
+    QStringList men;
+    for (const ReportRecord &r : rows)
+        if (r.value("headertitle") == context().groupTitle(2, 0))
+            men << r.value("title") + ":" + r.value("NN");
+    QCOMPARE(men, QStringList({"Команда 01:1", "Команда 03:2", "Команда 02:3", "Команда 05:4",
+                               "Команда 04:5", "Команда 06:6"}));
+    QCOMPARE(rows.at(3).value("f4"), " 54,55,57,52,T27*");
+    QCOMPARE(rows.at(4).value("f4"), " 54,55,57,52,T27");
 }
 
 // Every printed individual group has three lines (fillers after one or two medallists); team

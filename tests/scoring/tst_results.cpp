@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestResults : public QObject
@@ -18,8 +19,11 @@ private slots:
     void rowContents();
     void corrections_data();
     void corrections();
+    void failedCorrectionChangesNothing_data();
+    void failedCorrectionChangesNothing();
     void refreshWaitsForEditor();
-    void burstOfSeriesIsOneReread();
+    void burstOfSeries_data();
+    void burstOfSeries();
 
 private:
     // Round rows of an archer as "round:result/nines/tens/x" joined by ";".
@@ -211,6 +215,48 @@ void TestResults::corrections()
     QTRY_COMPARE(t->item(rowOf(*t, id), 5)->text().toInt(), sum);
 }
 
+void TestResults::failedCorrectionChangesNothing_data()
+{
+    QTest::addColumn<int>("archer"); // index into ids
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refused"); // the event of the trigger that refuses
+    QTest::addColumn<QString>("when");    // and the rows it refuses
+    QTest::addColumn<QString>("shown");   // the cell after the re-read: what is stored
+    // clang-format off
+    QTest::newRow("round total")                 << 0 << 3 << "100" << "BEFORE UPDATE ON round_results" << "" << "29";
+    QTest::newRow("round total, new row")        << 2 << 4 << "280" << "BEFORE INSERT ON round_results" << "" << "0";
+    QTest::newRow("round total after the new row") << 2 << 4 << "280" << "BEFORE UPDATE ON round_results" << "" << "0";
+    QTest::newRow("count: clearing the rounds")  << 0 << 7 << "12"  << "BEFORE UPDATE ON round_results" << "NEW.tens = 0" << "5";
+    QTest::newRow("count after the clearing")    << 0 << 7 << "12"  << "BEFORE UPDATE ON round_results" << "NEW.tens = 12" << "5";
+    QTest::newRow("count, new row")              << 5 << 6 << "3"   << "BEFORE INSERT ON round_results" << "" << "0";
+    QTest::newRow("count after the new row")     << 5 << 6 << "3"   << "BEFORE UPDATE ON round_results" << "" << "0";
+    QTest::newRow("level")                       << 0 << 9 << "КМС" << "BEFORE UPDATE ON archers" << "" << "";
+    // clang-format on
+}
+
+// Every correction is one transaction: a statement refused at any step leaves the database
+// as it was, the table shows the stored value again, and the failure is announced.
+void TestResults::failedCorrectionChangesNothing()
+{
+    QFETCH(int, archer);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, refused);
+    QFETCH(QString, when);
+    QFETCH(QString, shown);
+    auto t = makeTable();
+    fx->db.refuse(refused, QStringLiteral("disk full"), when);
+    const QString before = fx->db.dump();
+    QSignalSpy failed(t.get(), &Results::writeFailed);
+    const int id = ids.at(archer);
+    t->item(rowOf(*t, id), column)->setText(typed);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("disk full")));
+    QCOMPARE(fx->db.dump(), before);
+    QTRY_COMPARE(t->item(rowOf(*t, id), column)->text(), shown);
+}
+
 void TestResults::refreshWaitsForEditor()
 {
     auto t = makeTable();
@@ -226,10 +272,14 @@ void TestResults::refreshWaitsForEditor()
     editor->selectAll();
     QTest::keyClicks(editor, "250");
 
-    // A tablet stores a series while the correction is being typed.
+    // A tablet stores a series while the correction is being typed, and the re-read it
+    // asks for comes due (whenever the refresh timer would fire it).
     QVERIFY(
         fx->api->serie(ids[2], 1, 2, ScoreRules::shotObjects({{10, 0}, {10, 0}, {10, 0}}, 1, 2)));
-    QTest::qWait(30);
+    const int reads = t->refreshCount();
+    t->updateData();
+    QCoreApplication::processEvents();
+    QCOMPARE(t->refreshCount(), reads);
     QVERIFY2(editor && editor->isVisible(), "the re-read dropped the correction being typed");
     QCOMPARE(QApplication::focusWidget(), editor.data());
     QCOMPARE(editor->text(), QStringLiteral("250"));
@@ -240,9 +290,25 @@ void TestResults::refreshWaitsForEditor()
     QTRY_COMPARE(t->item(rowOf(*t, ids[2]), 5)->text(), QStringLiteral("57"));
 }
 
-void TestResults::burstOfSeriesIsOneReread()
+void TestResults::burstOfSeries_data()
 {
+    QTest::addColumn<int>("sortColumn");
+    QTest::addColumn<int>("rereads");
+    // By target the order cannot change: the rows are rewritten in place. By the total it
+    // can: one re-read for the whole burst.
+    QTest::newRow("by target: rows rewritten") << 1 << 0;
+    QTest::newRow("by the total: one re-read") << 5 << 1;
+}
+
+// A burst of series from the tablets ends with the table showing exactly what a full
+// re-read shows, without a re-read per series.
+void TestResults::burstOfSeries()
+{
+    QFETCH(int, sortColumn);
+    QFETCH(int, rereads);
     auto t = makeTable();
+    if (sortColumn != 1)
+        t->headerclicked(sortColumn);
     const int before = t->refreshCount();
     for (int serie = 1; serie <= 10; ++serie) {
         for (int a : {ids[0], ids[3], ids[5]})
@@ -250,12 +316,14 @@ void TestResults::burstOfSeriesIsOneReread()
                 a, serie, 2, ScoreRules::shotObjects({{9, 0}, {8, 0}, {serie, 0}}, serie, 2)));
     }
     QCOMPARE(t->refreshCount(), before);
-    QTRY_COMPARE(t->refreshCount(), before + 1);
+    QTRY_COMPARE(t->item(rowOf(*t, ids[5]), 4)->text(), QStringLiteral("225"));
     QTest::qWait(20);
-    QCOMPARE(t->refreshCount(), before + 1);
+    QCOMPARE(t->refreshCount(), before + rereads);
 
     // What is shown is exactly what a full re-read shows.
     auto fresh = makeTable();
+    if (sortColumn != 1)
+        fresh->headerclicked(sortColumn);
     QCOMPARE(t->rowCount(), fresh->rowCount());
     for (int r = 0; r < t->rowCount(); ++r) {
         for (int c = 0; c < t->columnCount(); ++c) {
@@ -264,7 +332,11 @@ void TestResults::burstOfSeriesIsOneReread()
             QCOMPARE(a, b);
         }
     }
-    QCOMPARE(t->item(rowOf(*t, ids[5]), 4)->text(), QStringLiteral("225"));
+    // Nothing was written back by the rewritten cells.
+    QCOMPARE(
+        fx->db.value("SELECT result FROM round_results WHERE archer_id = ? AND round = 2", {ids[5]})
+            .toInt(),
+        225);
 }
 
 QTEST_MAIN(TestResults)

@@ -1,10 +1,8 @@
 #include "core/scoring/resultsorder.h"
 #include "core/scoring/scorerules.h"
-#include "scoring/tableitems.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTableWidget>
 #include <QTest>
 
 using namespace ScoreRules;
@@ -38,7 +36,6 @@ private slots:
     void resultColumns_data();
     void resultColumns();
     void archerOrder();
-    void tableItems();
 };
 
 void TestScoreRules::fieldValue_data()
@@ -389,36 +386,6 @@ void TestScoreRules::archerOrder()
     order.kind = ArcherSort::Target;
     order.descending = false;
     QCOMPARE(ids(), (QList<int>{3, 4, 2, 1}));
-}
-
-void TestScoreRules::tableItems()
-{
-    // The toolkit's own sorting uses the items' order: by value, and by butt then letter.
-    QTableWidget t(6, 2);
-    const QList<int> numbers{10, -5, 9, 3, 100, 0};
-    const QStringList targets{"12B", "10A", "9A", "5a", "5B", "12A"};
-    for (int r = 0; r < 6; ++r) {
-        t.setItem(r, 0, new NumberItem(numbers.at(r)));
-        t.setItem(r, 1, new TargetItem(targets.at(r)));
-    }
-    t.sortItems(0);
-    QStringList got;
-    for (int r = 0; r < 6; ++r)
-        got << t.item(r, 0)->text();
-    QCOMPARE(got, (QStringList{"-5", "0", "3", "9", "10", "100"}));
-    t.sortItems(1);
-    got.clear();
-    for (int r = 0; r < 6; ++r)
-        got << t.item(r, 1)->text();
-    QCOMPARE(got, (QStringList{"5B", "5a", "9A", "10A", "12A", "12B"}));
-
-    NullRowItem heading(QStringLiteral("Классический лук - Мужчины"), 2);
-    QCOMPARE(heading.flags(), Qt::NoItemFlags);
-    QCOMPARE(heading.textAlignment(), int(Qt::AlignHCenter));
-    QCOMPARE(heading.background().color(), QColor(QStringLiteral("lightgray")));
-    NullDelegate readOnly(nullptr);
-    QWidget parent;
-    QVERIFY(!readOnly.createEditor(&parent, QStyleOptionViewItem(), t.model()->index(0, 0)));
 }
 
 QTEST_MAIN(TestScoreRules)

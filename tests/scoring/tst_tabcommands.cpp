@@ -36,6 +36,8 @@ private slots:
     void addFromRegister();
     void deleteArcher_data();
     void deleteArcher();
+    void deleteArcherFailureChangesNothing_data();
+    void deleteArcherFailureChangesNothing();
     void editArcher();
     void editCompetition();
     void deleteCompetition();
@@ -247,6 +249,50 @@ void TestTabCommands::deleteArcher()
               [](QWidget *w) { static_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click(); });
     del->trigger();
     QCOMPARE(fx->db.dump(), now);
+}
+
+void TestTabCommands::deleteArcherFailureChangesNothing_data()
+{
+    QTest::addColumn<QString>("event");
+    for (const char *event :
+         {"BEFORE DELETE ON series", "BEFORE DELETE ON shots", "BEFORE DELETE ON round_results",
+          "BEFORE DELETE ON comp_results", "BEFORE DELETE ON finals", "BEFORE UPDATE ON finals",
+          "BEFORE DELETE ON final_shots", "BEFORE UPDATE ON final_targets",
+          "BEFORE DELETE ON team_members", "BEFORE DELETE ON final_add_order",
+          "BEFORE DELETE ON archers"})
+        QTest::newRow(event) << QString::fromLatin1(event);
+}
+
+// The deletion is one transaction: a statement refused at any step leaves every row of the
+// archer in place, and the user is told why.
+void TestTabCommands::deleteArcherFailureChangesNothing()
+{
+    QFETCH(QString, event);
+    const TestDatabase::Sample s = fx->db.fillSample();
+    const int gone = s.archerIds.at(0);
+    const int opponent = s.archerIds.at(1);
+    for (const char *table :
+         {"comp_results", "final_shots", "final_targets", "team_members", "final_add_order"})
+        fx->db.insert(QString::fromLatin1(table), {{"archer_id", gone}});
+    fx->db.insert(QStringLiteral("finals"), {{"archer_id", gone}, {"competitor", opponent}});
+    fx->db.insert(QStringLiteral("finals"), {{"archer_id", opponent}, {"competitor", gone}});
+    fx->db.refuse(event, QStringLiteral("disk full"));
+    auto tabs = makeTabs();
+    Archers *table = tabs->archers;
+    table->selectRow(rowOf(table, 0, gone));
+    const QString before = fx->db.dump();
+
+    whenShown(QStringLiteral("confirmDeleteArcher"),
+              [](QWidget *w) { static_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click(); });
+    QString told;
+    whenShown(QStringLiteral("writeFailed"), [&told](QWidget *w) {
+        told = static_cast<QMessageBox *>(w)->text();
+        static_cast<QMessageBox *>(w)->accept();
+    });
+    actionNamed(table, QStringLiteral("Удалить"))->trigger();
+    QVERIFY2(told.contains(QStringLiteral("disk full")), qPrintable(told));
+    QCOMPARE(fx->db.dump(), before);
+    QVERIFY(rowOf(table, 0, gone) > 0);
 }
 
 void TestTabCommands::editArcher()

@@ -1,5 +1,6 @@
 // The tab view: the per-competition tables it builds, the choice of the current
 // competition, and series from tablets reaching the tables without any user action.
+#include "apifixture.h"
 #include "core/scoring/scorerules.h"
 #include "scoring/archers.h"
 #include "scoring/competitionslist.h"
@@ -25,6 +26,7 @@ private slots:
     void competitionsListOrder();
     void selectCompetition();
     void tabletSeriesReachesTables();
+    void tabletPostOverHttpReachesTables();
     void onlySumSurvivesRebuild();
     void slaveModeLayout();
 
@@ -107,7 +109,7 @@ void TestTabView::roundTabs()
     QCOMPARE(tabTitles(tabs.get()),
              (QStringList{"Соревнования", "Личное первенство", "Командное первенство"}));
     QCOMPARE(tabs->teamRounds()->objectName(), QStringLiteral("team_rounds"));
-    QCOMPARE(tabs->teamRounds()->count(), 0);
+    QCOMPARE(tabTitles(tabs->teamRounds()), (QStringList{"Команды", "Миксы"}));
     QCOMPARE(tabs->personalRounds()->objectName(), QStringLiteral("personal_rounds"));
     QCOMPARE(tabTitles(tabs->personalRounds()), titles);
     QStringList got;
@@ -230,6 +232,38 @@ void TestTabView::tabletSeriesReachesTables()
     QTRY_COMPARE(results->item(resultRow(a[4]), 5)->text(), QStringLiteral("29"));
     QCOMPARE(results->item(resultRow(a[4]), 8)->text(), QStringLiteral("1")); // X
     QCOMPARE(results->item(resultRow(f), 5)->text(), QStringLiteral("21"));
+}
+
+// A tablet's request as it travels: over loopback HTTP, the shots without round or series
+// (the path carries them). The answer comes once the series is stored; both tables show it.
+void TestTabView::tabletPostOverHttpReachesTables()
+{
+    const TestDatabase::Sample sample = fx->db.fillSample();
+    const int a = sample.archerIds.at(4); // no series yet
+    auto tabs = makeTabs();
+    ApiServer server(fx->api.get());
+    QVERIFY(server.port() != 0);
+
+    const HttpAnswer answer =
+        httpRequest(server.port(), "POST", "/serie/" + QByteArray::number(a) + "/2/1",
+                    R"({"serie":[{"result":10,"extra_ten":1},{"result":9,"extra_ten":0},)"
+                    R"({"result":8,"extra_ten":0}]})");
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(fx->seriesSum(a, 1, 2), 27);
+
+    RoundTable *r1 = tabs->roundTables().first();
+    const int row = rowIds(r1).indexOf(a);
+    QTRY_COMPARE(r1->item(row, 4)->text(), QStringLiteral("27"));
+    QCOMPARE(r1->item(row, r1->seriesCount() + 3)->text(), QStringLiteral("27"));
+    Results *results = tabs->results;
+    int resultRow = -1;
+    for (int r = 0; r < results->rowCount(); ++r)
+        if (results->item(r, 2) && results->item(r, 2)->text().toInt() == a)
+            resultRow = r;
+    QVERIFY(resultRow >= 0);
+    QTRY_COMPARE(results->item(resultRow, 5)->text(), QStringLiteral("27"));
+    QCOMPARE(results->item(resultRow, 6)->text(), QStringLiteral("1")); // nines
+    QCOMPARE(results->item(resultRow, 8)->text(), QStringLiteral("1")); // X
 }
 
 void TestTabView::onlySumSurvivesRebuild()

@@ -15,6 +15,7 @@ private slots:
     void letters_data();
     void letters();
     void newFileIsPrivateAndRunsAppend();
+    void existingFileIsMadePrivate();
     void unopenableFileGoesToStdout();
 
 private:
@@ -103,6 +104,25 @@ void TestLog::newFileIsPrivateAndRunsAppend()
     QCOMPARE(got.size(), 2);
     QVERIFY(got.at(0).endsWith(QLatin1String("[I] message 1 debug")));
     QVERIFY(got.at(1).endsWith(QLatin1String("[E] message 1 warning")));
+}
+
+void TestLog::existingFileIsMadePrivate()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("run.log"));
+    {
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier line\n");
+    }
+    QVERIFY(QFile::setPermissions(log, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                           | QFile::ReadOther));
+    QCOMPARE(runHelper({QStringLiteral("--log"), log, QStringLiteral("debug")}).exitCode, 0);
+    QCOMPARE(QFileInfo(log).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    const QStringList got = lines(log);
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(got.at(0), QStringLiteral("earlier line"));
 }
 
 void TestLog::unopenableFileGoesToStdout()

@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // Drives the real executable offscreen, each run with a home directory of its own.
@@ -22,6 +24,7 @@ private slots:
     void listensOnPort_data();
     void listensOnPort();
     void slaveStartsNoServer();
+    void missingHomeFolderIsMade();
     void updateReplacesOldExecutable();
     void updateWithoutUsablePath_data();
     void updateWithoutUsablePath();
@@ -38,6 +41,7 @@ private:
     void killProcessesUnder(const QString &dir);
 
     QTemporaryDir *m_dir = nullptr;
+    QString m_home; // HOME of the programs started
     QList<QProcess *> m_processes;
     QHash<QProcess *, QByteArray> m_stderr;
 };
@@ -56,6 +60,7 @@ void TestStartup::init()
         QVERIFY(QDir(m_dir->path()).mkdir(QLatin1String(sub)));
     QFile::setPermissions(m_dir->filePath(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_home = m_dir->filePath(QStringLiteral("home"));
 }
 
 void TestStartup::cleanup()
@@ -85,9 +90,9 @@ QProcess *TestStartup::start(const QString &program, const QStringList &args)
 QProcessEnvironment TestStartup::environment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_dir->filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("HOME"), m_home);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("home/.config")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
 }
@@ -195,6 +200,34 @@ void TestStartup::slaveStartsNoServer()
     QVERIFY(!err.contains("starting API Server"));
     QVERIFY(!listening(port));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("home/dornel.db"))));
+}
+
+void TestStartup::missingHomeFolderIsMade()
+{
+    // A new account whose home folder, where the database file belongs, is not made yet.
+    m_home = m_dir->filePath(QStringLiteral("new/home"));
+    const quint16 port = freePort();
+    QVERIFY(port);
+    QProcess *p = start(binary(), {QStringLiteral("--port"), QString::number(port)});
+    // "handle:" is logged once the main window stands, after the database was opened.
+    QVERIFY2(waitForLine(p, QRegularExpression(QStringLiteral("handle:"))).hasMatch(),
+             m_stderr.value(p).constData());
+
+    const QString file = m_home + QStringLiteral("/dornel.db");
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600)); // personal data: the owner's alone
+    int tables = 0;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        tables = db.tables().size();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    QVERIFY2(tables > 20, qPrintable(QString::number(tables))); // opened and upgraded
 }
 
 void TestStartup::updateReplacesOldExecutable()

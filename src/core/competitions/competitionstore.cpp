@@ -1,5 +1,7 @@
 #include "core/competitions/competitionstore.h"
 
+#include "core/sql.h"
+
 #include <QDebug>
 #include <QMap>
 #include <QSqlDatabase>
@@ -25,109 +27,83 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-// Runs one statement with its bound values; on failure logs it and fills *error.
-bool run(const QString &sql, std::initializer_list<QVariant> values, QString *error,
+// Runs one statement of t; the first failure ends t, which keeps its reason.
+bool run(Sql::Transaction &t, const QString &sql, const QVariantList &values,
          QVariant *lastId = nullptr)
 {
-    QSqlQuery query;
-    if (!query.prepare(sql)) {
-        qWarning() << "prepare failed:" << sql << query.lastError().text();
-        setError(error, query.lastError().text());
+    QSqlQuery query = t.query(sql, values);
+    if (!t.ok())
         return false;
-    }
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    if (!query.exec()) {
-        qWarning() << "statement failed:" << sql << query.lastError().text();
-        setError(error, query.lastError().text());
-        return false;
-    }
     if (lastId)
         *lastId = query.lastInsertId();
     return true;
 }
 
-// A transaction on the default connection that is rolled back unless committed.
-class Transaction
+// Commits t; on failure fills *error with the reason.
+bool commit(Sql::Transaction &t, QString *error)
 {
-public:
-    Transaction() : m_db(QSqlDatabase::database()) { m_open = m_db.transaction(); }
-    ~Transaction()
-    {
-        if (m_open)
-            m_db.rollback();
-    }
-    bool isOpen() const { return m_open; }
-    bool commit(QString *error)
-    {
-        if (!m_open)
-            return false;
-        m_open = false;
-        if (m_db.commit())
-            return true;
-        setError(error, m_db.lastError().text());
-        m_db.rollback();
-        return false;
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_open = false;
-};
+    if (t.commit())
+        return true;
+    setError(error, t.error());
+    qWarning() << "competition rows not stored:" << t.error();
+    return false;
+}
 
 bool competitionExists(int compId)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM competitions WHERE id = ?"));
-    query.addBindValue(compId);
+    QSqlQuery query =
+        Sql::prepared(QStringLiteral("SELECT COUNT(*) FROM competitions WHERE id = ?"), {compId});
     return query.exec() && query.next() && query.value(0).toInt() > 0;
 }
 
-bool writeJudges(int compId, const QList<Judge> &judges, QString *error)
+int insertRound(Sql::Transaction &t, int compId, const RoundRow &r)
 {
-    if (!run(QStringLiteral("DELETE FROM judges WHERE comp_id = ?"), {compId}, error))
-        return false;
-    for (const Judge &j : judges) {
-        if (!run(
-                QStringLiteral(
-                    "INSERT INTO judges (comp_id, judge, pos, category, city, print, jorder) "
-                    "VALUES(?,?,?,?,?,?,?)"),
-                {compId, txt(j.judge), txt(j.pos), txt(j.category), txt(j.city), j.print, j.jorder},
-                error))
-            return false;
+    if (!isStorable(r)) {
+        t.fail(QStringLiteral("Круг без серий или выстрелов не сохраняется"));
+        return -1;
     }
-    return true;
+    QVariant id;
+    if (!run(t,
+             QStringLiteral("INSERT INTO rounds (comp_id, distance, series, shots, target, "
+                            "category, gender, n) VALUES(?,?,?,?,?,?,?,?)"),
+             {compId, r.distance, r.series, r.shots, r.target, r.category, r.gender, r.n}, &id))
+        return -1;
+    return id.toInt();
 }
 
-bool writeDivisionSettings(int compId, const QList<DivisionSetting> &divisions, QString *error)
+bool writeJudges(Sql::Transaction &t, int compId, const QList<Judge> &judges)
 {
-    if (!run(QStringLiteral("DELETE FROM comp_final_set WHERE comp_id = ?"), {compId}, error))
-        return false;
-    for (const DivisionSetting &d : divisions) {
-        if (!run(QStringLiteral(
-                     "INSERT INTO comp_final_set (comp_id, category, final_type, team_final_type) "
-                     "VALUES(?,?,?,?)"),
-                 {compId, d.category, d.finalType, d.teamFinalType}, error))
-            return false;
-    }
-    if (!run(QStringLiteral("DELETE FROM comp_norm_set WHERE comp_id = ?"), {compId}, error))
-        return false;
-    for (const DivisionSetting &d : divisions) {
-        if (!run(QStringLiteral(
-                     "INSERT INTO comp_norm_set (comp_id, category, norm_id) VALUES(?,?,?)"),
-                 {compId, d.category, d.normId}, error))
-            return false;
-    }
-    return true;
+    run(t, QStringLiteral("DELETE FROM judges WHERE comp_id = ?"), {compId});
+    for (const Judge &j : judges)
+        run(t,
+            QStringLiteral("INSERT INTO judges (comp_id, judge, pos, category, city, print, "
+                           "jorder) VALUES(?,?,?,?,?,?,?)"),
+            {compId, txt(j.judge), txt(j.pos), txt(j.category), txt(j.city), j.print, j.jorder});
+    return t.ok();
+}
+
+bool writeDivisionSettings(Sql::Transaction &t, int compId, const QList<DivisionSetting> &divisions)
+{
+    run(t, QStringLiteral("DELETE FROM comp_final_set WHERE comp_id = ?"), {compId});
+    for (const DivisionSetting &d : divisions)
+        run(t,
+            QStringLiteral("INSERT INTO comp_final_set (comp_id, category, final_type, "
+                           "team_final_type) VALUES(?,?,?,?)"),
+            {compId, d.category, d.finalType, d.teamFinalType});
+    run(t, QStringLiteral("DELETE FROM comp_norm_set WHERE comp_id = ?"), {compId});
+    for (const DivisionSetting &d : divisions)
+        run(t,
+            QStringLiteral("INSERT INTO comp_norm_set (comp_id, category, norm_id) VALUES(?,?,?)"),
+            {compId, d.category, d.normId});
+    return t.ok();
 }
 
 // Replaces the logo rows of the competition. A logo field left empty clears the
 // competition's reference, so that it never points to an image row that another
 // competition may receive later.
-bool writeLogos(int compId, const QString &left, const QString &right, QString *error)
+bool writeLogos(Sql::Transaction &t, int compId, const QString &left, const QString &right)
 {
-    if (!run(QStringLiteral("DELETE FROM images WHERE comp_id = ?"), {compId}, error))
-        return false;
+    run(t, QStringLiteral("DELETE FROM images WHERE comp_id = ?"), {compId});
     const struct
     {
         const QString &path;
@@ -137,27 +113,33 @@ bool writeLogos(int compId, const QString &left, const QString &right, QString *
         const QString update = QStringLiteral("UPDATE competitions SET %1 = ? WHERE id = ?")
                                    .arg(QLatin1String(logo.column));
         if (logo.path.isEmpty()) {
-            if (!run(update, {QVariant(), compId}, error))
-                return false;
+            run(t, update, {QVariant(), compId});
             continue;
         }
         QVariant imageId;
-        if (!run(QStringLiteral("INSERT INTO images (path, idata, comp_id) VALUES(?,?,?)"),
-                 {logo.path, txt(QString()), compId}, error, &imageId))
-            return false;
-        if (!run(update, {imageId.toInt(), compId}, error))
-            return false;
+        if (run(t, QStringLiteral("INSERT INTO images (path, idata, comp_id) VALUES(?,?,?)"),
+                {logo.path, txt(QString()), compId}, &imageId))
+            run(t, update, {imageId.toInt(), compId});
     }
-    return true;
+    return t.ok();
 }
 
-bool attachRounds(int compId, const QList<int> &roundIds, QString *error)
+bool attachRounds(Sql::Transaction &t, int compId, const QList<int> &roundIds)
 {
-    for (int id : roundIds) {
-        if (!run(QStringLiteral("UPDATE rounds SET comp_id = ? WHERE id = ?"), {compId, id}, error))
-            return false;
-    }
-    return true;
+    for (int id : roundIds)
+        run(t, QStringLiteral("UPDATE rounds SET comp_id = ? WHERE id = ?"), {compId, id});
+    return t.ok();
+}
+
+// Every row stored under compId in the tables that a competition's dialogs fill before
+// (or without) its competition row: rounds and schedule copies.
+bool removeLoose(int compId)
+{
+    Sql::Transaction t;
+    for (const char *table : {"rounds", "schedule_template_days", "schedule_template_item"})
+        run(t, QStringLiteral("DELETE FROM %1 WHERE comp_id = ?").arg(QLatin1String(table)),
+            {compId});
+    return commit(t, nullptr);
 }
 
 // Rows stored under an id whose competition row is gone.
@@ -165,9 +147,7 @@ void removeOrphans(int compId)
 {
     if (compId < 1 || competitionExists(compId))
         return;
-    run(QStringLiteral("DELETE FROM rounds WHERE comp_id = ?"), {compId}, nullptr);
-    run(QStringLiteral("DELETE FROM schedule_template_days WHERE comp_id = ?"), {compId}, nullptr);
-    run(QStringLiteral("DELETE FROM schedule_template_item WHERE comp_id = ?"), {compId}, nullptr);
+    removeLoose(compId);
 }
 
 } // namespace
@@ -214,50 +194,31 @@ bool isStorable(const RoundRow &round)
 
 int insertRound(int compId, const RoundRow &r, QString *error)
 {
-    if (!isStorable(r)) {
-        setError(error, QStringLiteral("Круг без серий или выстрелов не сохраняется"));
-        return -1;
-    }
-    QVariant id;
-    if (!run(QStringLiteral("INSERT INTO rounds (comp_id, distance, series, shots, target, "
-                            "category, gender, n) "
-                            "VALUES(?,?,?,?,?,?,?,?)"),
-             {compId, r.distance, r.series, r.shots, r.target, r.category, r.gender, r.n}, error,
-             &id))
-        return -1;
-    return id.toInt();
+    Sql::Transaction t;
+    const int id = insertRound(t, compId, r);
+    return commit(t, error) ? id : -1;
 }
 
 QList<int> insertRounds(int compId, const QList<RoundRow> &rows, QString *error)
 {
     QList<int> ids;
-    Transaction transaction;
-    if (!transaction.isOpen())
-        return ids;
-    for (const RoundRow &row : rows) {
-        const int id = insertRound(compId, row, error);
-        if (id < 0)
-            return {};
-        ids.append(id);
-    }
-    if (!transaction.commit(error))
+    Sql::Transaction t;
+    for (const RoundRow &row : rows)
+        ids.append(insertRound(t, compId, row));
+    if (!commit(t, error))
         return {};
     return ids;
 }
 
 bool replaceRounds(int compId, int n, const QList<RoundRow> &rows, QString *error)
 {
-    Transaction transaction;
-    if (!transaction.isOpen())
-        return false;
-    if (!run(QStringLiteral("DELETE FROM rounds WHERE comp_id = ? AND n = ?"), {compId, n}, error))
-        return false;
+    Sql::Transaction t;
+    run(t, QStringLiteral("DELETE FROM rounds WHERE comp_id = ? AND n = ?"), {compId, n});
     for (RoundRow row : rows) {
         row.n = n;
-        if (insertRound(compId, row, error) < 0)
-            return false;
+        insertRound(t, compId, row);
     }
-    return transaction.commit(error);
+    return commit(t, error);
 }
 
 QList<RoundRow> roundRows(int compId, int n)
@@ -297,46 +258,37 @@ int maxRoundNumber(int compId)
 
 void deletePending()
 {
-    run(QStringLiteral("DELETE FROM rounds WHERE comp_id = -1"), {}, nullptr);
-    run(QStringLiteral("DELETE FROM schedule_template_days WHERE comp_id = -1"), {}, nullptr);
-    run(QStringLiteral("DELETE FROM schedule_template_item WHERE comp_id = -1"), {}, nullptr);
+    removeLoose(-1);
 }
 
 int create(const Competition &c, QString *error)
 {
     int compId = -1;
     {
-        Transaction transaction;
-        if (!transaction.isOpen()) {
-            setError(error, QSqlDatabase::database().lastError().text());
-        } else {
-            QVariant newId;
-            bool ok = run(
-                QStringLiteral(
-                    "INSERT INTO competitions (title, city, cdate, cdate2, template_id, shifts, "
-                    "usex, teams, mixes, schedule_template, schedule_edited) "
-                    "VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
-                {txt(c.title), txt(c.city), txt(c.cdate), txt(c.cdate2), c.templateId,
-                 txt(c.shifts), c.usex ? 1 : 0, c.teams ? 1 : 0, c.mixes ? 1 : 0,
-                 c.scheduleTemplate, c.scheduleEdited},
-                error, &newId);
-            const int id = newId.toInt();
-            ok = ok && id > 0;
-            ok = ok && attachRounds(id, c.roundIds, error);
-            ok = ok
-                 && run(QStringLiteral(
-                            "UPDATE schedule_template_days SET comp_id = ? WHERE comp_id = -1"),
-                        {id}, error);
-            ok = ok
-                 && run(QStringLiteral(
-                            "UPDATE schedule_template_item SET comp_id = ? WHERE comp_id = -1"),
-                        {id}, error);
-            ok = ok && writeJudges(id, c.judges, error);
-            ok = ok && writeDivisionSettings(id, c.divisions, error);
-            ok = ok && writeLogos(id, c.leftLogo, c.rightLogo, error);
-            if (ok && transaction.commit(error))
-                compId = id;
-        }
+        Sql::Transaction t;
+        QVariant newId;
+        run(t,
+            QStringLiteral(
+                "INSERT INTO competitions (title, city, cdate, cdate2, template_id, shifts, "
+                "usex, teams, mixes, schedule_template, schedule_edited) "
+                "VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
+            {txt(c.title), txt(c.city), txt(c.cdate), txt(c.cdate2), c.templateId, txt(c.shifts),
+             c.usex ? 1 : 0, c.teams ? 1 : 0, c.mixes ? 1 : 0, c.scheduleTemplate,
+             c.scheduleEdited},
+            &newId);
+        const int id = newId.toInt();
+        if (t.ok() && id < 1)
+            t.fail(QStringLiteral("the new competition has no id"));
+        attachRounds(t, id, c.roundIds);
+        run(t, QStringLiteral("UPDATE schedule_template_days SET comp_id = ? WHERE comp_id = -1"),
+            {id});
+        run(t, QStringLiteral("UPDATE schedule_template_item SET comp_id = ? WHERE comp_id = -1"),
+            {id});
+        writeJudges(t, id, c.judges);
+        writeDivisionSettings(t, id, c.divisions);
+        writeLogos(t, id, c.leftLogo, c.rightLogo);
+        if (commit(t, error))
+            compId = id;
     }
     if (compId < 0) {
         // Nothing of the competition may stay behind, its pending rounds included.
@@ -353,24 +305,19 @@ bool update(int compId, const Competition &c, QString *error)
         removeOrphans(compId);
         return false;
     }
-    Transaction transaction;
-    if (!transaction.isOpen()) {
-        setError(error, QSqlDatabase::database().lastError().text());
-        return false;
-    }
-    bool ok =
-        run(QStringLiteral(
-                "UPDATE competitions SET title = ?, city = ?, cdate = ?, cdate2 = ?, shifts = ?, "
-                "usex = ?, teams = ?, mixes = ?, schedule_template = ?, schedule_edited = ? "
-                "WHERE id = ?"),
-            {txt(c.title), txt(c.city), txt(c.cdate), txt(c.cdate2), txt(c.shifts), c.usex ? 1 : 0,
-             c.teams ? 1 : 0, c.mixes ? 1 : 0, c.scheduleTemplate, c.scheduleEdited, compId},
-            error);
-    ok = ok && attachRounds(compId, c.roundIds, error);
-    ok = ok && writeLogos(compId, c.leftLogo, c.rightLogo, error);
-    ok = ok && writeJudges(compId, c.judges, error);
-    ok = ok && writeDivisionSettings(compId, c.divisions, error);
-    return ok && transaction.commit(error);
+    Sql::Transaction t;
+    run(t,
+        QStringLiteral(
+            "UPDATE competitions SET title = ?, city = ?, cdate = ?, cdate2 = ?, shifts = ?, "
+            "usex = ?, teams = ?, mixes = ?, schedule_template = ?, schedule_edited = ? "
+            "WHERE id = ?"),
+        {txt(c.title), txt(c.city), txt(c.cdate), txt(c.cdate2), txt(c.shifts), c.usex ? 1 : 0,
+         c.teams ? 1 : 0, c.mixes ? 1 : 0, c.scheduleTemplate, c.scheduleEdited, compId});
+    attachRounds(t, compId, c.roundIds);
+    writeLogos(t, compId, c.leftLogo, c.rightLogo);
+    writeJudges(t, compId, c.judges);
+    writeDivisionSettings(t, compId, c.divisions);
+    return commit(t, error);
 }
 
 bool load(int compId, Competition *c)
@@ -498,19 +445,14 @@ RemoveResult remove(int compId, QString *error)
         "DELETE FROM competitions WHERE id = ?",
     };
     {
-        Transaction transaction;
-        if (!transaction.isOpen()) {
-            setError(error, QSqlDatabase::database().lastError().text());
-            return result;
-        }
+        Sql::Transaction t;
         for (const char *statement : statements) {
             QString sql = QString::fromLatin1(statement);
             sql.replace(QLatin1String("{A}"), QLatin1String(archerSelect));
             sql.replace(QLatin1String("{T}"), QLatin1String(teamSelect));
-            if (!run(sql, {compId}, error))
-                return result;
+            run(t, sql, {compId});
         }
-        if (!transaction.commit(error))
+        if (!commit(t, error))
             return result;
     }
     result.ok = true;

@@ -1,11 +1,11 @@
 #include "core/people/targetallocation.h"
 
 #include "core/scoring/scorerules.h"
+#include "core/sql.h"
 
 #include <QDebug>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -138,15 +138,14 @@ QList<Placement> run(QVector<Archer> &archers, const QList<int> &divisionOrder,
     return placed;
 }
 
-QList<Placement> allocate(int compId, const Parameters &params, const QList<int> &divisionOrder)
+Outcome allocate(int compId, const Parameters &params, const QList<int> &divisionOrder)
 {
+    Outcome outcome;
+    Sql::Transaction t;
     QVector<Archer> archers;
-    QSqlQuery q;
-    q.prepare(QStringLiteral(
-        "SELECT id, category, gender, shift, level, city, target FROM archers WHERE comp_id = ?"));
-    q.addBindValue(compId);
-    if (!q.exec())
-        qWarning() << "target allocation: reading archers failed" << q.lastError().text();
+    QSqlQuery q = t.query(QStringLiteral("SELECT id, category, gender, shift, level, city, target "
+                                         "FROM archers WHERE comp_id = ?"),
+                          {compId});
     while (q.next()) {
         Archer a;
         a.id = q.value(0).toInt();
@@ -158,25 +157,26 @@ QList<Placement> allocate(int compId, const Parameters &params, const QList<int>
         a.target = q.value(6).toString();
         archers.append(a);
     }
+    q.finish();
 
-    const QList<Placement> placed = run(archers, divisionOrder, params);
-
-    QSqlQuery w;
-    w.exec(QStringLiteral("BEGIN;"));
-    if (params.clear) {
-        w.prepare(QStringLiteral("UPDATE archers SET target = '' WHERE comp_id = ?"));
-        w.addBindValue(compId);
-        w.exec();
+    if (t.ok())
+        outcome.placed = run(archers, divisionOrder, params);
+    if (params.clear)
+        t.exec(QStringLiteral("UPDATE archers SET target = '' WHERE comp_id = ?"), {compId});
+    QSqlQuery w = Sql::prepared(QStringLiteral("UPDATE archers SET target = ? WHERE id = ?"), {},
+                                t.database());
+    for (const Placement &p : std::as_const(outcome.placed)) {
+        w.bindValue(0, p.target);
+        w.bindValue(1, p.archerId);
+        if (!t.run(w))
+            break;
     }
-    w.prepare(QStringLiteral("UPDATE archers SET target = ? WHERE id = ?"));
-    for (const Placement &p : placed) {
-        w.addBindValue(p.target);
-        w.addBindValue(p.archerId);
-        if (!w.exec())
-            qWarning() << "target allocation: write failed" << p.archerId << w.lastError().text();
+    outcome.ok = t.commit();
+    if (!outcome.ok) {
+        outcome.error = t.error();
+        qWarning() << "target allocation not stored:" << outcome.error;
     }
-    w.exec(QStringLiteral("COMMIT;"));
-    return placed;
+    return outcome;
 }
 
 QList<int> divisionIds(const QList<QHash<QString, QString>> &divizions)

@@ -71,9 +71,16 @@ struct Placement
 QList<Placement> run(QVector<Archer> &archers, const QList<int> &divisionOrder,
                      const Parameters &params);
 
+struct Outcome
+{
+    bool ok = false;         // the new targets are stored
+    QList<Placement> placed; // the placements made (stored when ok)
+    QString error;           // why nothing was stored
+};
+
 // Reads the archers of the competition, applies `clear`, runs the rule and writes the new
-// targets in one transaction. Returns the placements made.
-QList<Placement> allocate(int compId, const Parameters &params, const QList<int> &divisionOrder);
+// targets, all in one transaction: when a statement fails nothing is changed.
+Outcome allocate(int compId, const Parameters &params, const QList<int> &divisionOrder);
 
 // Division ids in the order of the division records (AppContext::divizions()).
 QList<int> divisionIds(const QList<QHash<QString, QString>> &divizions);

@@ -1,5 +1,7 @@
 #include "mainwindow/competitions/scheduletemplates.h"
 
+#include "core/sql.h"
+
 #include <QComboBox>
 #include <QDebug>
 #include <QDrag>
@@ -8,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -470,61 +473,46 @@ void ScheduleTemplates::saveTemplate()
     // competition that is not stored yet, whose creation takes the copy over).
     const int owner = compId;
     const QString title = nameEdit->text();
-    if (templateId < 1) {
-        QSqlQuery insert;
-        insert.prepare(QStringLiteral("INSERT INTO schedule_templates (title) VALUES(?)"));
-        insert.addBindValue(title);
-        if (!insert.exec())
-            return;
-        templateId = insert.lastInsertId().toInt();
+    int id = templateId;
+    Sql::Transaction t;
+    if (id < 1) {
+        const QSqlQuery insert =
+            t.query(QStringLiteral("INSERT INTO schedule_templates (title) VALUES(?)"), {title});
+        id = insert.lastInsertId().toInt();
     } else {
-        QSqlQuery update;
-        update.prepare(QStringLiteral("UPDATE schedule_templates SET title = ? WHERE id = ?"));
-        update.addBindValue(title);
-        update.addBindValue(templateId);
-        update.exec();
-        for (const char *table : {"schedule_template_days", "schedule_template_item"}) {
-            QSqlQuery remove;
-            remove.prepare(QStringLiteral("DELETE FROM %1 WHERE template_id = ? AND comp_id = ?")
-                               .arg(QLatin1String(table)));
-            remove.addBindValue(templateId);
-            remove.addBindValue(owner);
-            remove.exec();
-        }
+        t.exec(QStringLiteral("UPDATE schedule_templates SET title = ? WHERE id = ?"), {title, id});
+        for (const char *table : {"schedule_template_days", "schedule_template_item"})
+            t.exec(QStringLiteral("DELETE FROM %1 WHERE template_id = ? AND comp_id = ?")
+                       .arg(QLatin1String(table)),
+                   {id, owner});
     }
-    if (owner != 0)
-        edited = true;
-
     for (int i = 0; i < days.size(); ++i) {
-        QSqlQuery day;
-        day.prepare(QStringLiteral(
-            "INSERT INTO schedule_template_days (template_id, day, start_time, comp_id) "
-            "VALUES(?,?,?,?)"));
-        day.addBindValue(templateId);
-        day.addBindValue(i + 1);
-        day.addBindValue(startTimes[i]->time().toString(Qt::TextDate));
-        day.addBindValue(owner);
-        day.exec();
+        t.exec(QStringLiteral("INSERT INTO schedule_template_days (template_id, day, start_time, "
+                              "comp_id) VALUES(?,?,?,?)"),
+               {id, i + 1, startTimes[i]->time().toString(Qt::TextDate), owner});
         qDebug() << "events count: " << days[i]->items.size();
         int n = 0;
         for (ScheduleItemWidget *entry : days[i]->entries()) {
             const bool group = entry->type() == 1;
-            QSqlQuery item;
-            item.prepare(
-                QStringLiteral("INSERT INTO schedule_template_item "
-                               "(template_id, day, length, etext, comment, n, itype, comp_id) "
-                               "VALUES(?,?,?,?,?,?,?,?)"));
-            item.addBindValue(templateId);
-            item.addBindValue(i + 1);
-            item.addBindValue(group ? kEmpty : entry->duration->text());
-            item.addBindValue(group ? entry->groupTitle->text() : entry->text->text());
-            item.addBindValue(group ? kEmpty : entry->comment->text());
-            item.addBindValue(++n);
-            item.addBindValue(entry->type());
-            item.addBindValue(owner);
-            item.exec();
+            t.exec(QStringLiteral("INSERT INTO schedule_template_item "
+                                  "(template_id, day, length, etext, comment, n, itype, comp_id) "
+                                  "VALUES(?,?,?,?,?,?,?,?)"),
+                   {id, i + 1, group ? kEmpty : entry->duration->text(),
+                    group ? entry->groupTitle->text() : entry->text->text(),
+                    group ? kEmpty : entry->comment->text(), ++n, entry->type(), owner});
         }
     }
+    if (!t.commit()) {
+        qWarning() << "schedule template not stored:" << t.error();
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("Шаблон не сохранён:\n") + t.error(), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("writeFailed"));
+        box.exec();
+        return;
+    }
+    templateId = id;
+    if (owner != 0)
+        edited = true;
     updateTemplatesList();
 }
 

@@ -7,7 +7,6 @@
 #include <QDebug>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -87,19 +86,19 @@ ArcherData readPerson(int id, bool *found)
     return d;
 }
 
-void deletePerson(int id)
+bool deletePerson(int id, QString *error)
 {
     if (id <= 0)
-        return;
-    QSqlDatabase db = QSqlDatabase::database();
-    db.transaction();
-    const bool ok =
-        exec(QStringLiteral("UPDATE archers SET people_id = 0 WHERE people_id = ?"), {id})
-        && exec(QStringLiteral("DELETE FROM peoples WHERE id = ?"), {id});
-    if (ok)
-        db.commit();
-    else
-        db.rollback();
+        return false;
+    Sql::Transaction t;
+    t.exec(QStringLiteral("UPDATE archers SET people_id = 0 WHERE people_id = ?"), {id});
+    t.exec(QStringLiteral("DELETE FROM peoples WHERE id = ?"), {id});
+    if (t.commit())
+        return true;
+    qWarning() << "person not deleted:" << id << t.error();
+    if (error)
+        *error = t.error();
+    return false;
 }
 
 // ---- archers
@@ -154,25 +153,38 @@ ArcherData readArcher(int archerId, bool *found)
     return d;
 }
 
-void writeArcher(int archerId, const ArcherData &d, bool updatePeople)
+bool writeArcher(int archerId, const ArcherData &d, bool updatePeople, QString *error)
 {
-    exec(QStringLiteral("UPDATE archers SET firstname = ?, lastname = ?, middlename = ?, "
-                        "bdate = ?, level = ?, category = ?, gender = ?, target = ?, city = ?, "
-                        "region = ?, dept = ?, traner = ?, phone = ?, school = ?, shift = ?, "
-                        "misc = ?, final = ? WHERE id = ?"),
-         {d.firstname, d.lastname, d.middlename, d.bdate, d.level, d.category, d.gender,
-          TargetAllocation::normalizeTarget(d.target), d.city, d.region, d.dept, d.traner, d.phone,
-          d.school, d.shift, d.misc, d.final ? QStringLiteral("1") : QStringLiteral("0"),
-          archerId});
-    if (!updatePeople)
-        return;
-    QSqlQuery q =
-        prepared(QStringLiteral("SELECT people_id FROM archers WHERE id = ?"), {archerId});
-    if (!run(q) || !q.next())
-        return;
-    const int personId = q.value(0).toInt();
-    if (personId > 0)
-        updatePerson(personId, d);
+    Sql::Transaction t;
+    t.exec(QStringLiteral("UPDATE archers SET firstname = ?, lastname = ?, middlename = ?, "
+                          "bdate = ?, level = ?, category = ?, gender = ?, target = ?, city = ?, "
+                          "region = ?, dept = ?, traner = ?, phone = ?, school = ?, shift = ?, "
+                          "misc = ?, final = ? WHERE id = ?"),
+           {d.firstname, d.lastname, d.middlename, d.bdate, d.level, d.category, d.gender,
+            TargetAllocation::normalizeTarget(d.target), d.city, d.region, d.dept, d.traner,
+            d.phone, d.school, d.shift, d.misc, d.final ? QStringLiteral("1") : QStringLiteral("0"),
+            archerId});
+    if (updatePeople) {
+        QSqlQuery q =
+            t.query(QStringLiteral("SELECT people_id FROM archers WHERE id = ?"), {archerId});
+        const int personId = q.next() ? q.value(0).toInt() : 0;
+        q.finish();
+        if (personId > 0) {
+            QVariantList binds = personBinds(d);
+            binds << personId;
+            t.exec(QStringLiteral("UPDATE peoples SET firstname = ?, lastname = ?, middlename = ?, "
+                                  "bdate = ?, level = ?, category = ?, gender = ?, city = ?, "
+                                  "region = ?, dept = ?, traner = ?, phone = ?, school = ?, "
+                                  "misc = ? WHERE id = ?"),
+                   binds);
+        }
+    }
+    if (t.commit())
+        return true;
+    qWarning() << "archer not stored:" << archerId << t.error();
+    if (error)
+        *error = t.error();
+    return false;
 }
 
 bool editArcher(QWidget *parent, int archerId)
@@ -186,7 +198,12 @@ bool editArcher(QWidget *parent, int archerId)
     AddArcher::hideRow(form.addComplabel, form.addComp);
     if (form.exec() != QDialog::Accepted)
         return false;
-    writeArcher(archerId, form.data(), form.updatePeople->isChecked());
+    QString why;
+    if (!writeArcher(archerId, form.data(), form.updatePeople->isChecked(), &why)) {
+        reportWriteFailure(parent, form.windowTitle(), QStringLiteral("Участник не сохранён:"),
+                           why);
+        return false;
+    }
     return true;
 }
 

@@ -34,7 +34,8 @@ void updatePerson(int id, const ArcherData &d);
 ArcherData readPerson(int id, bool *found = nullptr);
 // Deletes a person. Archers taken from that person keep their data but lose the link
 // (people_id 0), so that a person who later receives the same id is not taken for them.
-void deletePerson(int id);
+// Both in one transaction; returns false (nothing changed, *error says why) on failure.
+bool deletePerson(int id, QString *error = nullptr);
 
 // ---- archers of a competition (`archers`)
 
@@ -50,10 +51,11 @@ RegisterUpdate updateFromRegister(int compId, int manId);
 
 ArcherData readArcher(int archerId, bool *found = nullptr);
 // Writes an archer's form values (target in its stored form); with `updatePeople` also the
-// person fields of the register entry the archer was taken from (when there is one).
-void writeArcher(int archerId, const ArcherData &d, bool updatePeople);
+// person fields of the register entry the archer was taken from (when there is one). All
+// in one transaction; returns false (nothing changed, *error says why) on failure.
+bool writeArcher(int archerId, const ArcherData &d, bool updatePeople, QString *error = nullptr);
 // Runs the archer form for one archer ("Добавить в соревнования" hidden) and writes it when
-// accepted. Returns whether it was accepted.
+// accepted; a failed write is shown to the user. Returns whether something was stored.
 bool editArcher(QWidget *parent, int archerId);
 
 } // namespace ArcherCommands

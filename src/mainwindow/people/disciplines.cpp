@@ -1,6 +1,8 @@
 #include "mainwindow/people/disciplines.h"
 
 #include "core/appcontext.h"
+#include "core/sql.h"
+#include "scoring/archerrows.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -9,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -121,40 +122,30 @@ Disciplines::Disciplines(QWidget *parent, int compId) : QDialog(parent), competi
 
 Disciplines::~Disciplines() = default;
 
-void storeDisciplines(const Disciplines &dialog, int compId)
+bool storeDisciplines(const Disciplines &dialog, int compId, QString *error)
 {
     qDebug() << "disciplines accepted" << dialog.qualificationEdits.size();
-    QSqlDatabase db = QSqlDatabase::database();
-    db.transaction();
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM disciplines WHERE comp_id = ?"));
-    q.addBindValue(compId);
-    bool ok = q.exec();
+    Sql::Transaction t;
+    t.exec(QStringLiteral("DELETE FROM disciplines WHERE comp_id = ?"), {compId});
     auto insert = [&](const QList<QLineEdit *> &edits, const QList<int> &categories,
                       const QList<int> &genders, int final) {
-        for (int i = 0; ok && i < edits.size(); ++i) {
+        for (int i = 0; i < edits.size(); ++i) {
             const QString title = edits.at(i)->text();
-            if (title.isEmpty())
-                continue;
-            q.prepare(QStringLiteral("INSERT INTO disciplines (comp_id, category, gender, title, "
-                                     "final) VALUES(?,?,?,?,?)"));
-            q.addBindValue(compId);
-            q.addBindValue(categories.at(i));
-            q.addBindValue(genders.at(i));
-            q.addBindValue(title);
-            q.addBindValue(final);
-            ok = q.exec();
+            if (!title.isEmpty())
+                t.exec(QStringLiteral("INSERT INTO disciplines (comp_id, category, gender, "
+                                      "title, final) VALUES(?,?,?,?,?)"),
+                       {compId, categories.at(i), genders.at(i), title, final});
         }
     };
     insert(dialog.qualificationEdits, dialog.qualificationCategories, dialog.qualificationGenders,
            0);
     insert(dialog.finalEdits, dialog.finalCategories, dialog.finalGenders, 1);
-    if (ok) {
-        db.commit();
-    } else {
-        qWarning() << "disciplines not stored" << q.lastError().text();
-        db.rollback();
-    }
+    if (t.commit())
+        return true;
+    qWarning() << "disciplines not stored" << t.error();
+    if (error)
+        *error = t.error();
+    return false;
 }
 
 bool runDisciplines(QWidget *parent, int compId)
@@ -163,6 +154,9 @@ bool runDisciplines(QWidget *parent, int compId)
     Disciplines dialog(parent, compId);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    storeDisciplines(dialog, compId);
+    QString why;
+    if (!storeDisciplines(dialog, compId, &why))
+        ArcherCommands::reportWriteFailure(parent, dialog.windowTitle(),
+                                           QStringLiteral("Дисциплины не сохранены:"), why);
     return true;
 }

@@ -33,8 +33,10 @@ public:
 };
 
 // Deletes the competition's discipline titles and stores every non-empty field of the
-// dialog (qualification with final 0, finals with final 1), in one transaction.
-void storeDisciplines(const Disciplines &dialog, int compId);
+// dialog (qualification with final 0, finals with final 1), in one transaction. Returns
+// false (nothing changed, *error says why) when a statement failed.
+bool storeDisciplines(const Disciplines &dialog, int compId, QString *error = nullptr);
 
-// Runs the dialog modally; when it is accepted stores the titles. Returns whether it was.
+// Runs the dialog modally; when it is accepted stores the titles (a failure is shown to the
+// user). Returns whether it was accepted.
 bool runDisciplines(QWidget *parent, int compId);

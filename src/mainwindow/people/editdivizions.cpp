@@ -72,23 +72,16 @@ bool remove(int id, QString *why)
     }
     // A later division may receive the same id: it must not inherit the settings that
     // competitions kept for this one.
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction()) {
-        qWarning() << "remove division: no transaction" << db.lastError().text();
-        return false;
-    }
-    const QStringList perDivision = {QStringLiteral("comp_final_set"),
-                                     QStringLiteral("comp_norm_set"), QStringLiteral("disciplines"),
-                                     QStringLiteral("final_targets")};
-    bool ok = true;
-    for (const QString &table : perDivision)
-        ok = ok && exec(QStringLiteral("DELETE FROM %1 WHERE category = ?").arg(table), {id});
-    ok = ok && exec(QStringLiteral("DELETE FROM divizions WHERE id = ?"), {id});
-    if (!ok || !db.commit()) {
-        db.rollback();
-        return false;
-    }
-    return true;
+    Sql::Transaction t;
+    for (const char *table : {"comp_final_set", "comp_norm_set", "disciplines", "final_targets"})
+        t.exec(QStringLiteral("DELETE FROM %1 WHERE category = ?").arg(QLatin1String(table)), {id});
+    t.exec(QStringLiteral("DELETE FROM divizions WHERE id = ?"), {id});
+    if (t.commit())
+        return true;
+    qWarning() << "division not removed:" << id << t.error();
+    if (why)
+        *why = QStringLiteral("Дивизион не удалён: ") + t.error();
+    return false;
 }
 
 int add(const QString &name, const QString &shortName)

@@ -34,7 +34,7 @@ inline constexpr int lastBuiltIn = 3; // 1 compound, 2 recurve, 3 traditional bo
 
 Usage usage(int id);
 // Removes a division the organiser added that nothing refers to. Otherwise removes nothing
-// and, when `why` is given, explains the refusal.
+// and, when `why` is given, explains the refusal (or why the removal failed).
 bool remove(int id, QString *why = nullptr);
 // Adds a division (editable, order and gender flag from the column defaults); returns its id.
 int add(const QString &name, const QString &shortName);

@@ -204,8 +204,11 @@ void Peoples::deleteArcher()
                         QMessageBox::Ok | QMessageBox::Cancel);
         box.setObjectName(QStringLiteral("confirmDeletePerson"));
         box.setDefaultButton(QMessageBox::Cancel);
-        if (box.exec() == QMessageBox::Ok)
-            ArcherCommands::deletePerson(id);
+        QString why;
+        if (box.exec() == QMessageBox::Ok && !ArcherCommands::deletePerson(id, &why))
+            ArcherCommands::reportWriteFailure(this, QStringLiteral("Спортсмен не удалён"),
+                                               QStringLiteral("Спортсмена не удалось удалить:"),
+                                               why);
     }
     model->select();
 }

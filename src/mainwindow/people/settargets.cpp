@@ -1,6 +1,7 @@
 #include "mainwindow/people/settargets.h"
 
 #include "core/api.h"
+#include "scoring/archerrows.h"
 #include "scoring/tableitems.h"
 
 #include <QCheckBox>
@@ -128,7 +129,11 @@ bool runSetTargets(QWidget *parent, int compId, int shifts, const QList<int> &di
     SetTargets dialog(shifts, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    TargetAllocation::allocate(compId, dialog.parameters(), divisionOrder);
+    const TargetAllocation::Outcome outcome =
+        TargetAllocation::allocate(compId, dialog.parameters(), divisionOrder);
+    if (!outcome.ok)
+        ArcherCommands::reportWriteFailure(
+            parent, dialog.windowTitle(), QStringLiteral("Мишени не распределены:"), outcome.error);
     if (api)
         api->archers(compId, 0);
     return true;

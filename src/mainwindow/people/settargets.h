@@ -44,6 +44,7 @@ public slots:
 
 // Runs the dialog with the competition's number of shifts; when it is accepted allocates
 // the competition's archers (divisions in `divisionOrder`) and has `api` (when given) re-read
-// the competition's archers. Returns whether the dialog was accepted.
+// the competition's archers. When the allocation cannot be stored nothing is changed and the
+// user is told why. Returns whether the dialog was accepted.
 bool runSetTargets(QWidget *parent, int compId, int shifts, const QList<int> &divisionOrder,
                    API *api);

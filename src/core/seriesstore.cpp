@@ -1,0 +1,428 @@
+#include "core/seriesstore.h"
+
+#include "core/database.h"
+#include "core/finals/teampoints.h"
+#include "core/sql.h"
+
+#include <QDebug>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <unordered_map>
+
+namespace {
+
+// Rows inserted per multi-row INSERT: keeps the bound values far below the engines' limits.
+constexpr int kShotsPerInsert = 100;
+
+} // namespace
+
+// The prepared statements, kept while the connection's driver lives.
+struct SeriesStore::Statements
+{
+    QPointer<QSqlDriver> driver;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> queries;
+};
+
+SeriesStore::SeriesStore(const QString &connectionName)
+    : m_connection(connectionName), m_statements(new Statements)
+{}
+
+SeriesStore::~SeriesStore() = default;
+
+QVector<SeriesStore::Shot> SeriesStore::shotsOf(const QJsonArray &shots)
+{
+    QVector<Shot> out;
+    out.reserve(shots.size());
+    for (const QJsonValue &v : shots) {
+        const QJsonObject shot = v.toObject();
+        out.append({shot.value(QLatin1String("result")).toInt(),
+                    shot.value(QLatin1String("extra_ten")).toInt()});
+    }
+    return out;
+}
+
+// The prepared statement for sql on db (prepared on first use), or null when it cannot be
+// prepared. The cache is dropped when the connection's driver is another one.
+QSqlQuery *SeriesStore::statement(QSqlDatabase &db, const QString &sql, QString *error)
+{
+    if (m_statements->driver != db.driver()) {
+        m_statements->queries.clear();
+        m_statements->driver = db.driver();
+    }
+    auto it = m_statements->queries.find(sql);
+    if (it == m_statements->queries.end()) {
+        auto q = std::make_unique<QSqlQuery>(db);
+        if (!q->prepare(sql)) {
+            qWarning() << "SQL prepare failed:" << q->lastError().text() << sql;
+            *error = q->lastError().text();
+            return nullptr;
+        }
+        it = m_statements->queries.emplace(sql, std::move(q)).first;
+    }
+    return it->second.get();
+}
+
+ApiResult SeriesStore::checkAddress(int archerId, int serie, int round, int *maxSerieSum)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QString error;
+    QSqlQuery *q =
+        statement(db,
+                  QStringLiteral("SELECT r.series, r.shots FROM archers a LEFT JOIN rounds r "
+                                 "ON r.comp_id = a.comp_id AND r.n = ? WHERE a.id = ?"),
+                  &error);
+    // One row per row of the round in the archer's competition; a row with NULL round
+    // columns when the competition lacks the round; no row when the archer does not exist.
+    if (q) {
+        q->bindValue(0, round);
+        q->bindValue(1, archerId);
+        if (!q->exec())
+            error = q->lastError().text();
+    }
+    if (!q || !q->isActive()) {
+        qWarning() << "series address not checked:" << error;
+        return ApiResult::failure(ApiResult::Failed, error);
+    }
+    // A round may have one row per division and gender; any of them admits the series.
+    int maxSeries = -1;
+    int maxShotsPerSerie = 0;
+    bool archerFound = false;
+    while (q->next()) {
+        archerFound = true;
+        if (q->value(0).isNull())
+            continue;
+        const int series = q->value(0).toInt();
+        const int shots = q->value(1).toInt();
+        maxSeries = qMax(maxSeries, series);
+        if (series > 0)
+            maxShotsPerSerie = qMax(maxShotsPerSerie, (shots + series - 1) / series);
+    }
+    q->finish();
+    if (!archerFound)
+        return ApiResult::failure(ApiResult::NotFound, QStringLiteral("no such archer"));
+    if (maxSeries < 0)
+        return ApiResult::failure(ApiResult::BadRequest,
+                                  QStringLiteral("the competition has no round %1").arg(round));
+    if (serie < 1 || serie > maxSeries)
+        return ApiResult::failure(
+            ApiResult::BadRequest,
+            QStringLiteral("series %1 is outside 1..%2").arg(serie).arg(maxSeries));
+    if (maxSerieSum)
+        *maxSerieSum = 11 * maxShotsPerSerie;
+    return ApiResult::success();
+}
+
+ApiResult SeriesStore::write(int archerId, int serie, int round, const QVector<Shot> *shots,
+                             int sum)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen())
+        return ApiResult::failure(ApiResult::Failed, QStringLiteral("database is not open"));
+    const bool hadStatements = !m_statements->queries.empty();
+    const ApiResult first = writeOnce(db, archerId, serie, round, shots, sum);
+    if (first.ok() || !hadStatements)
+        return first;
+    // A statement kept from before the connection was closed and opened again no longer
+    // runs: try once more with freshly prepared ones (the failed attempt was rolled back).
+    m_statements->queries.clear();
+    return writeOnce(db, archerId, serie, round, shots, sum);
+}
+
+ApiResult SeriesStore::writeOnce(QSqlDatabase &db, int archerId, int serie, int round,
+                                 const QVector<Shot> *shots, int sum)
+{
+    Sql::Transaction t(db);
+    QString step;
+    writeIn(t, db, archerId, serie, round, shots, sum, &step);
+    if (t.ok())
+        step = QStringLiteral("commit");
+    if (t.commit())
+        return ApiResult::success();
+    const QString message = step + QStringLiteral(": ") + t.error();
+    qWarning() << "series write rolled back:" << message;
+    return ApiResult::failure(ApiResult::Failed, message);
+}
+
+ApiResult SeriesStore::check(const Series &s)
+{
+    int maxSum = 0;
+    ApiResult r = checkAddress(s.archerId, s.serie, s.round, &maxSum);
+    if (r.ok() && s.sumOnly && (s.sum < 0 || (maxSum > 0 && s.sum > maxSum)))
+        r = ApiResult::failure(
+            ApiResult::BadRequest,
+            QStringLiteral("the series sum %1 is outside 0..%2").arg(s.sum).arg(maxSum));
+    return r;
+}
+
+QVector<ApiResult> SeriesStore::checkAndWrite(const QVector<const Series *> &all)
+{
+    QVector<ApiResult> results(all.size());
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen()) {
+        results.fill(ApiResult::failure(ApiResult::Failed, QStringLiteral("database is not open")));
+        return results;
+    }
+    if (all.size() > 1) {
+        Sql::Transaction t(db);
+        QString step;
+        for (int i = 0; i < all.size() && t.ok(); ++i) {
+            const Series &s = *all.at(i);
+            results[i] = check(s);
+            if (results.at(i).ok())
+                writeIn(t, db, s.archerId, s.serie, s.round, s.sumOnly ? nullptr : &s.shots, s.sum,
+                        &step);
+        }
+        if (t.commit())
+            return results;
+    }
+    // One series, or a write of the batch failed (and nothing of it is stored): each in a
+    // transaction of its own.
+    for (int i = 0; i < all.size(); ++i) {
+        const Series &s = *all.at(i);
+        results[i] = check(s);
+        if (results.at(i).ok())
+            results[i] = write(s.archerId, s.serie, s.round, s.sumOnly ? nullptr : &s.shots, s.sum);
+    }
+    return results;
+}
+
+void SeriesStore::writeIn(Sql::Transaction &t, QSqlDatabase &db, int archerId, int serie, int round,
+                          const QVector<Shot> *shots, int sum, QString *step)
+{
+    // Runs a kept statement with values bound in order; null once the transaction failed.
+    auto exec = [&](const char *what, const QString &sql,
+                    std::initializer_list<QVariant> values) -> QSqlQuery * {
+        if (!t.ok())
+            return nullptr;
+        *step = QLatin1String(what);
+        QString error;
+        QSqlQuery *q = statement(db, sql, &error);
+        if (!q) {
+            t.fail(error);
+            return nullptr;
+        }
+        int i = 0;
+        for (const QVariant &v : values)
+            q->bindValue(i++, v);
+        return t.run(*q) ? q : nullptr;
+    };
+
+    exec("delete series",
+         QStringLiteral("DELETE FROM series WHERE archer_id = ? AND serie = ? AND round = ?"),
+         {archerId, serie, round});
+    exec("delete shots",
+         QStringLiteral("DELETE FROM shots WHERE archer_id = ? AND serie = ? AND round = ?"),
+         {archerId, serie, round});
+
+    if (shots) {
+        for (int from = 0; t.ok() && from < shots->size(); from += kShotsPerInsert) {
+            const int n = qMin(kShotsPerInsert, int(shots->size()) - from);
+            QString sql = QStringLiteral(
+                "INSERT INTO shots (archer_id, serie, round, result,extra_ten) VALUES (?,?,?,?,?)");
+            for (int i = 1; i < n; ++i)
+                sql += QStringLiteral(",(?,?,?,?,?)");
+            *step = QStringLiteral("insert shots");
+            QString error;
+            QSqlQuery *q = statement(db, sql, &error);
+            if (!q) {
+                t.fail(error);
+                break;
+            }
+            for (int i = 0; i < n; ++i) {
+                const Shot &shot = shots->at(from + i);
+                q->bindValue(5 * i, archerId);
+                q->bindValue(5 * i + 1, serie);
+                q->bindValue(5 * i + 2, round);
+                q->bindValue(5 * i + 3, shot.result);
+                q->bindValue(5 * i + 4, shot.extraTen);
+            }
+            t.run(*q);
+        }
+    }
+
+    exec("insert series",
+         QStringLiteral("INSERT INTO series (archer_id, serie, round,s) VALUES(?,?,?,?)"),
+         {archerId, serie, round, sum});
+
+    // Totals and counts over every series of the round as stored now, and whether the
+    // round row exists (looked for rather than inferred from an UPDATE's count, which
+    // engines report differently for a row whose values do not change). One statement.
+    QSqlQuery *q =
+        exec("sum the round",
+             QStringLiteral(
+                 "SELECT "
+                 "(SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(s),0) FROM series WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0) FROM shots "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0) FROM shots "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) FROM shots "
+                 "WHERE archer_id = ? AND round = ?), "
+                 "(SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?)"),
+             {archerId, round, archerId, round, archerId, round, archerId, round, archerId, round,
+              archerId, round});
+    if (q && !q->next())
+        t.fail(QStringLiteral("no row"));
+    if (t.ok()) {
+        const qlonglong positiveTotal = q->value(0).toLongLong();
+        const qlonglong total = q->value(1).toLongLong();
+        const qlonglong nines = q->value(2).toLongLong();
+        const qlonglong tens = q->value(3).toLongLong();
+        const qlonglong extraTens = q->value(4).toLongLong();
+        const bool exists = q->value(5).toLongLong() > 0;
+        q->finish(); // releases the read before the writes below
+        if (exists)
+            exec("update round result",
+                 QStringLiteral("UPDATE round_results SET result = ?, nines = ?, tens = ?, "
+                                "extra_tens = ? WHERE archer_id = ? AND round = ?"),
+                 {positiveTotal, nines, tens, extraTens, archerId, round});
+        else
+            exec("insert round result",
+                 QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, "
+                                "tens, extra_tens) VALUES (?,?,?,?,?,?)"),
+                 {archerId, round, total, nines, tens, extraTens});
+    } else if (q) {
+        q->finish();
+    }
+
+    // The archer's teams are ranked by their members' figures: they follow in the same
+    // transaction, so a team never shows a total that its members' rows do not give.
+    if (t.ok()) {
+        *step = QStringLiteral("team figures");
+        QString error;
+        if (!TeamPoints::recomputeTeamsOf(archerId, nullptr, &error, db))
+            t.fail(error);
+    }
+}
+
+// ---------------------------------------------------------------- the writer thread
+
+SeriesWriter::SeriesWriter(std::function<void()> resultWaiting)
+    : m_resultWaiting(std::move(resultWaiting))
+{
+    setObjectName(QStringLiteral("series writer"));
+}
+
+SeriesWriter::~SeriesWriter()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopping = true;
+        m_wake.wakeAll();
+    }
+    wait();
+}
+
+QString SeriesWriter::defaultConnectionKey()
+{
+    const QSqlDatabase db =
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!db.isOpen())
+        return QString();
+    return QStringList{db.driverName(), db.databaseName(),
+                       db.hostName(),   QString::number(db.port()),
+                       db.userName(),   db.connectOptions()}
+        .join(QLatin1Char('\n'));
+}
+
+void SeriesWriter::post(Job job)
+{
+    QMutexLocker lock(&m_mutex);
+    m_jobs.push_back(std::move(job));
+    m_wake.wakeOne();
+}
+
+void SeriesWriter::waitIdle()
+{
+    QMutexLocker lock(&m_mutex);
+    while (!m_jobs.empty() || m_busy)
+        m_idle.wait(&m_mutex);
+}
+
+bool SeriesWriter::takeDone(Job *job, ApiResult *result)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_done.empty())
+        return false;
+    *job = std::move(m_done.front().first);
+    *result = m_done.front().second;
+    m_done.pop_front();
+    return true;
+}
+
+void SeriesWriter::run()
+{
+    static QAtomicInt instances;
+    m_connectionName =
+        QStringLiteral("vantrel-series-writer-%1").arg(instances.fetchAndAddRelaxed(1));
+    while (true) {
+        std::vector<Job> jobs;
+        {
+            QMutexLocker lock(&m_mutex);
+            while (m_jobs.empty() && !m_stopping)
+                m_wake.wait(&m_mutex);
+            if (m_jobs.empty())
+                break;
+            // The jobs for one database that wait now share the next commit.
+            const QString connection = m_jobs.front().connection;
+            while (!m_jobs.empty() && int(jobs.size()) < kMaxJobsPerCommit
+                   && m_jobs.front().connection == connection) {
+                jobs.push_back(std::move(m_jobs.front()));
+                m_jobs.pop_front();
+            }
+            m_busy = true;
+        }
+        const QVector<ApiResult> results = process(jobs);
+        bool first = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            first = m_done.empty();
+            for (size_t i = 0; i < jobs.size(); ++i)
+                m_done.emplace_back(std::move(jobs[i]), results.at(int(i)));
+            m_busy = false;
+            m_idle.wakeAll();
+        }
+        if (first)
+            m_resultWaiting();
+    }
+    closeConnection();
+}
+
+void SeriesWriter::closeConnection()
+{
+    m_store.reset();
+    if (!m_haveConnection)
+        return;
+    QSqlDatabase::database(m_connectionName, false).close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_haveConnection = false;
+}
+
+QVector<ApiResult> SeriesWriter::process(const std::vector<Job> &jobs)
+{
+    if (jobs.front().connection != m_connectionKey) {
+        // The default connection points elsewhere now (or this is the first job).
+        closeConnection();
+        m_connectionKey = jobs.front().connection;
+        m_openError.clear();
+        m_haveConnection = true;
+        if (!Database::openClone(m_connectionName, &m_openError))
+            qWarning() << "the series writer has no connection:" << m_openError;
+        m_store = std::make_unique<SeriesStore>(m_connectionName);
+    }
+    if (!m_openError.isEmpty())
+        return QVector<ApiResult>(int(jobs.size()),
+                                  ApiResult::failure(ApiResult::Failed, m_openError));
+    QVector<const SeriesStore::Series *> all;
+    all.reserve(int(jobs.size()));
+    for (const Job &job : jobs)
+        all.append(&job.series);
+    return m_store->checkAndWrite(all);
+}

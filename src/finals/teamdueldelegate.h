@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class SerieEdit;
+class TeamRound;
+
+// The shoot-off column of a team match table: three arrow fields, stored as `team_shots`
+// rows of series 5 of the team in the stage (they never count in the sum of the ends). The
+// cell shows the arrows joined by commas.
+class TeamDuelDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit TeamDuelDelegate(QObject *parent);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+
+    // The series number of shoot-off arrows.
+    static constexpr int ShootOffSerie = 5;
+
+private:
+    static TeamRound *tableOf(QWidget *w);
+    void editorFinished(SerieEdit *editor);
+};

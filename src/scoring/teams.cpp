@@ -1,0 +1,113 @@
+#include "scoring/teams.h"
+
+#include "core/appcontext.h"
+#include "core/sql.h"
+#include "scoring/tableitems.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QHeaderView>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+QString genderName(int gender)
+{
+    switch (gender) {
+    case 0:
+        return QStringLiteral("Мужчины");
+    case 1:
+        return QStringLiteral("Женщины");
+    case 2:
+        return QStringLiteral("Миксы");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+Teams::Teams(QWidget *parent, int mix) : QTableWidget(parent), m_mix(mix)
+{
+    verticalHeader()->setDefaultSectionSize(16);
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    setColumnCount(5);
+    setHorizontalHeaderLabels({QStringLiteral("id"), QStringLiteral("Название команды"),
+                               QStringLiteral("Город"), QStringLiteral("Сумма балов"),
+                               QStringLiteral("Участники")});
+    setMinimumWidth(0);
+    setColumnWidth(1, 300);
+    setColumnWidth(2, 300);
+    setColumnWidth(3, 200);
+    hideColumn(0);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+}
+
+int Teams::teamIdAt(int row) const
+{
+    const QTableWidgetItem *it = row >= 0 ? item(row, 0) : nullptr;
+    return it ? it->text().toInt() : 0;
+}
+
+void Teams::updateData()
+{
+    clearSpans();
+    setRowCount(0);
+    const QString type = m_mix ? QStringLiteral("m") : QStringLiteral("t");
+
+    // The members of every team of the competition in one read.
+    QHash<int, QStringList> members;
+    QSqlQuery m = Sql::prepared(
+        QStringLiteral("SELECT team_members.team_id, archers.lastname, archers.firstname "
+                       "FROM team_members INNER JOIN teams ON teams.id = team_members.team_id "
+                       "INNER JOIN archers ON archers.id = team_members.archer_id "
+                       "WHERE teams.comp_id = ? AND teams.ttype = ? ORDER BY team_members.id"),
+        {compId, type});
+    if (Sql::run(m)) {
+        while (m.next())
+            members[m.value(0).toInt()]
+                << m.value(1).toString() + QLatin1Char(' ') + m.value(2).toString();
+    }
+
+    QSqlQuery q = Sql::prepared(QStringLiteral("SELECT id, title, city, points, category, gender "
+                                               "FROM teams WHERE comp_id = ? AND ttype = ? "
+                                               "ORDER BY category, gender, id"),
+                                {compId, type});
+    if (!Sql::run(q))
+        return;
+    // Read at every refresh, so a division added or renamed meanwhile shows its name.
+    const QHash<QString, QString> names = AppContext::instance()->divizionNames();
+    int row = 0;
+    bool first = true;
+    int prevCategory = 0;
+    int prevGender = 0;
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        const int category = q.value(4).toInt();
+        const int gender = q.value(5).toInt();
+        if (first || category != prevCategory || gender != prevGender) {
+            setRowCount(row + 1);
+            setSpan(row, 1, 1, 4);
+            setItem(row, 1,
+                    new NullRowItem(names.value(QString::number(category)) + QStringLiteral(" - ")
+                                        + genderName(gender),
+                                    category));
+            ++row;
+            first = false;
+            prevCategory = category;
+            prevGender = gender;
+        }
+        setRowCount(row + 1);
+        setItem(row, 0, new QTableWidgetItem(QString::number(id)));
+        setItem(row, 1, new QTableWidgetItem(q.value(1).toString()));
+        setItem(row, 2, new QTableWidgetItem(q.value(2).toString()));
+        setItem(row, 3, new QTableWidgetItem(q.value(3).toString()));
+        setItem(row, 4, new QTableWidgetItem(members.value(id).join(QStringLiteral(", "))));
+        ++row;
+    }
+}
