@@ -6,7 +6,10 @@
 #
 #   tools/screenshot-finals.sh [output.png]
 #
-# SHOW_FINAL=1 takes the picture of the "Финал" tab instead. BUILD_DIR as in screenshot.sh.
+# SHOW_FINAL=1 takes the picture of the "Финал" tab instead; PRINT=sheet opens the print
+# preview of "Финалы" / "Финальная сетка" and PRINT=protocol that of "Отчеты" / "Протоколы"
+# (accepting the print selection) and takes the picture of the preview. BUILD_DIR as in
+# screenshot.sh.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,6 +47,18 @@ if [ "${1:-}" = "--inside-x" ]; then
   click 966 175                     # Petrov's winner box
   sleep 1
   if [ -n "${SHOW_FINAL:-}" ]; then click 474 98; sleep 0.5; fi
+  case "${PRINT:-}" in
+    sheet)
+      click 358 9                   # "Финалы"
+      xdotool key Down Down Return  # "Финальная сетка"
+      sleep 3 ;;
+    protocol)
+      click 220 8                   # "Отчеты"
+      xdotool key Down Down Down Down Return  # "Протоколы"
+      sleep 1.5
+      xdotool key Return            # the print selection as it stands
+      sleep 3 ;;
+  esac
   import -window root "$out"
   exit 0
 fi

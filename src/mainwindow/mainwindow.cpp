@@ -21,6 +21,7 @@
 #include "mainwindow/people/peoples.h"
 #include "mainwindow/people/search.h"
 #include "mainwindow/people/settargets.h"
+#include "mainwindow/printing/printselect.h"
 #include "mainwindow/printing/shifts.h"
 #include "mainwindow/qr/tabletqr.h"
 #include "mainwindow/update/updatemanager.h"
@@ -77,6 +78,7 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
         printReports = new PrintReports(&db, nullptr);
         printReports->settings = settings;
         printReports->shiftChooser = [](int count) { return Shifts::choose(count); };
+        printReports->protocolChooser = [] { return PrintSelect::choose(); };
     }
     updater = UpdateManager::instance();
 
@@ -186,20 +188,11 @@ void MainWindow::showAtStartSize(bool geometryStored)
 }
 
 // Menu entries whose commands come with later parts of the program are shown disabled and
-// connected to nothing until then: the final results and the combined protocol of "Отчеты",
-// the bracket sheets of "Финалы" and the grids and results of "Команды".
+// connected to nothing until then. Every entry of the menus has its command now.
 void MainWindow::disableUnavailableActions()
 {
     // One entry per line, so that enabling a command is a one-line change.
-    // clang-format off
-    const QList<QAction *> unavailable = {
-        ui->actionFinalsReport,
-        ui->actionProtocols,
-        ui->actionFinals_2,
-        ui->actionTeamsGrid,
-        ui->actionTeamResults,
-    };
-    // clang-format on
+    const QList<QAction *> unavailable = {};
     for (QAction *action : unavailable)
         action->setEnabled(false);
 }
@@ -250,6 +243,13 @@ void MainWindow::connectActions()
     connect(ui->actionCheckUpdate, &QAction::triggered, this, &MainWindow::checkUpdate);
     connect(ui->actionFinals, &QAction::triggered, this, &MainWindow::FinalsD);
     connect(ui->actionFinalsTargets, &QAction::triggered, this, &MainWindow::FinalsTargets);
+    connect(ui->actionFinalsReport, &QAction::triggered, printReports,
+            &PrintReports::printFinalReport);
+    connect(ui->actionTeamResults, &QAction::triggered, printReports,
+            &PrintReports::printTeamReport);
+    connect(ui->actionProtocols, &QAction::triggered, printReports, &PrintReports::printProtocols);
+    connect(ui->actionFinals_2, &QAction::triggered, this, &MainWindow::printFinal);
+    connect(ui->actionTeamsGrid, &QAction::triggered, this, &MainWindow::printTeamsGrid);
     connect(this, &MainWindow::dataUpdated, this, &MainWindow::dataUpdatedSlot);
     connect(ui->search, &QLineEdit::textChanged, this, &MainWindow::searchChanged);
     connect(searchShortcut, &QShortcut::activated, this, &MainWindow::showSearch);
@@ -585,6 +585,30 @@ void MainWindow::FinalsD()
     case FinalsCommands::Outcome::Cancelled:
         break;
     }
+}
+
+void MainWindow::printFinal()
+{
+    QSqlQuery q = Sql::prepared(QStringLiteral("SELECT COUNT(*) FROM finals f JOIN archers a ON "
+                                               "a.id = f.archer_id WHERE a.comp_id = ?"),
+                                {currentCompetition});
+    // A failed count reads as none: the seeding dialog offers itself.
+    const int entries = Sql::run(q) && q.next() ? q.value(0).toInt() : 0;
+    if (entries < 1)
+        FinalsD();
+    printReports->printFinal();
+}
+
+void MainWindow::printTeamsGrid()
+{
+    QSqlQuery q = Sql::prepared(QStringLiteral("SELECT COUNT(*) FROM team_rounds r JOIN teams t "
+                                               "ON t.id = r.team_id WHERE t.comp_id = ?"),
+                                {currentCompetition});
+    // A failed count reads as none: the seeding dialog offers itself.
+    const int entries = Sql::run(q) && q.next() ? q.value(0).toInt() : 0;
+    if (entries < 1)
+        TeamsD();
+    printReports->printTeamsGrid();
 }
 
 void MainWindow::FinalsTargets()

@@ -100,6 +100,10 @@ public slots:
     void FinalsD();
     void TeamsD();
     void FinalsTargets();
+    // The bracket sheets and team grids; each seeds the brackets first when the current
+    // competition has none.
+    void printFinal();
+    void printTeamsGrid();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -5,13 +5,18 @@
 #include "reportengine/reportengine.h"
 #include "reports/columnoptions.h"
 #include "reports/documentrows.h"
+#include "reports/eliminationrows.h"
 #include "reports/reporttemplates.h"
 #include "reports/reportxml.h"
 #include "reports/summaryband.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTime>
 
 namespace {
@@ -29,6 +34,40 @@ QList<int> recordCounts(const ReportDocument &document)
     for (const ReportPage &page : document.pages)
         counts.append(page.recordCount());
     return counts;
+}
+
+// One page per bracket sheet (individual or team), on the grid of the sheet's largest
+// stage; a stage without a grid gets a page with the footer alone.
+void addSheetPages(ReportDocument *document, const QList<DocumentRows::BracketSheetPage> &sheets)
+{
+    for (const DocumentRows::BracketSheetPage &sheet : sheets) {
+        const ReportTemplates::Choice grid = ReportTemplates::chooseGrid(sheet.largestStage);
+        if (grid.resource.isEmpty())
+            qWarning() << grid.error;
+        ReportPage page;
+        page.rows.append(sheet.record);
+        document->addPage(
+            ReportXml::pageOpener()
+                + (grid.resource.isEmpty() ? QString() : ReportXml::readFragment(grid.resource))
+                + ReportXml::pageFooter() + ReportXml::pageCloser(),
+            std::move(page));
+    }
+}
+
+// Keeps the assembled text of a combined protocol where only its user can read it, replaced
+// whole or not at all. A copy that cannot be written does not stop the printing.
+void keepProtocolCopy(const QString &text)
+{
+    const QString path = PrintReports::protocolCopyPath();
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) {
+        qWarning() << "no folder for the protocol copy" << path;
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(text.toUtf8()) < 0 || !file.commit())
+        qWarning() << "protocol copy not written:" << path << file.errorString();
 }
 
 } // namespace
@@ -200,6 +239,143 @@ bool PrintReports::prepareSchedule(ReportDocument *document)
     return true;
 }
 
+bool PrintReports::prepareFinals(ReportDocument *document)
+{
+    addSheetPages(document, DocumentRows::bracketSheets(reportContext()));
+    return true;
+}
+
+bool PrintReports::prepareTeamsGrid(ReportDocument *document)
+{
+    addSheetPages(document, DocumentRows::teamGrids(reportContext()));
+    return true;
+}
+
+bool PrintReports::prepareFinalReport(ReportDocument *document, const QHash<int, int> *places)
+{
+    const ReportTemplates::Choice choice =
+        ReportTemplates::choose(ReportTemplates::Document::FinalResults);
+    if (choice.resource.isEmpty()) {
+        document->error = choice.error;
+        return false;
+    }
+    ReportPage page;
+    const QString summary = summaryBandXml(false, page);
+    const DocumentRows::FinalResults results = DocumentRows::finalResults(
+        reportContext(), templateFieldVariables(choice.columns), judgesCount, places);
+    page.rows = results.rows;
+    // Band heights: asked while the template loads, whatever the page's place in the document.
+    page.constants.insert(QStringLiteral("fhheight"),
+                          results.tallRows ? QStringLiteral("25") : QStringLiteral("20"));
+    page.constants.insert(QStringLiteral("fhheight2"),
+                          results.tallRows ? QStringLiteral("26") : QStringLiteral("21"));
+    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource) + summary
+                          + ReportXml::pageFooter() + ReportXml::pageCloser(),
+                      std::move(page));
+    return true;
+}
+
+bool PrintReports::prepareTeamReport(ReportDocument *document, const QHash<int, int> *places)
+{
+    const ReportTemplates::Choice choice =
+        ReportTemplates::choose(ReportTemplates::Document::TeamFinalResults);
+    if (choice.resource.isEmpty()) {
+        document->error = choice.error;
+        return false;
+    }
+    ReportPage page;
+    const QString summary = summaryBandXml(false, page);
+    page.rows = DocumentRows::teamFinalResults(reportContext(),
+                                               templateFieldVariables(choice.columns), places);
+    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource) + summary
+                          + ReportXml::pageFooter() + ReportXml::pageCloser(),
+                      std::move(page));
+    return true;
+}
+
+bool PrintReports::prepareFullReport(ReportDocument *document)
+{
+    const ReportTemplates::Choice choice =
+        ReportTemplates::choose(ReportTemplates::Document::WinnersList);
+    if (choice.resource.isEmpty()) {
+        document->error = choice.error;
+        return false;
+    }
+    ReportPage page;
+    const QString summary = summaryBandXml(false, page);
+    const bool newPage = templateFieldVariables(QStringLiteral("results0"))
+                             .value(QStringLiteral("movetonextpage_enabled"))
+                         == QLatin1String("1");
+    page.rows = DocumentRows::winners(reportContext(), newPage);
+    // A band attribute: asked while the template loads.
+    page.constants.insert(QStringLiteral("startnewpage"),
+                          newPage ? QStringLiteral("1") : QStringLiteral("0"));
+    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource) + summary
+                          + ReportXml::pageFooter() + ReportXml::pageCloser(),
+                      std::move(page));
+    document->usesLogos = true;
+    return true;
+}
+
+void PrintReports::prepareProtocol(ReportDocument *document, const ProtocolPlan::Sections &sections,
+                                   QStringList *notPrinted)
+{
+    const CompetitionInfo info = CompetitionInfo::read(comp_id);
+    const bool hasTeams = info.found && (info.teams || info.mixes);
+    // The qualification results of the protocol cover every shift.
+    QList<int> shifts;
+    for (int i = 1; i <= (info.found ? info.shifts : 1); ++i)
+        shifts.append(i);
+    document->valueStyle = ReportDocument::ValueStyle::PerPage;
+    // Filled by the qualification results and the team list, read by the final results.
+    QHash<int, int> places;
+    QHash<int, int> teamPlaces;
+    for (const ProtocolPlan::Document part : ProtocolPlan::documents(sections, hasTeams)) {
+        bool prepared = true;
+        switch (part) {
+        case ProtocolPlan::Document::Winners:
+            prepared = prepareFullReport(document);
+            break;
+        case ProtocolPlan::Document::QualificationResults:
+            prepared = prepareResults(document, shifts, &places);
+            break;
+        case ProtocolPlan::Document::TeamList:
+            prepared = prepareTeams(document, &teamPlaces);
+            break;
+        case ProtocolPlan::Document::BracketSheets:
+            prepared = prepareFinals(document);
+            break;
+        case ProtocolPlan::Document::FinalResults:
+            prepared = prepareFinalReport(document, &places);
+            break;
+        case ProtocolPlan::Document::TeamGrids:
+            prepared = prepareTeamsGrid(document);
+            break;
+        case ProtocolPlan::Document::TeamFinalResults:
+            prepared = prepareTeamReport(document, &teamPlaces);
+            break;
+        case ProtocolPlan::Document::Judges:
+            prepared = prepareJudges(document);
+            break;
+        case ProtocolPlan::Document::Regions:
+            prepared = prepareRegions(document);
+            break;
+        }
+        // A section without a layout is left out; the others still print.
+        if (!prepared) {
+            if (notPrinted)
+                notPrinted->append(document->error);
+            document->error.clear();
+        }
+    }
+}
+
+QString PrintReports::protocolCopyPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/report.xml");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Printing
 
@@ -296,6 +472,64 @@ void PrintReports::printSchedule()
     qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
     ReportDocument document;
     prepareSchedule(&document);
+    print(std::move(document));
+}
+
+void PrintReports::printFinal()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
+    ReportDocument document;
+    document.valueStyle = ReportDocument::ValueStyle::PerPage;
+    prepareFinals(&document);
+    // No brackets: nothing to show.
+    if (document.pages.isEmpty())
+        return;
+    print(std::move(document));
+}
+
+void PrintReports::printFinalReport()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
+    ReportDocument document;
+    document.valueStyle = ReportDocument::ValueStyle::PerPage;
+    prepareFinalReport(&document);
+    print(std::move(document));
+}
+
+void PrintReports::printTeamReport()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
+    ReportDocument document;
+    document.valueStyle = ReportDocument::ValueStyle::PerPage;
+    prepareTeamReport(&document);
+    print(std::move(document));
+}
+
+void PrintReports::printTeamsGrid()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
+    ReportDocument document;
+    document.valueStyle = ReportDocument::ValueStyle::PerPage;
+    prepareTeamsGrid(&document);
+    if (document.pages.isEmpty())
+        return;
+    print(std::move(document));
+}
+
+void PrintReports::printProtocols()
+{
+    qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
+    const std::optional<ProtocolPlan::Sections> sections =
+        protocolChooser ? protocolChooser() : ProtocolPlan::Sections();
+    if (!sections)
+        return;
+    ReportDocument document;
+    QStringList notPrinted;
+    prepareProtocol(&document, *sections, &notPrinted);
+    keepProtocolCopy(document.templateText());
+    if (!notPrinted.isEmpty())
+        tellUser(QStringLiteral("Не все разделы протокола напечатаны:\n")
+                 + notPrinted.join(QLatin1Char('\n')));
     print(std::move(document));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/logos.h"
+#include "reports/protocolplan.h"
 #include "reports/reportcontext.h"
 #include "reports/reportdocument.h"
 #include "reports/reportvalues.h"
@@ -56,6 +57,10 @@ public:
     // Shows the document's preview; the default opens the engine's modal print preview.
     // Tests export instead.
     std::function<void(ReportEngine &)> previewRunner;
+    // Asks which sections the combined protocol prints; nullopt when the choice was
+    // cancelled. Set by the main window to the print selection; without it the protocol
+    // prints the selection's default sections.
+    std::function<std::optional<ProtocolPlan::Sections>()> protocolChooser;
 
     // The data of the document being printed (the last one prepared); the engine asks for
     // its values while its preview is open.
@@ -92,7 +97,34 @@ public:
     // returns false when the document has no layout or its template does not load.
     bool print(ReportDocument document);
 
+    // The elimination documents. The bracket sheets and team grids append one page per
+    // sheet (none when there are no brackets); the final results read the qualification
+    // places and the team final results the team places when they are given.
+    bool prepareFinals(ReportDocument *document);
+    bool prepareFinalReport(ReportDocument *document, const QHash<int, int> *places = nullptr);
+    bool prepareTeamReport(ReportDocument *document, const QHash<int, int> *places = nullptr);
+    bool prepareTeamsGrid(ReportDocument *document);
+    // The winners and prize-winners, printed only in the combined protocol.
+    bool prepareFullReport(ReportDocument *document);
+
+    // The combined protocol: the documents of the chosen sections on one document, in
+    // printing order, the qualification and team places passed on within it. A section
+    // without a layout is left out; its reason is added to notPrinted.
+    void prepareProtocol(ReportDocument *document, const ProtocolPlan::Sections &sections,
+                         QStringList *notPrinted = nullptr);
+
+    // The copy of the last combined protocol's template, kept for inspection in the
+    // program's own data folder, readable by the user alone.
+    static QString protocolCopyPath();
+
 public slots:
+    // The elimination documents and the combined protocol (the sections chosen in the print
+    // selection, in one preview).
+    void printFinal();
+    void printFinalReport();
+    void printTeamReport();
+    void printTeamsGrid();
+    void printProtocols();
     void printArchers();
     void printResults();
     void printTeams();

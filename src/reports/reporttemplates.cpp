@@ -28,6 +28,9 @@ const Rule rules[] = {
     {Document::QualificationResults, 2,   2,   any, any, ":/reports/results2.xml", "results2",     false},
     {Document::QualificationResults, 3,   3,   any, any, ":/reports/results3.xml", "results3",     false},
     {Document::QualificationResults, 4,   4,   any, any, ":/reports/results4.xml", "results4",     false},
+    {Document::FinalResults,         any, any, any, any, ":/reports/final_report.xml", "final_results", false},
+    {Document::TeamFinalResults,     any, any, any, any, ":/reports/team_report.xml",  "team_results",  false},
+    {Document::WinnersList,          any, any, any, any, ":/reports/full_report.xml",  "",              false},
     {Document::Judges,               any, any, any, any, ":/reports/judges.xml",   "judges_list",  false},
     {Document::Regions,              any, any, any, any, ":/reports/regions.xml",  "regions_list", false},
     {Document::TeamResults,          any, any, any, any, ":/reports/teams.xml",    "",             false},
@@ -112,6 +115,23 @@ Choice choose(Document document, int rounds, int shots, int arrowsPerEnd)
     }
     Choice none;
     none.error = noLayoutMessage(document, rounds, shots);
+    return none;
+}
+
+Choice chooseGrid(int largestStage)
+{
+    // One grid per largest stage; a bracket sheet prints its stages down to the medal
+    // matches on it.
+    static const int sizes[] = {1, 2, 4, 8, 16, 32};
+    for (const int size : sizes) {
+        if (size != largestStage)
+            continue;
+        const QString resource = QStringLiteral(":/reports/grids/final%1.xml").arg(size);
+        if (QFile::exists(resource))
+            return Choice{resource, QString(), false, QString()};
+    }
+    Choice none;
+    none.error = QStringLiteral("Нет шаблона сетки, начинающейся с этапа 1/%1.").arg(largestStage);
     return none;
 }
 

@@ -11,6 +11,9 @@ namespace ReportTemplates {
 enum class Document {
     Participants,
     QualificationResults,
+    FinalResults,
+    TeamFinalResults,
+    WinnersList,
     Judges,
     Regions,
     TeamResults,
@@ -34,5 +37,9 @@ struct Choice
 // archer cards count rounds by the largest round number instead. Documents that do not
 // depend on them ignore them.
 Choice choose(Document document, int rounds = 0, int shots = 0, int arrowsPerEnd = 0);
+
+// The bracket grid of a bracket sheet or team grid whose largest stage is `largestStage`
+// (1, 2, 4, 8, 16 or 32); none for another stage.
+Choice chooseGrid(int largestStage);
 
 } // namespace ReportTemplates

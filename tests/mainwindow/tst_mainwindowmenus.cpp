@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -66,6 +67,11 @@ private slots:
     void registerUpdate();
     void divisionRenameReachesTables();
     void finalsEntriesSeedAndLayOut();
+    void bracketSheetEntrySeedsFirst_data();
+    void bracketSheetEntrySeedsFirst();
+    void teamGridEntrySeedsFirst();
+    void protocolEntryAsksForSections_data();
+    void protocolEntryAsksForSections();
     void excelEntriesWriteWorkbooks();
     void slaveWindow();
 
@@ -246,8 +252,8 @@ void TestMainWindowMenus::actions_data()
         {"actionScheduleTemplates", "Шаблоны расписаний", "", false, false, true},
         {"actionPrintArchers", "Список участников", "", false, false, true},
         {"actionPrintResults", "Результаты", "", false, false, true},
-        {"actionFinalsReport", "Финалы", "", false, false, false},
-        {"actionProtocols", "Протоколы", "", false, false, false},
+        {"actionFinalsReport", "Финалы", "", false, false, true},
+        {"actionProtocols", "Протоколы", "", false, false, true},
         {"actionPrintTeams", "Команды", "", false, false, true},
         {"actionPrintJudges", "Список судей", "", false, false, true},
         {"actionPrintRegions", "Список регионов", "", false, false, true},
@@ -257,14 +263,14 @@ void TestMainWindowMenus::actions_data()
         {"actionPrintCards", "Квалификация", "", false, false, true},
         {"actionArcherCard", "Карточка участника", "", false, false, true},
         {"actionFinals", "Заполнить сетку", "", false, false, true},
-        {"actionFinals_2", "Финальная сетка", "", false, false, false},
+        {"actionFinals_2", "Финальная сетка", "", false, false, true},
         {"actionFinalCards", "Финальные карточки", "", false, false, true},
         {"actionFinalsTargets", "Распределить по щитам", "", false, false, true},
         {"actionAddTeam", "Добавить команду", "", false, false, true},
         {"actionBuildTeamGrid", "Перестроить сетку", "", false, false, true},
-        {"actionTeamsGrid", "Сетка", "", false, false, false},
+        {"actionTeamsGrid", "Сетка", "", false, false, true},
         {"actionTeamCards", "Командные карточки", "", false, false, true},
-        {"actionTeamResults", "Результаты", "", false, false, false},
+        {"actionTeamResults", "Результаты", "", false, false, true},
         {"aboutAction", "О программе", "", false, false, true},
         {"actionCheckUpdate", "Проверить обновление", "", false, false, true},
     };
@@ -480,6 +486,127 @@ void TestMainWindowMenus::finalsEntriesSeedAndLayOut()
     QTableWidget *final = w->tabWidget->bracketTables().first();
     QCOMPARE(final->item(rowOf(final, sample.archerIds.at(0)), 2)->text(), QStringLiteral("3a"));
     QCOMPARE(final->item(rowOf(final, sample.archerIds.at(1)), 2)->text(), QStringLiteral("3b"));
+}
+
+void TestMainWindowMenus::bracketSheetEntrySeedsFirst_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("seeded, then printed") << true;
+    QTest::newRow("seeding cancelled: nothing to print") << false;
+}
+
+// "Финальная сетка" on a competition without brackets offers the seeding first, then prints
+// what there is.
+void TestMainWindowMenus::bracketSheetEntrySeedsFirst()
+{
+    QFETCH(bool, accept);
+    const TestDatabase::Sample sample = seedSample();
+    auto w = openWindow();
+    QString preview;
+    bool seedingShown = false;
+    whenShown(QStringLiteral("Finals"), [&](QWidget *d) {
+        seedingShown = true;
+        // A preview is only waited for where one must come: a waiting answer would take the
+        // next test's dialog.
+        if (accept)
+            whenModal([&](QWidget *dialog) {
+                preview = QString::fromLatin1(dialog->metaObject()->className());
+                dialog->close();
+            });
+        accept ? qobject_cast<QDialog *>(d)->accept() : qobject_cast<QDialog *>(d)->reject();
+    });
+    action(*w, "actionFinals_2")->trigger();
+    QVERIFY(seedingShown);
+    QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM finals"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt() > 0, accept);
+    if (!accept) {
+        QVERIFY(w->printReports->document().pages.isEmpty());
+        return;
+    }
+    QCOMPARE(preview, QStringLiteral("QPrintPreviewDialog"));
+    // One sheet per bracket of the sample: recurve men and women, compound men and women.
+    QCOMPARE(w->printReports->document().pages.size(), 4);
+    QCOMPARE(w->printReports->comp_id, sample.compId);
+
+    // With brackets stored, the entry prints at once.
+    preview.clear();
+    whenModal([&](QWidget *dialog) {
+        preview = QString::fromLatin1(dialog->metaObject()->className());
+        dialog->close();
+    });
+    action(*w, "actionFinals_2")->trigger();
+    QCOMPARE(preview, QStringLiteral("QPrintPreviewDialog"));
+}
+
+// "Сетка" of the team menu seeds the team brackets first when there are none, then prints.
+void TestMainWindowMenus::teamGridEntrySeedsFirst()
+{
+    const TestDatabase::Sample sample = seedSample();
+    auto w = openWindow();
+    for (const char *title : {"Команда А", "Команда Б"}) {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("INSERT INTO teams (comp_id, title, category, gender, ttype, "
+                                 "points) VALUES (?, ?, 2, 0, 't', 100)"));
+        q.addBindValue(sample.compId);
+        q.addBindValue(QString::fromUtf8(title));
+        QVERIFY(q.exec());
+    }
+    QString preview;
+    bool seedingShown = false;
+    whenShown(QStringLiteral("Finals"), [&](QWidget *d) {
+        seedingShown = true;
+        whenModal([&](QWidget *dialog) {
+            preview = QString::fromLatin1(dialog->metaObject()->className());
+            dialog->close();
+        });
+        qobject_cast<QDialog *>(d)->accept();
+    });
+    action(*w, "actionTeamsGrid")->trigger();
+    QVERIFY(seedingShown);
+    QCOMPARE(preview, QStringLiteral("QPrintPreviewDialog"));
+    QCOMPARE(w->printReports->document().pages.size(), 1);
+    QCOMPARE(w->printReports->document().pages.first().rows.first().value("field1"),
+             QStringLiteral(" Команда А"));
+}
+
+void TestMainWindowMenus::protocolEntryAsksForSections_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// "Протоколы" asks for its sections in the print selection and prints them in one preview.
+void TestMainWindowMenus::protocolEntryAsksForSections()
+{
+    QFETCH(bool, accept);
+    seedSample();
+    auto w = openWindow();
+    QString preview;
+    bool asked = false;
+    whenShown(QStringLiteral("PrintSelect"), [&](QWidget *d) {
+        asked = true;
+        // Only the qualification results and the judges.
+        d->findChild<QCheckBox *>(QStringLiteral("all"))->setChecked(false);
+        d->findChild<QCheckBox *>(QStringLiteral("results"))->setChecked(true);
+        d->findChild<QCheckBox *>(QStringLiteral("judgesList"))->setChecked(true);
+        if (accept)
+            whenModal([&](QWidget *dialog) {
+                preview = QString::fromLatin1(dialog->metaObject()->className());
+                dialog->close();
+            });
+        accept ? qobject_cast<QDialog *>(d)->accept() : qobject_cast<QDialog *>(d)->reject();
+    });
+    action(*w, "actionProtocols")->trigger();
+    QVERIFY(asked);
+    if (!accept) {
+        QVERIFY(w->printReports->document().pages.isEmpty());
+        return;
+    }
+    QCOMPARE(preview, QStringLiteral("QPrintPreviewDialog"));
+    QCOMPARE(w->printReports->document().pages.size(), 2);
+    QCOMPARE(w->printReports->document().pages.first().rows.size(), 5);
 }
 
 void TestMainWindowMenus::commandsOpenTheirDialogs()

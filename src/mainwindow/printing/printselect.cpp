@@ -29,3 +29,25 @@ void PrintSelect::checkAll(bool state)
     for (QCheckBox *box : std::as_const(m_sections))
         box->setChecked(state);
 }
+
+ProtocolPlan::Sections PrintSelect::sections() const
+{
+    ProtocolPlan::Sections s;
+    s.fullResults = fullResults->isChecked();
+    s.results = results->isChecked();
+    s.finalResults = finalResults->isChecked();
+    s.finalGrids = finalGrids->isChecked();
+    s.teams = teams->isChecked();
+    s.teamsResults = teamsResults->isChecked();
+    s.judgesList = judgesList->isChecked();
+    s.regionsList = regionsList->isChecked();
+    return s;
+}
+
+std::optional<ProtocolPlan::Sections> PrintSelect::choose(QWidget *parent)
+{
+    PrintSelect dialog(parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.sections();
+}

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "reports/protocolplan.h"
+
 #include <QDialog>
 #include <QList>
+
+#include <optional>
 
 class QCheckBox;
 class Ui_PrintSelect;
@@ -25,6 +29,13 @@ public:
     QCheckBox *teamsResults = nullptr;
     QCheckBox *judgesList = nullptr;
     QCheckBox *regionsList = nullptr;
+
+    // The sections as they are ticked.
+    ProtocolPlan::Sections sections() const;
+
+    // Runs the dialog; the ticked sections when it is accepted, nullopt when it is
+    // cancelled.
+    static std::optional<ProtocolPlan::Sections> choose(QWidget *parent = nullptr);
 
 public slots:
     void checkAll(bool state);

@@ -1,0 +1,359 @@
+#include "gridtemplate.h"
+
+#include "reports/bracketsheet.h"
+#include "reports/reportxml.h"
+
+#include <QPair>
+
+#include <cmath>
+
+namespace GridTemplate {
+
+namespace {
+
+using Attributes = QList<QPair<QString, QString>>;
+
+QString number(int n)
+{
+    return QString::number(n);
+}
+
+QString line(int indent, const QString &tag, const Attributes &attributes, bool close)
+{
+    QString out(indent, QLatin1Char(' '));
+    out += QLatin1Char('<') + tag;
+    for (const auto &a : attributes)
+        out += QLatin1Char(' ') + a.first + QStringLiteral("=\"") + ReportXml::escaped(a.second)
+               + QLatin1Char('"');
+    out += close ? QStringLiteral("/>\n") : QStringLiteral(">\n");
+    return out;
+}
+
+QString field(const Attributes &attributes)
+{
+    return line(3, QStringLiteral("TContainerField"), attributes, true);
+}
+
+// A font a step smaller: "9" -> "8", "-1" -> "-2", "+2" -> "+1", "" (8) -> "-1".
+QString smaller(const QString &font)
+{
+    if (font.isEmpty())
+        return QStringLiteral("-1");
+    const bool relative = font.startsWith(QLatin1Char('+')) || font.startsWith(QLatin1Char('-'));
+    const int size = font.toInt() - 1;
+    if (!relative)
+        return number(size);
+    return size > 0 ? QLatin1Char('+') + number(size) : number(size);
+}
+
+const QString black = QStringLiteral("#000000");
+const QString shade = QStringLiteral("#EEEEEE");
+
+// clang-format off
+const QList<Spec> allSpecs = [] {
+    QList<Spec> list;
+    Spec s;
+
+    s = Spec();
+    s.size = 1;
+    s.bandHeight = 1100;
+    s.headingFont = QStringLiteral("+3");
+    s.nameFont = QStringLiteral("9");
+    s.boxFont = QStringLiteral("-1");
+    s.columns = {{40, -1, 40, 550, 30}};
+    s.placesX = 600;
+    list.append(s);
+
+    s = Spec();
+    s.size = 2;
+    s.bandHeight = 1100;
+    s.headingFont = QStringLiteral("+2");
+    s.nameFont = QStringLiteral("9");
+    s.boxFont = QStringLiteral("-1");
+    s.targetWidth = 36;
+    s.columns = {{40, 40, 76, 550, 30}, {590, 590, 626, 550, 30}};
+    s.bronzeCentre = 325;
+    s.placesX = 1190;
+    list.append(s);
+
+    s = Spec();
+    s.size = 4;
+    s.bandHeight = 1100;
+    s.headingFont = QStringLiteral("+3");
+    s.boxFont = QStringLiteral("-1");
+    s.columns = {{40, 40, 70, 370, 30}, {410, 410, 440, 370, 30}, {780, 780, 810, 370, 30}};
+    s.bronzeCentre = 565;
+    s.placesX = 1190;
+    s.shading = Spec::AlternateMatches;
+    list.append(s);
+
+    s = Spec();
+    s.size = 8;
+    s.bandHeight = 1170;
+    s.headingFont = QStringLiteral("+2");
+    s.nameFont = QStringLiteral("-1");
+    s.boxFont = QStringLiteral("-2");
+    s.columns = {{40, 40, 70, 370, 30}, {380, 380, 410, 370, 30}, {720, 690, 720, 370, 30},
+                 {1060, 1030, 1060, 300, 30}};
+    s.bronzeCentre = 1045;
+    s.placesX = 1370;
+    s.placesWidth = 236;
+    s.shading = Spec::AlternateMatches;
+    list.append(s);
+
+    s = Spec();
+    s.size = 16;
+    s.bandHeight = 1170;
+    s.headingFont = QStringLiteral("+2");
+    s.nameFont = QStringLiteral("7");
+    s.boxFont = QStringLiteral("-2");
+    s.firstTop = 36;
+    s.pitch = 31;
+    s.numberX = 4;
+    s.numberWidth = 36;
+    s.targetWidth = 36;
+    s.columns = {{40, 40, 76, 290, 23}, {360, 366, 402, 290, 24}, {620, 620, 656, 290, 26},
+                 {823, 823, 859, 290, 26}, {1113, 1113, 1149, 340, 26}};
+    s.bronzeCentre = 1075;
+    s.bronzeGap = 60;
+    s.placesX = 1345;
+    s.placesWidth = 400;
+    s.secondPlaceGap = 32;
+    s.shading = Spec::AlternateMatches;
+    list.append(s);
+
+    s = Spec();
+    s.size = 32;
+    s.bandHeight = 1170;
+    s.headingFont = QStringLiteral("-1");
+    s.nameFont = QStringLiteral("6");
+    s.boxFont = QStringLiteral("4");
+    s.headingHeight = 18;
+    s.firstTop = 18;
+    s.pitch = 18;
+    s.numberX = 14;
+    s.numberWidth = 24;
+    s.targetWidth = 22;
+    s.columns = {{20, 38, 60, 222, 15}, {260, 284, 314, 312, 18}, {500, 404, 434, 300, 18},
+                 {740, 644, 674, 300, 18}, {980, 884, 914, 300, 18}, {1220, 1244, 1274, 360, 18}};
+    s.bronzeCentre = 1000;
+    s.placesX = 1360;
+    s.placesWidth = 400;
+    s.secondPlaceGap = 22;
+    s.scores = false;
+    s.shading = Spec::SecondColumn;
+    list.append(s);
+
+    return list;
+}();
+// clang-format on
+
+QString headingText(int stage)
+{
+    return stage == 1 ? QStringLiteral("[final]") : QStringLiteral("1/") + number(stage);
+}
+
+// The slots of one column, top to bottom: (slot, centre).
+struct Placed
+{
+    int slot;
+    double centre;
+    int match; // the match's index in its column, for the shading
+};
+
+QList<QList<Placed>> layout(const Spec &spec)
+{
+    const QList<int> stages = BracketSheet::stagesOf(spec.size);
+    QList<QList<Placed>> columns;
+    for (int c = 0; c < stages.size(); ++c) {
+        const int stage = stages.at(c);
+        const int base = BracketSheet::stageBase(spec.size, stage);
+        const QList<int> order = BracketSheet::columnOrder(stage);
+        const Column &col = spec.columns.at(c);
+        QList<Placed> placed;
+        // A sheet of the medal matches alone shows the gold match only.
+        const int shown = stage == 1 && c == 0 ? 2 : int(order.size());
+        for (int p = 0; p < shown; ++p) {
+            double centre;
+            if (c == 0)
+                centre = spec.firstTop + p * spec.pitch + col.nameHeight / 2.0;
+            else if (stage == 1 && p >= 2)
+                centre = spec.bronzeCentre + (p - 2) * spec.bronzeGap;
+            else
+                centre =
+                    (columns.at(c - 1).at(2 * p).centre + columns.at(c - 1).at(2 * p + 1).centre)
+                    / 2;
+            placed.append({base + order.at(p), centre, p / 2});
+        }
+        columns.append(placed);
+    }
+    return columns;
+}
+
+int topOf(double centre, int height)
+{
+    return int(std::lround(centre - height / 2.0));
+}
+
+} // namespace
+
+const QList<Spec> &specs()
+{
+    return allSpecs;
+}
+
+Spec spec(int size)
+{
+    for (const Spec &s : allSpecs)
+        if (s.size == size)
+            return s;
+    return Spec();
+}
+
+QString xml(int size)
+{
+    const Spec s = spec(size);
+    if (s.size == 0)
+        return QString();
+    const QList<int> stages = BracketSheet::stagesOf(size);
+    const QList<QList<Placed>> columns = layout(s);
+
+    QString out = QStringLiteral("  <!-- Generated by tools/gridtemplates: change the tool, then "
+                                 "run it, rather than editing this file. -->\n");
+    out += line(2, QStringLiteral("ReportBand"),
+                {{"name", "RepTitleBand"},
+                 {"type", "ReportTitle"},
+                 {"width", "1760"},
+                 {"left", "40"},
+                 {"top", "40"},
+                 {"height", "30"}},
+                false);
+    out += field({{"value", "[headertitle]"},
+                  {"left", "0"},
+                  {"top", "0"},
+                  {"width", "1760"},
+                  {"height", "30"},
+                  {"backgroundColor", "[header_color]"},
+                  {"fontSize", "+3"},
+                  {"fontBold", "1"}});
+    out += QStringLiteral("  </ReportBand>\n");
+
+    out += line(2, QStringLiteral("ReportBand"),
+                {{"name", "MasterDataBand"},
+                 {"type", "MasterData"},
+                 {"width", "1608"},
+                 {"left", "40"},
+                 {"top", "60"},
+                 {"height", number(s.bandHeight)}},
+                false);
+    const QString scoreFont = smaller(s.nameFont);
+    for (int c = 0; c < stages.size(); ++c) {
+        const int stage = stages.at(c);
+        const Column &col = s.columns.at(c);
+        // A heading reaches up to the next column's.
+        const int headingWidth =
+            c + 1 < stages.size() ? s.columns.at(c + 1).headingX - col.headingX : col.nameWidth;
+        out += field({{"value", headingText(stage)},
+                      {"left", number(col.headingX)},
+                      {"top", "0"},
+                      {"width", number(headingWidth)},
+                      {"height", number(s.headingHeight)},
+                      {"fontSize", s.headingFont},
+                      {"fontBold", "1"},
+                      {"aligmentH", "hLeft"}});
+        for (const Placed &p : columns.at(c)) {
+            const QString top = number(topOf(p.centre, col.nameHeight));
+            const QString height = number(col.nameHeight);
+            const QString k = number(p.slot);
+            const bool shaded = stage != 1
+                                && ((s.shading == Spec::AlternateMatches && p.match % 2 == 1)
+                                    || (s.shading == Spec::SecondColumn && c == 1));
+            if (c == 0)
+                out += field({{"value", QStringLiteral("[field%1n]").arg(k)},
+                              {"left", number(s.numberX)},
+                              {"top", top},
+                              {"width", number(s.numberWidth)},
+                              {"height", height},
+                              {"border", black},
+                              {"fontSize", s.boxFont}});
+            if (col.targetX >= 0)
+                out += field({{"value", QStringLiteral("[field%1t]").arg(k)},
+                              {"left", number(col.targetX)},
+                              {"top", top},
+                              {"width", number(c == 0 ? s.targetWidth : col.nameX - col.targetX)},
+                              {"height", height},
+                              {"border", black},
+                              {"fontSize", s.boxFont}});
+            Attributes name{{"value", QStringLiteral("[field%1]").arg(k)},
+                            {"left", number(col.nameX)},
+                            {"top", top},
+                            {"width", number(col.nameWidth)},
+                            {"height", height},
+                            {"border", black}};
+            if (shaded)
+                name.append(qMakePair(QStringLiteral("backgroundColor"), shade));
+            name.append(qMakePair(QStringLiteral("fontSize"), s.nameFont));
+            name.append(qMakePair(QStringLiteral("aligmentH"), QStringLiteral("hLeft")));
+            out += field(name);
+            if (s.scores)
+                out += field({{"value", QStringLiteral("[field%1r]").arg(k)},
+                              {"left", number(col.nameX)},
+                              {"top", top},
+                              {"width", number(col.nameWidth)},
+                              {"height", height},
+                              {"fontSize", scoreFont},
+                              {"aligmentH", "hRight"}});
+        }
+    }
+
+    // The place lines beside the medal matches.
+    const QList<Placed> &medal = columns.constLast();
+    const int lineHeight = s.columns.constLast().nameHeight;
+    const int places = BracketSheet::placeBase(size);
+    QList<double> centres;
+    // The first two around the middle of the gold match, the third in the bronze match's.
+    const double gold = (medal.at(0).centre + medal.at(1).centre) / 2;
+    centres.append(gold - s.secondPlaceGap / 2.0);
+    centres.append(gold + s.secondPlaceGap / 2.0);
+    if (BracketSheet::placeLines(size) > 2)
+        centres.append((medal.at(2).centre + medal.at(3).centre) / 2);
+    for (int i = 0; i < centres.size(); ++i) {
+        const QString gap = size == 1 ? QString() : QStringLiteral(" ");
+        out += field(
+            {{"value", QStringLiteral(" %1.%2[field%3]").arg(i + 1).arg(gap).arg(places + i + 1)},
+             {"left", number(s.placesX)},
+             {"top", number(topOf(centres.at(i), lineHeight))},
+             {"width", number(s.placesWidth)},
+             {"height", number(lineHeight)},
+             {"fontSize", s.nameFont},
+             {"fontBold", "1"},
+             {"aligmentH", "hLeft"}});
+    }
+    out += QStringLiteral("  </ReportBand>\n");
+
+    out += line(2, QStringLiteral("ReportBand"),
+                {{"name", "PageFooterBand"},
+                 {"type", "PageFooter"},
+                 {"width", "1760"},
+                 {"left", "30"},
+                 {"top", "297"},
+                 {"height", "40"}},
+                false);
+    out += field({{"value", "[comp_title]"},
+                  {"left", "0"},
+                  {"top", "0"},
+                  {"width", "1760"},
+                  {"height", "40"},
+                  {"backgroundColor", "[header_color]"},
+                  {"fontBold", "1"}});
+    out += field({{"value", "<Page> стр. "},
+                  {"left", "0"},
+                  {"top", "0"},
+                  {"width", "1760"},
+                  {"height", "40"},
+                  {"aligmentH", "hRight"}});
+    out += QStringLiteral("  </ReportBand>\n");
+    return out;
+}
+
+} // namespace GridTemplate
