@@ -62,8 +62,6 @@ MainWindow::MainWindow(API *api, QWidget *parent) : QMainWindow(parent), api(api
     connect(ui->actionSchedule, &QAction::triggered, this, &MainWindow::showSchedule);
     connect(ui->aboutAction, &QAction::triggered, this, &MainWindow::aboutAction);
     connect(ui->actionImportCSVIanseo, &QAction::triggered, this, &MainWindow::ImportIanseoCSV);
-    disableUnavailableActions();
-
     settings =
         new QSettings(QDir::homePath() + QStringLiteral("/.vantrel.conf"), QSettings::IniFormat);
     const QByteArray geometry =
@@ -185,16 +183,6 @@ void MainWindow::showAtStartSize(bool geometryStored)
     resize(firstStartSize);
     move(available.center() - QPoint(firstStartSize.width() / 2, firstStartSize.height() / 2));
     show();
-}
-
-// Menu entries whose commands come with later parts of the program are shown disabled and
-// connected to nothing until then. Every entry of the menus has its command now.
-void MainWindow::disableUnavailableActions()
-{
-    // One entry per line, so that enabling a command is a one-line change.
-    const QList<QAction *> unavailable = {};
-    for (QAction *action : unavailable)
-        action->setEnabled(false);
 }
 
 // The tab view's commands that need the dialogs of this library, and the report preparer

@@ -112,7 +112,6 @@ private:
     void showAtStartSize(bool geometryStored);
     void initDB();
     void parseCTemplates();
-    void disableUnavailableActions();
     void connectActions();
     void installTabViewHooks();
     // Makes a newly stored competition the current one and rebuilds the tab view for it.
