@@ -24,41 +24,6 @@ QString trimmedBase(const QString &base)
     return b;
 }
 
-// Integers become JSON numbers, text stays text and NULL becomes "".
-QJsonValue jsonValue(const QVariant &v)
-{
-    if (v.isNull())
-        return QStringLiteral("");
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
-        return QJsonValue(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QJsonValue(v.toDouble());
-    default:
-        return v.toString();
-    }
-}
-
-QJsonObject rowObject(const QSqlQuery &q, const QSqlRecord &rec, int first)
-{
-    QJsonObject o;
-    for (int i = first; i < rec.count(); ++i)
-        o.insert(rec.fieldName(i), jsonValue(q.value(i)));
-    return o;
-}
-
 // Every row of a statement as an object; false (and the reason) when it failed.
 bool rows(const QString &sql, const QVariantList &binds, QJsonArray *out, QString *error)
 {
@@ -71,7 +36,7 @@ bool rows(const QString &sql, const QVariantList &binds, QJsonArray *out, QStrin
     }
     const QSqlRecord rec = q.record();
     while (q.next())
-        out->append(rowObject(q, rec, 0));
+        out->append(Sql::rowObject(q, rec, 0));
     return true;
 }
 
@@ -89,7 +54,7 @@ bool groupedRows(const QString &sql, const QVariantList &binds, QHash<int, QJson
     }
     const QSqlRecord rec = q.record();
     while (q.next())
-        (*out)[q.value(0).toInt()].append(rowObject(q, rec, 1));
+        (*out)[q.value(0).toInt()].append(Sql::rowObject(q, rec, 1));
     return true;
 }
 
