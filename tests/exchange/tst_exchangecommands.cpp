@@ -4,7 +4,7 @@
 #include "core/api.h"
 #include "core/appcontext.h"
 #include "mainwindow/competitions/createcompetition.h"
-#include "mainwindow/exchange/exchangehooks.h"
+#include "mainwindow/dialoghooks.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/normatives/editnormatives.h"
 #include "scoring/archers.h"
@@ -103,16 +103,16 @@ void TestExchangeCommands::init()
         ++m_filesAsked;
         return caption == QLatin1String("Find Files") ? m_file : QString();
     };
-    ExchangeHooks::openFileName() = answer;
-    ExchangeHooks::saveFileName() = answer;
-    ExchangeHooks::warning() = [this](QWidget *, const QString &, const QString &text) {
+    DialogHooks::openFileName() = answer;
+    DialogHooks::saveFileName() = answer;
+    DialogHooks::warning() = [this](QWidget *, const QString &, const QString &text) {
         m_warnings.append(text);
     };
 }
 
 void TestExchangeCommands::cleanup()
 {
-    ExchangeHooks::reset();
+    DialogHooks::reset();
     for (QWidget *w : QApplication::topLevelWidgets())
         delete w;
     AppContext::instance()->api = nullptr;

@@ -4,7 +4,7 @@
 #include "core/exchange/exchangefile.h"
 #include "core/exchange/ianseocsv.h"
 #include "core/exchange/peopleexchange.h"
-#include "mainwindow/exchange/exchangehooks.h"
+#include "mainwindow/dialoghooks.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -36,14 +36,13 @@ Outcome done(const QString &what)
 
 QString openFile(QWidget *parent, const QString &filter)
 {
-    return ExchangeHooks::openFileName()(parent, kCaption, QDir::currentPath(), filter);
+    return DialogHooks::openFileName()(parent, kCaption, QDir::currentPath(), filter);
 }
 
 // The chosen save path, with ".json" added to a name typed without an extension.
 QString saveFile(QWidget *parent)
 {
-    QString path =
-        ExchangeHooks::saveFileName()(parent, kCaption, QDir::currentPath(), kJsonFilter);
+    QString path = DialogHooks::saveFileName()(parent, kCaption, QDir::currentPath(), kJsonFilter);
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".json");
     return path;
@@ -219,7 +218,7 @@ void report(QWidget *parent, const QString &title, const Outcome &outcome, QStri
         break;
     case Outcome::Failed:
         qWarning() << title << "failed";
-        ExchangeHooks::warning()(parent, title, outcome.message);
+        DialogHooks::warning()(parent, title, outcome.message);
         break;
     case Outcome::Done:
         if (statusText)
