@@ -11,20 +11,12 @@
 # SHOW_LIST=1 takes the picture of the "Команды" list instead. BUILD_DIR as in screenshot.sh.
 set -euo pipefail
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/screenshot-common.sh
+source "$(dirname "$0")/screenshot-common.sh"
 
 if [ "${1:-}" = "--inside-x" ]; then
   exe=$2; out=$3; port=$4
-  "$exe" --port "$port" >"$HOME/vantrel.log" 2>&1 &
-  pid=$!
-  stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
-  trap stop EXIT
-  win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vantrel$' | head -n1)
-  sleep 1.5
-  xdotool windowmove --sync "$win" 0 0
-  xdotool windowsize --sync "$win" 1600 900
-  sleep 0.5
-  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+  shot_start_program "$exe" "$port"
   # Positions on a 1600x900 screen.
   click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.8; }
   dbl() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1; sleep 0.7; }
@@ -63,22 +55,11 @@ if [ "${1:-}" = "--inside-x" ]; then
   click 921 157                     # the winner box of "Стрелы"
   sleep 1
   if [ -n "${SHOW_LIST:-}" ]; then click 52 98; sleep 0.5; fi
-  import -window root "$out"
+  shot_capture "$out"
   exit 0
 fi
 
-build=${BUILD_DIR:-$repo/build-screenshot}
-out=${1:-$(mktemp -d "${TMPDIR:-/tmp}/vantrel-shot.XXXXXX")/teams.png}
-out=$(realpath -m "$out")
-
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$repo" -B "$build" -G Ninja >/dev/null
-fi
-cmake --build "$build" --target vantrel mainwin_sampledb >/dev/null
-
-home=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-home.XXXXXX")
-trap 'rm -rf "$home"' EXIT
-"$build/tests/mainwindow/mainwin_sampledb" "$home/dornel.db" >/dev/null 2>&1
+shot_prepare "${1:-}" teams.png
 # Team events, and three more recurve men for a second team.
 /usr/bin/python3 - "$home/dornel.db" <<'PY'
 import sqlite3, sys
@@ -92,8 +73,6 @@ for last, first in [("Морозов", "Артём"), ("Волков", "Дени
                " VALUES (?, 1, 25, 1, 1, 0)", (a,))
 db.commit()
 PY
-port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
-HOME="$home" XDG_RUNTIME_DIR="$home" xvfb-run -a -s "-screen 0 1600x900x24" \
-  bash "$repo/tools/screenshot-teams.sh" --inside-x "$build/vantrel" "$out" "$port"
+shot_run "$repo/tools/screenshot-teams.sh"
 echo "$out"

@@ -10,22 +10,13 @@
 # built when needed. Needs xvfb-run, xdotool and ImageMagick's import (tools/install-deps.sh).
 set -euo pipefail
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/screenshot-common.sh
+source "$(dirname "$0")/screenshot-common.sh"
 
 if [ "${1:-}" = "--inside-x" ]; then
   # Second stage, run by xvfb-run with DISPLAY set: drive the program and take the picture.
   exe=$2; out=$3; port=$4
-  "$exe" --port "$port" >"$HOME/vantrel.log" 2>&1 &
-  pid=$!
-  stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
-  trap stop EXIT
-  win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vantrel$' | head -n1)
-  sleep 1.5
-  # A bare X server has no window manager to maximize the window: give it the screen.
-  xdotool windowmove --sync "$win" 0 0
-  xdotool windowsize --sync "$win" 1600 900
-  sleep 0.5
-  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+  shot_start_program "$exe" "$port"
   # Positions on a maximized window of a 1600x900 screen.
   click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.5; }
   click 190 "${TAB_Y:-70}"          # "Личное первенство"
@@ -53,24 +44,11 @@ if [ "${1:-}" = "--inside-x" ]; then
     xdotool key Return
     sleep 3
   fi
-  import -window root "$out"
+  shot_capture "$out"
   exit 0
 fi
 
-build=${BUILD_DIR:-$repo/build-screenshot}
-out=${1:-$(mktemp -d "${TMPDIR:-/tmp}/vantrel-shot.XXXXXX")/shot.png}
-out=$(realpath -m "$out")
+shot_prepare "${1:-}" shot.png
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$repo" -B "$build" -G Ninja >/dev/null
-fi
-cmake --build "$build" --target vantrel mainwin_sampledb >/dev/null
-
-home=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-home.XXXXXX")
-trap 'rm -rf "$home"' EXIT
-"$build/tests/mainwindow/mainwin_sampledb" "$home/dornel.db" >/dev/null 2>&1
-port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-
-HOME="$home" XDG_RUNTIME_DIR="$home" xvfb-run -a -s "-screen 0 1600x900x24" \
-  bash "$repo/tools/screenshot.sh" --inside-x "$build/vantrel" "$out" "$port"
+shot_run "$repo/tools/screenshot.sh"
 echo "$out"

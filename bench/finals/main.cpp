@@ -9,8 +9,8 @@
 // The file is opened as the program opens it (WAL, synchronous=FULL) unless --normal.
 //
 //   bench_finals [--runs N] [--normal]
+#include "benchcommon.h"
 #include "core/appcontext.h"
-#include "core/database.h"
 #include "core/finals/bracket.h"
 #include "core/finals/individualprogress.h"
 #include "core/finals/seeding.h"
@@ -21,8 +21,6 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
 
@@ -32,22 +30,7 @@ constexpr int kGroupSize = 50;
 constexpr int kRounds = 4;
 constexpr int kPairs = 16;
 
-QTextStream out(stdout);
-
-void must(bool ok, const char *what)
-{
-    if (!ok) {
-        out << "failed: " << what << "\n";
-        out.flush();
-        std::exit(1);
-    }
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
+using namespace Bench;
 
 struct Group
 {
@@ -161,17 +144,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ndefault.warning=false"));
     const QStringList args = app.arguments();
-    int runs = 15;
-    if (const int i = args.indexOf(QStringLiteral("--runs")); i > 0 && i + 1 < args.size())
-        runs = std::max(1, args.at(i + 1).toInt());
+    const int runs = runsOption(args);
     const bool normal = args.contains(QStringLiteral("--normal"));
 
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("dornel.db"));
-    QString error;
-    must(Database::openSqlite(file, &error), "open");
+    const QString file = openDatabase(dir);
     QSqlDatabase db = QSqlDatabase::database();
-    must(Database::upgrade(db), "upgrade");
     if (normal)
         QSqlQuery(QStringLiteral("PRAGMA synchronous=NORMAL"));
     out << "database: " << file

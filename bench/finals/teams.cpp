@@ -15,9 +15,9 @@
 //
 //   bench_teams [--runs N]
 #include "scoring/teams.h"
+#include "benchcommon.h"
 #include "core/api.h"
 #include "core/appcontext.h"
-#include "core/database.h"
 #include "core/finals/bracket.h"
 #include "core/finals/teampoints.h"
 #include "core/finals/teamseeding.h"
@@ -37,8 +37,6 @@
 #include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QTextStream>
 #include <QThread>
 #include <QTimer>
 
@@ -54,23 +52,9 @@ constexpr int kStored = 5; // series stored per archer before the burst
 constexpr int kTablets = 20;
 constexpr int kSeriesPerTablet = 10;
 
-QTextStream out(stdout);
+using namespace Bench;
+
 QElapsedTimer monotonic;
-
-void must(bool ok, const char *what)
-{
-    if (!ok) {
-        out << "failed: " << what << "\n";
-        out.flush();
-        std::exit(1);
-    }
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 double timeMs(const std::function<void()> &f)
 {
@@ -356,16 +340,11 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ndefault.warning=false"));
     monotonic.start();
     const QStringList args = app.arguments();
-    int runs = 15;
-    if (const int i = args.indexOf(QStringLiteral("--runs")); i > 0 && i + 1 < args.size())
-        runs = std::max(1, args.at(i + 1).toInt());
+    const int runs = runsOption(args);
 
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("dornel.db"));
-    QString error;
-    must(Database::openSqlite(file, &error), "open");
+    const QString file = openDatabase(dir);
     QSqlDatabase db = QSqlDatabase::database();
-    must(Database::upgrade(db), "upgrade");
     out << "database: " << file << " (as the program opens it: WAL, synchronous=FULL)\n";
 
     db.transaction();

@@ -3,6 +3,7 @@
 #include "gzip.h"
 #include "scoring/scorerules.h"
 #include "seriesstore.h"
+#include "sql.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -52,41 +53,6 @@ const ArcherArray kArcherArrays[] = {
 };
 constexpr int kFullArrays = 6;  // archers(): all six
 constexpr int kShortArrays = 3; // archer(): series, shots, round_results
-
-QJsonValue sqlToJson(const QVariant &v)
-{
-    if (v.isNull())
-        return QStringLiteral("");
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
-        return QJsonValue(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QJsonValue(v.toDouble());
-    default:
-        return v.toString();
-    }
-}
-
-// One result row as an object keyed by column name, from column `first` on.
-QJsonObject rowObject(const QSqlQuery &q, const QSqlRecord &rec, int first = 0)
-{
-    QJsonObject o;
-    for (int i = first; i < rec.count(); ++i)
-        o.insert(rec.fieldName(i), sqlToJson(q.value(i)));
-    return o;
-}
 
 // ---- compact JSON written straight from result rows ----
 // The bytes are those QJsonDocument::toJson(Compact) gives for the same values: members in
@@ -158,7 +124,7 @@ void appendJsonValue(QByteArray &out, const QVariant &v)
         if (!v.isNull()) {
             // Rare here (no column is declared real): let the toolkit format it.
             const QByteArray a =
-                QJsonDocument(QJsonArray{sqlToJson(v)}).toJson(QJsonDocument::Compact);
+                QJsonDocument(QJsonArray{Sql::jsonValue(v)}).toJson(QJsonDocument::Compact);
             out += a.mid(1, a.size() - 2);
             return;
         }
@@ -166,7 +132,7 @@ void appendJsonValue(QByteArray &out, const QVariant &v)
     default:
         break;
     }
-    const QJsonValue j = sqlToJson(v);
+    const QJsonValue j = Sql::jsonValue(v);
     if (j.isString())
         appendJsonString(out, j.toString());
     else
@@ -227,7 +193,7 @@ QJsonArray selectRows(const QString &sql, const QVariantList &values)
         return rows;
     const QSqlRecord rec = q.record();
     while (q.next())
-        rows.append(rowObject(q, rec));
+        rows.append(Sql::rowObject(q, rec));
     return rows;
 }
 
@@ -402,7 +368,7 @@ QJsonObject API::readArchers(int comp_id)
             const QSqlRecord rec = q.record();
             while (q.next()) {
                 indexById.insert(q.value(0).toInt(), archers.size());
-                archers.append(rowObject(q, rec));
+                archers.append(Sql::rowObject(q, rec));
             }
         }
     }
@@ -424,7 +390,7 @@ QJsonObject API::readArchers(int comp_id)
                 while (q.next()) {
                     const auto it = indexById.constFind(q.value(0).toInt());
                     if (it != indexById.constEnd())
-                        rows[*it].append(rowObject(q, rec, 1));
+                        rows[*it].append(Sql::rowObject(q, rec, 1));
                 }
             }
             for (int i = 0; i < archers.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QSqlError>
+#include <QSqlRecord>
 
 namespace Sql {
 
@@ -27,6 +28,40 @@ bool exec(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery q = prepared(sql, binds);
     return run(q);
+}
+
+QJsonValue jsonValue(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("");
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return QJsonValue(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QJsonValue(v.toDouble());
+    default:
+        return v.toString();
+    }
+}
+
+QJsonObject rowObject(const QSqlQuery &q, const QSqlRecord &rec, int first)
+{
+    QJsonObject o;
+    for (int i = first; i < rec.count(); ++i)
+        o.insert(rec.fieldName(i), jsonValue(q.value(i)));
+    return o;
 }
 
 Transaction::Transaction(const QSqlDatabase &db) : m_db(db)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+
+class QSqlRecord;
 
 // Small helpers for statements with values bound to their "?" placeholders.
 namespace Sql {
@@ -17,6 +21,13 @@ bool run(QSqlQuery &q);
 
 // Prepares and runs sql with binds on the default connection.
 bool exec(const QString &sql, const QVariantList &binds = {});
+
+// A column value as the tablets and the web service read it: integers (and booleans) as
+// JSON numbers, reals as numbers, NULL as "", anything else as text.
+QJsonValue jsonValue(const QVariant &v);
+
+// One result row as an object keyed by column name, from column `first` on.
+QJsonObject rowObject(const QSqlQuery &q, const QSqlRecord &rec, int first = 0);
 
 // A write of several statements that lands whole or not at all. It begins on
 // construction; every statement goes through it and is checked; the first failure

@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/finals/bracket.h"
+#include "core/finals/teamstore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,8 +36,6 @@ Finals::Finals(QHash<int, QHash<int, int>> counts, bool teams, QWidget *parent) 
     grid->addWidget(clearData, 2, 1);
 
     const QStringList stages = Bracket::stageItems();
-    const QStringList genderWords{QStringLiteral("Мужчины"), QStringLiteral("Женщины"),
-                                  QStringLiteral("Миксы")};
     int gridRow = 3;
     for (const DivizionRecord &d : AppContext::instance()->divizions()) {
         const QString idText = d.value(QStringLiteral("id"));
@@ -55,7 +54,7 @@ Finals::Finals(QHash<int, QHash<int, int>> counts, bool teams, QWidget *parent) 
             auto *count = new QLabel(QString::number(c), this);
             grid->addWidget(check, gridRow, 0);
             grid->addWidget(new QLabel(d.value(QStringLiteral("name")) + QStringLiteral(", ")
-                                           + genderWords.at(gender),
+                                           + TeamStore::genderWord(gender),
                                        this),
                             gridRow, 1);
             grid->addWidget(stage, gridRow, 2);

@@ -10,17 +10,6 @@
 
 namespace {
 
-// The editor hands back what was typed once the operator leaves its last field.
-void commitOnFinish(QStyledItemDelegate *delegate, SerieEdit *editor)
-{
-    QObject::connect(editor, &SerieEdit::finished, delegate, [delegate, editor] {
-        if (Final *table = stageTableOf(editor))
-            table->setFocus(Qt::OtherFocusReason);
-        emit delegate->commitData(editor);
-        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    });
-}
-
 int archerOf(const QModelIndex &index)
 {
     return index.sibling(index.row(), Final::IdColumn).data().toString().toInt();
@@ -42,13 +31,7 @@ Final *stageTableOf(QWidget *widget)
     return nullptr;
 }
 
-FinalSerieDelegate::FinalSerieDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
-
-void FinalSerieDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                               const QModelIndex &index) const
-{
-    QStyledItemDelegate::paint(painter, option, index);
-}
+FinalSerieDelegate::FinalSerieDelegate(QObject *parent) : SerieEditDelegate(parent) {}
 
 QWidget *FinalSerieDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                           const QModelIndex &index) const
@@ -68,14 +51,9 @@ QWidget *FinalSerieDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     editor->round = table->stage;
     editor->setAutoFillBackground(true);
     editor->field(0)->setSelection(0, 3);
-    commitOnFinish(const_cast<FinalSerieDelegate *>(this), editor);
+    commitWhenFinished(editor);
     qDebug() << Q_FUNC_INFO << " return" << editor << editor->count();
     return editor;
-}
-
-void FinalSerieDelegate::setEditorData(QWidget *, const QModelIndex &) const
-{
-    // Filled when created: the view must not overwrite what the operator is typing.
 }
 
 void FinalSerieDelegate::setModelData(QWidget *w, QAbstractItemModel *model,
@@ -89,13 +67,7 @@ void FinalSerieDelegate::setModelData(QWidget *w, QAbstractItemModel *model,
     model->setData(index, editor->field(0)->text(), Qt::EditRole);
 }
 
-DuelDelegate::DuelDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
-
-void DuelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                         const QModelIndex &index) const
-{
-    QStyledItemDelegate::paint(painter, option, index);
-}
+DuelDelegate::DuelDelegate(QObject *parent) : SerieEditDelegate(parent) {}
 
 QWidget *DuelDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                     const QModelIndex &index) const
@@ -118,13 +90,8 @@ QWidget *DuelDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         editor->setEdit(i, q.value(0).toInt());
     editor->setAutoFillBackground(true);
     editor->field(0)->setSelection(0, 3);
-    commitOnFinish(const_cast<DuelDelegate *>(this), editor);
+    commitWhenFinished(editor);
     return editor;
-}
-
-void DuelDelegate::setEditorData(QWidget *, const QModelIndex &) const
-{
-    // Filled from the stored arrows when created.
 }
 
 void DuelDelegate::setModelData(QWidget *w, QAbstractItemModel *model,

@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-TeamDuelDelegate::TeamDuelDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+TeamDuelDelegate::TeamDuelDelegate(QObject *parent) : SerieEditDelegate(parent) {}
 
 TeamRound *TeamDuelDelegate::tableOf(QWidget *w)
 {
@@ -40,24 +40,8 @@ QWidget *TeamDuelDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     }
     editor->setAutoFillBackground(true);
     editor->field(0)->setSelection(0, 3);
-    connect(editor, &SerieEdit::finished, this,
-            [this, editor] { const_cast<TeamDuelDelegate *>(this)->editorFinished(editor); });
+    commitWhenFinished(editor);
     return editor;
-}
-
-void TeamDuelDelegate::setEditorData(QWidget *, const QModelIndex &) const
-{
-    // The fields are filled from the stored arrows when the editor is made; the cell text
-    // must not overwrite them.
-}
-
-void TeamDuelDelegate::editorFinished(SerieEdit *editor)
-{
-    // The view takes the focus back first, so closing a focused field does not move it on.
-    if (TeamRound *table = tableOf(editor))
-        table->setFocus(Qt::OtherFocusReason);
-    emit commitData(editor);
-    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void TeamDuelDelegate::setModelData(QWidget *w, QAbstractItemModel *model,

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "scoring/serieeditdelegate.h"
 
-class SerieEdit;
 class TeamRound;
 
 // The shoot-off column of a team match table: three arrow fields, stored as `team_shots`
 // rows of series 5 of the team in the stage (they never count in the sum of the ends). The
 // cell shows the arrows joined by commas.
-class TeamDuelDelegate : public QStyledItemDelegate
+class TeamDuelDelegate : public SerieEditDelegate
 {
     Q_OBJECT
 public:
@@ -16,7 +15,6 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
 
@@ -25,5 +23,4 @@ public:
 
 private:
     static TeamRound *tableOf(QWidget *w);
-    void editorFinished(SerieEdit *editor);
 };

@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/finals/teamprogression.h"
+#include "core/finals/teamstore.h"
 #include "core/sql.h"
 #include "finals/teamdueldelegate.h"
 #include "scoring/tableitems.h"
@@ -16,20 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-QString genderLabel(int gender)
-{
-    switch (gender) {
-    case 0:
-        return QStringLiteral("Мужчины");
-    case 1:
-        return QStringLiteral("Женщины");
-    case 2:
-        return QStringLiteral("Миксы");
-    default:
-        return QString();
-    }
-}
 
 QTableWidgetItem *scoreItem(int value)
 {
@@ -142,9 +129,9 @@ void TeamRound::updateData2()
             setRowCount(row + 1);
             setSpan(row, TitleColumn, 1, ColumnCount - 1);
             setItem(row, TitleColumn,
-                    new NullRowItem(names.value(QString::number(category)) + QStringLiteral(" - ")
-                                        + genderLabel(gender),
-                                    category));
+                    new NullRowItem(
+                        TeamStore::groupTitle(names.value(QString::number(category)), gender),
+                        category));
             ++row;
             first = false;
             prevCategory = category;

@@ -11,7 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-SerieDelegate::SerieDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+SerieDelegate::SerieDelegate(QObject *parent) : SerieEditDelegate(parent) {}
 
 SerieDelegate::~SerieDelegate()
 {
@@ -97,25 +97,8 @@ QWidget *SerieDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
     }
     editor->setAutoFillBackground(true);
     editor->field(0)->setSelection(0, 3);
-    connect(editor, &SerieEdit::finished, this,
-            [this, editor] { const_cast<SerieDelegate *>(this)->editorFinished(editor); });
+    commitWhenFinished(editor);
     return editor;
-}
-
-void SerieDelegate::setEditorData(QWidget *, const QModelIndex &) const
-{
-    // The editor is filled from the stored shots when it is created; the cell text
-    // (the series sum) must not overwrite the first field.
-}
-
-void SerieDelegate::editorFinished(SerieEdit *editor)
-{
-    // Give the focus back to the view first: hiding a focused field would otherwise
-    // pass the focus on as if Tab had been pressed on the table.
-    if (RoundTable *table = tableOf(editor))
-        table->setFocus(Qt::OtherFocusReason);
-    emit commitData(editor);
-    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void SerieDelegate::setModelData(QWidget *w, QAbstractItemModel *, const QModelIndex &index) const

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "scoring/serieeditdelegate.h"
 
 class RoundTable;
-class SerieEdit;
 
 // Delegate of the series columns of a round table: opens a series editor filled from
 // the archer's stored shots and hands what the operator typed to the data service.
-class SerieDelegate : public QStyledItemDelegate
+class SerieDelegate : public SerieEditDelegate
 {
     Q_OBJECT
 public:
@@ -16,7 +15,6 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -24,5 +22,4 @@ public:
 
 private:
     static RoundTable *tableOf(QWidget *w);
-    void editorFinished(SerieEdit *editor);
 };

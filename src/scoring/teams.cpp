@@ -1,6 +1,7 @@
 #include "scoring/teams.h"
 
 #include "core/appcontext.h"
+#include "core/finals/teamstore.h"
 #include "core/sql.h"
 #include "scoring/tableitems.h"
 
@@ -9,24 +10,6 @@
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QStringList>
-
-namespace {
-
-QString genderName(int gender)
-{
-    switch (gender) {
-    case 0:
-        return QStringLiteral("Мужчины");
-    case 1:
-        return QStringLiteral("Женщины");
-    case 2:
-        return QStringLiteral("Миксы");
-    default:
-        return QString();
-    }
-}
-
-} // namespace
 
 Teams::Teams(QWidget *parent, int mix) : QTableWidget(parent), m_mix(mix)
 {
@@ -94,9 +77,9 @@ void Teams::updateData()
             setRowCount(row + 1);
             setSpan(row, 1, 1, 4);
             setItem(row, 1,
-                    new NullRowItem(names.value(QString::number(category)) + QStringLiteral(" - ")
-                                        + genderName(gender),
-                                    category));
+                    new NullRowItem(
+                        TeamStore::groupTitle(names.value(QString::number(category)), gender),
+                        category));
             ++row;
             first = false;
             prevCategory = category;

@@ -7,10 +7,10 @@
 #include "dialogdriver.h"
 #include "mainwindow/about.h"
 #include "mainwindow/competitions/competitioncommands.h"
-#include "mainwindow/competitions/competitionhooks.h"
 #include "mainwindow/competitions/createcompetition.h"
 #include "mainwindow/competitions/rounddialog.h"
 #include "mainwindow/competitions/scheduletemplates.h"
+#include "mainwindow/dialoghooks.h"
 #include "testdatabase.h"
 
 #include <QAction>
@@ -129,13 +129,13 @@ class TestCompetitionDialogs : public QObject
 private slots:
     void init()
     {
-        CompetitionHooks::reset();
+        DialogHooks::reset();
         m_warnings.clear();
-        CompetitionHooks::warning() = [this](QWidget *, const QString &, const QString &text) {
+        DialogHooks::warning() = [this](QWidget *, const QString &, const QString &text) {
             m_warnings << text;
         };
-        CompetitionHooks::openFileName() = [](QWidget *, const QString &, const QString &,
-                                              const QString &) { return QString(); };
+        DialogHooks::openFileName() = [](QWidget *, const QString &, const QString &,
+                                         const QString &) { return QString(); };
     }
 
     void createWithEverything()
@@ -144,8 +144,8 @@ private slots:
         AppContext::instance()->divizions(true);
         AppContext::instance()->divizionShortNames(true);
         QStringList files{QStringLiteral("/img/left.png"), QStringLiteral("/img/right.png")};
-        CompetitionHooks::openFileName() = [&files](QWidget *, const QString &, const QString &,
-                                                    const QString &) { return files.takeFirst(); };
+        DialogHooks::openFileName() = [&files](QWidget *, const QString &, const QString &,
+                                               const QString &) { return files.takeFirst(); };
         bool shown = false;
         QDate followed;
         QStringList listed;
@@ -389,12 +389,12 @@ private slots:
                    {QStringLiteral("start_time"), QStringLiteral("09:00:00")}});
         const QString before = db.dump();
         bool confirmAsked = false;
-        CompetitionHooks::confirm() = [&](QWidget *, const QString &, const QString &) {
+        DialogHooks::confirm() = [&](QWidget *, const QString &, const QString &) {
             confirmAsked = true;
             return false;
         };
-        CompetitionHooks::openFileName() = [](QWidget *, const QString &, const QString &,
-                                              const QString &) { return QString(); };
+        DialogHooks::openFileName() = [](QWidget *, const QString &, const QString &,
+                                         const QString &) { return QString(); };
 
         bool shown = false;
         int pendingSeen = -1;
@@ -677,8 +677,8 @@ private slots:
         dialog.leftLogo->setText(QStringLiteral("/img/old.png"));
         child<QToolButton>(&dialog, "leftButton")->click();
         QCOMPARE(dialog.leftLogo->text(), QStringLiteral("/img/old.png"));
-        CompetitionHooks::openFileName() = [](QWidget *, const QString &, const QString &,
-                                              const QString &) {
+        DialogHooks::openFileName() = [](QWidget *, const QString &, const QString &,
+                                         const QString &) {
             return QStringLiteral("/img/new.png");
         };
         child<QToolButton>(&dialog, "rightButton")->click();
@@ -757,7 +757,7 @@ private slots:
         TestDatabase db;
         const TestDatabase::Sample sample = db.fillSample();
         QString question;
-        CompetitionHooks::confirm() = [&](QWidget *, const QString &, const QString &text) {
+        DialogHooks::confirm() = [&](QWidget *, const QString &, const QString &text) {
             question = text;
             return true;
         };

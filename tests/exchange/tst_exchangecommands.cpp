@@ -4,7 +4,7 @@
 #include "core/api.h"
 #include "core/appcontext.h"
 #include "mainwindow/competitions/createcompetition.h"
-#include "mainwindow/exchange/exchangehooks.h"
+#include "mainwindow/dialoghooks.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/normatives/editnormatives.h"
 #include "scoring/archers.h"
@@ -12,7 +12,7 @@
 #include "scoring/maintabwidget.h"
 
 #include "dialogdriver.h"
-#include "testdatabase.h"
+#include "mainwindowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +30,7 @@
 
 #include <memory>
 
-class TestExchangeCommands : public QObject
+class TestExchangeCommands : public MainWindowTest
 {
     Q_OBJECT
 private slots:
@@ -51,9 +51,6 @@ private slots:
     void normativesThroughTheMenu();
 
 private:
-    QString dbPath() const { return QDir::home().filePath(QStringLiteral("dornel.db")); }
-    TestDatabase::Sample seedSample();
-    std::unique_ptr<MainWindow> openWindow();
     static void trigger(MainWindow &w, const char *action)
     {
         w.findChild<QAction *>(QLatin1String(action))->trigger();
@@ -79,7 +76,6 @@ private:
             shown);
     }
 
-    std::unique_ptr<API> m_api;
     QStringList m_warnings;
     int m_filesAsked = 0;
     QString m_file; // what the file pickers answer
@@ -92,9 +88,7 @@ void TestExchangeCommands::initTestCase()
 
 void TestExchangeCommands::init()
 {
-    QFile::remove(dbPath());
-    AppContext::instance()->settings->clear();
-    m_api = std::make_unique<API>();
+    startFresh();
     m_warnings.clear();
     m_filesAsked = 0;
     m_file.clear();
@@ -103,44 +97,17 @@ void TestExchangeCommands::init()
         ++m_filesAsked;
         return caption == QLatin1String("Find Files") ? m_file : QString();
     };
-    ExchangeHooks::openFileName() = answer;
-    ExchangeHooks::saveFileName() = answer;
-    ExchangeHooks::warning() = [this](QWidget *, const QString &, const QString &text) {
+    DialogHooks::openFileName() = answer;
+    DialogHooks::saveFileName() = answer;
+    DialogHooks::warning() = [this](QWidget *, const QString &, const QString &text) {
         m_warnings.append(text);
     };
 }
 
 void TestExchangeCommands::cleanup()
 {
-    ExchangeHooks::reset();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        delete w;
-    AppContext::instance()->api = nullptr;
-    m_api.reset();
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-}
-
-TestDatabase::Sample TestExchangeCommands::seedSample()
-{
-    TestDatabase::Sample sample;
-    {
-        TestDatabase db;
-        sample = db.fillSample();
-        if (!db.saveCopy(dbPath()))
-            qFatal("cannot copy the sample database");
-    }
-    return sample;
-}
-
-std::unique_ptr<MainWindow> TestExchangeCommands::openWindow()
-{
-    auto w = std::make_unique<MainWindow>(m_api.get());
-    AppContext *app = AppContext::instance();
-    app->divizions(true);
-    app->divizionsById(true);
-    app->divizionNames(true);
-    app->divizionShortNames(true);
-    return w;
+    DialogHooks::reset();
+    closeAll();
 }
 
 void TestExchangeCommands::viewerShowsEverySet()

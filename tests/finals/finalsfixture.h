@@ -1,41 +1,22 @@
 #pragma once
 
-#include "core/api.h"
-#include "core/appcontext.h"
 #include "dialogdriver.h"
-#include "testdatabase.h"
+#include "servicefixture.h"
 
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTest>
 
-#include <memory>
-
 // A fresh database with the data service in the application context, and helpers that
 // enter archers with their qualification sums directly (one round_results row each).
-struct FinalsFixture
+struct FinalsFixture : ServiceFixture
 {
-    TestDatabase db;
-    std::unique_ptr<API> api = std::make_unique<API>();
     int compId = 0;
 
     FinalsFixture()
     {
-        AppContext *app = AppContext::instance();
-        app->api = api.get();
-        reloadDivisions();
         compId = db.addCompetition(QStringLiteral("Кубок"), QStringLiteral("01.06.2024"));
         db.addRound(compId, 1, 18, 10, 30, 0);
-    }
-    ~FinalsFixture() { AppContext::instance()->api = nullptr; }
-
-    static void reloadDivisions()
-    {
-        AppContext *app = AppContext::instance();
-        app->divizions(true);
-        app->divizionsById(true);
-        app->divizionNames(true);
-        app->divizionShortNames(true);
     }
 
     // A division of our own; oneGender merges its men and women into one bracket.

@@ -13,6 +13,7 @@
 #include "scoring/roundtable.h"
 
 #include "../scoring/scoringfixture.h"
+#include "mainwindowtest.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -38,7 +39,7 @@
 
 #include <memory>
 
-class TestMainWindowMenus : public QObject
+class TestMainWindowMenus : public MainWindowTest
 {
     Q_OBJECT
 private slots:
@@ -76,11 +77,6 @@ private slots:
     void slaveWindow();
 
 private:
-    QString dbPath() const { return QDir::home().filePath(QStringLiteral("dornel.db")); }
-    // Puts the sample competition into the home directory's database file before a window
-    // is built on it; returns the sample's ids.
-    TestDatabase::Sample seedSample();
-    std::unique_ptr<MainWindow> openWindow();
     static QAction *action(MainWindow &w, const char *name)
     {
         return w.findChild<QAction *>(QLatin1String(name));
@@ -89,8 +85,6 @@ private:
     static QStringList entries(QMenu *menu);
     // The row of an archer (by the id in column 0), -1 when there is none.
     static int rowOf(const QTableWidget *t, int archerId);
-
-    std::unique_ptr<API> m_api;
 };
 
 void TestMainWindowMenus::initTestCase()
@@ -101,40 +95,12 @@ void TestMainWindowMenus::initTestCase()
 
 void TestMainWindowMenus::init()
 {
-    QFile::remove(dbPath());
-    AppContext::instance()->settings->clear();
-    AppContext::instance()->settings->sync();
-    m_api = std::make_unique<API>();
+    startFresh();
 }
 
 void TestMainWindowMenus::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        delete w;
-    AppContext::instance()->api = nullptr;
-    m_api.reset();
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-}
-
-TestDatabase::Sample TestMainWindowMenus::seedSample()
-{
-    TestDatabase::Sample sample;
-    {
-        TestDatabase db;
-        sample = db.fillSample();
-        if (!db.saveCopy(dbPath()))
-            qFatal("cannot copy the sample database");
-    }
-    return sample;
-}
-
-std::unique_ptr<MainWindow> TestMainWindowMenus::openWindow()
-{
-    auto w = std::make_unique<MainWindow>(m_api.get());
-    QApplication::setActiveWindow(w.get());
-    if (!QTest::qWaitForWindowActive(w.get()))
-        qWarning("main window not active");
-    return w;
+    closeAll();
 }
 
 int TestMainWindowMenus::rowOf(const QTableWidget *t, int archerId)

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "core/api.h"
-#include "core/appcontext.h"
 #include "dialogdriver.h"
 #include "scoring/serieedit.h"
-#include "testdatabase.h"
+#include "servicefixture.h"
 
 #include <QApplication>
 #include <QMap>
@@ -13,27 +11,10 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <memory>
 
-// A fresh database with the data service registered in the application context, as the
-// program has it when the tab view is built.
-struct ScoringFixture
+// The data service fixture with readers of the stored shots, series and round rows.
+struct ScoringFixture : ServiceFixture
 {
-    TestDatabase db;
-    std::unique_ptr<API> api = std::make_unique<API>();
-
-    ScoringFixture()
-    {
-        AppContext *app = AppContext::instance();
-        app->api = api.get();
-        // The division lookups are cached per process; every test has its own database.
-        app->divizions(true);
-        app->divizionsById(true);
-        app->divizionNames(true);
-        app->divizionShortNames(true);
-    }
-    ~ScoringFixture() { AppContext::instance()->api = nullptr; }
-
     // "result/extra_ten" of one series' shots in storage order, e.g. "9/0 10/0 10/1".
     QString shots(int archer, int round, int serie)
     {

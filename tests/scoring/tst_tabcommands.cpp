@@ -2,8 +2,8 @@
 // its hooks exactly as the main window wires them: taking people from the register,
 // editing and deleting archers, editing and deleting competitions.
 #include "mainwindow/competitions/competitioncommands.h"
-#include "mainwindow/competitions/competitionhooks.h"
 #include "mainwindow/competitions/createcompetition.h"
+#include "mainwindow/dialoghooks.h"
 #include "mainwindow/people/archercommands.h"
 #include "mainwindow/people/archerform.h"
 #include "mainwindow/people/peoples.h"
@@ -61,7 +61,7 @@ void TestTabCommands::init()
 
 void TestTabCommands::cleanup()
 {
-    CompetitionHooks::reset();
+    DialogHooks::reset();
     fx.reset();
 }
 
@@ -407,7 +407,7 @@ void TestTabCommands::editCompetition()
     fx->db.exec(QStringLiteral("DELETE FROM competitions WHERE id = ?"), {newer});
     const QString gone = fx->db.dump();
     QPointer<RoundTable> still = tabs->roundTables().first();
-    CompetitionHooks::warning() = [](QWidget *, const QString &, const QString &) {};
+    DialogHooks::warning() = [](QWidget *, const QString &, const QString &) {};
     emit list->cellDoubleClicked(rowOf(list, 0, newer), 1);
     QCOMPARE(fx->db.dump(), gone);
     QVERIFY(still);
@@ -444,7 +444,7 @@ void TestTabCommands::deleteCompetition()
     // Cancel: nothing deleted, nothing rebuilt.
     QString asked;
     bool answer = false;
-    CompetitionHooks::confirm() = [&](QWidget *, const QString &, const QString &text) {
+    DialogHooks::confirm() = [&](QWidget *, const QString &, const QString &text) {
         asked = text;
         return answer;
     };

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/api.h"
-#include "core/appcontext.h"
 #include "core/finals/teamstore.h"
-#include "testdatabase.h"
+#include "servicefixture.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -11,27 +9,10 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 
-// A fresh database with the data service registered in the application context, as the
-// program has it when the tab view is built, and a few helpers for teams.
-struct TeamsFixture
+// The data service fixture with a few helpers for teams.
+struct TeamsFixture : ServiceFixture
 {
-    TestDatabase db;
-    std::unique_ptr<API> api = std::make_unique<API>();
-
-    TeamsFixture()
-    {
-        AppContext *app = AppContext::instance();
-        app->api = api.get();
-        // The division lookups are cached per process; every test has its own database.
-        app->divizions(true);
-        app->divizionsById(true);
-        app->divizionNames(true);
-        app->divizionShortNames(true);
-    }
-    ~TeamsFixture() { AppContext::instance()->api = nullptr; }
-
     // Stores a team the way the team editor's command does; fails the test when it cannot.
     int addTeam(int compId, const QString &title, int category, int gender,
                 const QList<int> &members)

@@ -3,13 +3,12 @@
 // dialog (Cancel writes nothing) and shows their stages.
 #include "core/api.h"
 #include "core/appcontext.h"
+#include "dialogdriver.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindowtest.h"
 #include "scoring/maintabwidget.h"
 #include "scoring/teams.h"
 #include "scoring/teamstagetable.h"
-#include "testdatabase.h"
-
-#include "dialogdriver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,7 +22,7 @@
 #include <QSqlRecord>
 #include <QTest>
 
-class TestTeamsMenu : public QObject
+class TestTeamsMenu : public MainWindowTest
 {
     Q_OBJECT
 private slots:
@@ -34,35 +33,25 @@ private slots:
     void seedingMixedTeams();
 
 private:
-    QString dbPath() const { return QDir::home().filePath(QStringLiteral("dornel.db")); }
     // A competition with teams and mixed teams in the home directory's database.
     void prepare();
-    std::unique_ptr<MainWindow> openWindow();
     QString dump();
     static QAction *action(MainWindow &w, const char *name)
     {
         return w.findChild<QAction *>(QLatin1String(name));
     }
-
-    std::unique_ptr<API> m_api;
 };
 
 void TestTeamsMenu::init()
 {
     QVERIFY(QDir::homePath() != QStringLiteral("/root"));
-    QFile::remove(dbPath());
-    AppContext::instance()->settings->clear();
-    m_api = std::make_unique<API>();
+    startFresh();
     prepare();
 }
 
 void TestTeamsMenu::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        delete w;
-    AppContext::instance()->api = nullptr;
-    m_api.reset();
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    closeAll();
 }
 
 void TestTeamsMenu::prepare()
@@ -89,15 +78,6 @@ void TestTeamsMenu::prepare()
                                             {"points", t.points},
                                             {"ttype", t.gender == 2 ? "m" : "t"}});
     QVERIFY(db.saveCopy(dbPath()));
-}
-
-std::unique_ptr<MainWindow> TestTeamsMenu::openWindow()
-{
-    auto w = std::make_unique<MainWindow>(m_api.get());
-    QApplication::setActiveWindow(w.get());
-    if (!QTest::qWaitForWindowActive(w.get()))
-        qWarning("main window not active");
-    return w;
 }
 
 QString TestTeamsMenu::dump()

@@ -80,60 +80,65 @@ Outcome failed(const Sql::Transaction &tr, QString *error)
     return Outcome::Failed;
 }
 
+// One change of the bracket the team plays in, in one transaction: `edit` changes the
+// progression read from the database (and may write rows of its own) and returns false when
+// there is nothing to change; Nothing as well when the team does not exist.
+template <typename Edit>
+Outcome change(int compId, const QString &ttype, int teamId, QString *error, Edit edit)
+{
+    Sql::Transaction tr;
+    bool found = false;
+    const QList<Bracket::Row> rows = readBracket(tr, compId, ttype, teamId, &found);
+    if (!tr.ok())
+        return failed(tr, error);
+    Bracket::Progression p(rows);
+    if (!found || !edit(tr, p))
+        return Outcome::Nothing;
+    return finish(tr, error);
+}
+
 } // namespace
 
 Outcome setWinner(int compId, const QString &ttype, int teamId, int stage, QString *error)
 {
     qDebug() << Q_FUNC_INFO << compId << ttype << teamId << stage;
-    Sql::Transaction tr;
-    bool found = false;
-    const QList<Bracket::Row> rows = readBracket(tr, compId, ttype, teamId, &found);
-    if (!tr.ok())
-        return failed(tr, error);
-    Bracket::Progression p(rows);
-    if (!found || !p.setWinner(teamId, stage))
-        return Outcome::Nothing;
-    write(tr, compId, ttype, p.changes());
-    return finish(tr, error);
+    return change(compId, ttype, teamId, error, [&](Sql::Transaction &tr, Bracket::Progression &p) {
+        if (!p.setWinner(teamId, stage))
+            return false;
+        write(tr, compId, ttype, p.changes());
+        return true;
+    });
 }
 
 Outcome unsetWinner(int compId, const QString &ttype, int teamId, int stage, QString *error)
 {
     qDebug() << Q_FUNC_INFO << compId << ttype << teamId << stage;
-    Sql::Transaction tr;
-    bool found = false;
-    const QList<Bracket::Row> rows = readBracket(tr, compId, ttype, teamId, &found);
-    if (!tr.ok())
-        return failed(tr, error);
-    Bracket::Progression p(rows);
-    if (!found || !p.find(teamId, stage))
-        return Outcome::Nothing;
-    p.unsetWinner(teamId, stage);
-    write(tr, compId, ttype, p.changes());
-    return finish(tr, error);
+    return change(compId, ttype, teamId, error, [&](Sql::Transaction &tr, Bracket::Progression &p) {
+        if (!p.find(teamId, stage))
+            return false;
+        p.unsetWinner(teamId, stage);
+        write(tr, compId, ttype, p.changes());
+        return true;
+    });
 }
 
 Outcome setShootOff(int compId, const QString &ttype, int teamId, int stage, bool won,
                     QString *error)
 {
     qDebug() << Q_FUNC_INFO << compId << ttype << teamId << stage << won;
-    Sql::Transaction tr;
-    bool found = false;
-    const QList<Bracket::Row> rows = readBracket(tr, compId, ttype, teamId, &found);
-    if (!tr.ok())
-        return failed(tr, error);
-    Bracket::Progression p(rows);
-    const Bracket::Row *own = found ? p.find(teamId, stage) : nullptr;
-    if (!own)
-        return Outcome::Nothing;
-    const QString mark = QStringLiteral("UPDATE team_rounds SET duel = ? WHERE comp_id = ? AND "
-                                        "team_id = ? AND round = ? AND ttype = ?");
-    tr.exec(mark, {won ? 1 : 0, compId, teamId, stage, ttype});
-    if (own->competitor > 0)
-        tr.exec(mark, {won ? -1 : 0, compId, own->competitor, stage, ttype});
-    if (won && p.setWinner(teamId, stage))
-        write(tr, compId, ttype, p.changes());
-    return finish(tr, error);
+    return change(compId, ttype, teamId, error, [&](Sql::Transaction &tr, Bracket::Progression &p) {
+        const Bracket::Row *own = p.find(teamId, stage);
+        if (!own)
+            return false;
+        const QString mark = QStringLiteral("UPDATE team_rounds SET duel = ? WHERE comp_id = ? AND "
+                                            "team_id = ? AND round = ? AND ttype = ?");
+        tr.exec(mark, {won ? 1 : 0, compId, teamId, stage, ttype});
+        if (own->competitor > 0)
+            tr.exec(mark, {won ? -1 : 0, compId, own->competitor, stage, ttype});
+        if (won && p.setWinner(teamId, stage))
+            write(tr, compId, ttype, p.changes());
+        return true;
+    });
 }
 
 } // namespace TeamProgression

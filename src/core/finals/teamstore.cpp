@@ -20,6 +20,25 @@ int memberLimit(int gender)
     return isMixed(gender) ? 2 : 3;
 }
 
+QString genderWord(int gender)
+{
+    switch (gender) {
+    case 0:
+        return QStringLiteral("Мужчины");
+    case 1:
+        return QStringLiteral("Женщины");
+    case MixedGender:
+        return QStringLiteral("Миксы");
+    default:
+        return QString();
+    }
+}
+
+QString groupTitle(const QString &division, int gender)
+{
+    return division + QStringLiteral(" - ") + genderWord(gender);
+}
+
 CandidateRule nextMemberRule(int gender, int divisionFilter, const QList<Member> &members)
 {
     CandidateRule rule;

@@ -21,6 +21,10 @@ inline bool isMixed(int gender)
 QString typeForGender(int gender);
 // How many members a team of this gender takes.
 int memberLimit(int gender);
+// The word for a gender in team headings: "Мужчины", "Женщины", "Миксы"; "" for others.
+QString genderWord(int gender);
+// The heading of a group of teams: the division's name, " - " and the gender's word.
+QString groupTitle(const QString &division, int gender);
 
 struct Member
 {

@@ -24,43 +24,9 @@ QString trimmedBase(const QString &base)
     return b;
 }
 
-// Integers become JSON numbers, text stays text and NULL becomes "".
-QJsonValue jsonValue(const QVariant &v)
-{
-    if (v.isNull())
-        return QStringLiteral("");
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
-        return QJsonValue(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QJsonValue(v.toDouble());
-    default:
-        return v.toString();
-    }
-}
-
-QJsonObject rowObject(const QSqlQuery &q, const QSqlRecord &rec, int first)
-{
-    QJsonObject o;
-    for (int i = first; i < rec.count(); ++i)
-        o.insert(rec.fieldName(i), jsonValue(q.value(i)));
-    return o;
-}
-
-// Every row of a statement as an object; false (and the reason) when it failed.
-bool rows(const QString &sql, const QVariantList &binds, QJsonArray *out, QString *error)
+// Runs a statement and hands every row to `take`; false (and the reason) when it failed.
+template <typename Take>
+bool eachRow(const QString &sql, const QVariantList &binds, QString *error, Take take)
 {
     QSqlQuery q = Sql::prepared(sql, binds);
     q.setForwardOnly(true);
@@ -71,8 +37,16 @@ bool rows(const QString &sql, const QVariantList &binds, QJsonArray *out, QStrin
     }
     const QSqlRecord rec = q.record();
     while (q.next())
-        out->append(rowObject(q, rec, 0));
+        take(q, rec);
     return true;
+}
+
+// Every row of a statement as an object.
+bool rows(const QString &sql, const QVariantList &binds, QJsonArray *out, QString *error)
+{
+    return eachRow(sql, binds, error, [out](const QSqlQuery &q, const QSqlRecord &rec) {
+        out->append(Sql::rowObject(q, rec));
+    });
 }
 
 // The rows of a child table for every owner at once: the first selected column is the
@@ -80,17 +54,9 @@ bool rows(const QString &sql, const QVariantList &binds, QJsonArray *out, QStrin
 bool groupedRows(const QString &sql, const QVariantList &binds, QHash<int, QJsonArray> *out,
                  QString *error)
 {
-    QSqlQuery q = Sql::prepared(sql, binds);
-    q.setForwardOnly(true);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        qDebug() << "publish document:" << *error << sql;
-        return false;
-    }
-    const QSqlRecord rec = q.record();
-    while (q.next())
-        (*out)[q.value(0).toInt()].append(rowObject(q, rec, 1));
-    return true;
+    return eachRow(sql, binds, error, [out](const QSqlQuery &q, const QSqlRecord &rec) {
+        (*out)[q.value(0).toInt()].append(Sql::rowObject(q, rec, 1));
+    });
 }
 
 struct ChildArray
@@ -183,6 +149,11 @@ bool isValidPublicKey(const QString &hpub)
 QJsonObject buildDocument(int compId, QString *error)
 {
     QString why;
+    const auto failed = [&] {
+        if (error)
+            *error = why;
+        return QJsonObject();
+    };
     QJsonArray competitionRow;
     if (!rows(QStringLiteral("SELECT title, city, cdate, cdate2, template_id, logo1, logo2, "
                              "shifts, usex, hedit AS hash, teams AS teamst FROM competitions "
@@ -191,9 +162,7 @@ QJsonObject buildDocument(int compId, QString *error)
         || competitionRow.isEmpty()) {
         if (why.isEmpty())
             why = QStringLiteral("no competition %1").arg(compId);
-        if (error)
-            *error = why;
-        return {};
+        return failed();
     }
     QJsonObject competition = competitionRow.first().toObject();
 
@@ -215,11 +184,8 @@ QJsonObject buildDocument(int compId, QString *error)
                           QStringLiteral(" WHERE team_id IN "
                                          "(SELECT id FROM teams WHERE comp_id = ?)"),
                           compId, &why);
-    if (!ok) {
-        if (error)
-            *error = why;
-        return {};
-    }
+    if (!ok)
+        return failed();
     competition.insert(QStringLiteral("archers"), archers);
     competition.insert(QStringLiteral("teams"), teams);
 
@@ -227,19 +193,13 @@ QJsonObject buildDocument(int compId, QString *error)
     QJsonArray divizions;
     if (!rows(QStringLiteral("SELECT id, name, shortname, od, one_gender FROM divizions "
                              "WHERE id > ? ORDER BY id"),
-              {3}, &divizions, &why)) {
-        if (error)
-            *error = why;
-        return {};
-    }
+              {3}, &divizions, &why))
+        return failed();
     competition.insert(QStringLiteral("divizions"), divizions);
     for (const auto &r : kReferenceArrays) {
         QJsonArray list;
-        if (!rows(QLatin1String(r.sql), {compId}, &list, &why)) {
-            if (error)
-                *error = why;
-            return {};
-        }
+        if (!rows(QLatin1String(r.sql), {compId}, &list, &why))
+            return failed();
         competition.insert(QLatin1String(r.member), list);
     }
     return QJsonObject{{QStringLiteral("competition"), competition}};

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <optional>
 
 namespace ResultsOrder {
 
@@ -76,6 +77,27 @@ int keyCompare(const ResultRow &a, const ResultRow &b, const ResultSortKey &key)
     return 0;
 }
 
+// The group order that comes before any sort column: division by its display order (then
+// by id), then gender. Empty when both archers are in the same group.
+std::optional<bool> groupLess(const QJsonObject &a, const QJsonObject &b,
+                              const QHash<int, int> &divisionOd)
+{
+    const int ca = a.value(QLatin1String("category")).toInt();
+    const int cb = b.value(QLatin1String("category")).toInt();
+    if (ca != cb) {
+        const int oa = divisionOd.value(ca, 0);
+        const int ob = divisionOd.value(cb, 0);
+        if (oa != ob)
+            return oa < ob;
+        return ca < cb;
+    }
+    const int ga = a.value(QLatin1String("gender")).toInt();
+    const int gb = b.value(QLatin1String("gender")).toInt();
+    if (ga != gb)
+        return ga < gb;
+    return std::nullopt;
+}
+
 } // namespace
 
 bool resultLess(const ResultRow &a, const ResultRow &b, const ResultSortKey &key)
@@ -111,19 +133,8 @@ int roundResultOf(const QJsonObject &archer, int round)
 
 bool archerLess(const QJsonObject &a, const QJsonObject &b, const ArcherOrder &order)
 {
-    const int ca = a.value(QLatin1String("category")).toInt();
-    const int cb = b.value(QLatin1String("category")).toInt();
-    if (ca != cb) {
-        const int oa = order.divisionOd.value(ca, 0);
-        const int ob = order.divisionOd.value(cb, 0);
-        if (oa != ob)
-            return oa < ob;
-        return ca < cb;
-    }
-    const int ga = a.value(QLatin1String("gender")).toInt();
-    const int gb = b.value(QLatin1String("gender")).toInt();
-    if (ga != gb)
-        return ga < gb;
+    if (const std::optional<bool> less = groupLess(a, b, order.divisionOd))
+        return *less;
     const QJsonObject &x = order.descending ? b : a;
     const QJsonObject &y = order.descending ? a : b;
     switch (order.kind) {
@@ -142,19 +153,8 @@ bool archerLess(const QJsonObject &a, const QJsonObject &b, const ArcherOrder &o
 bool archersListLess(const QJsonObject &a, const QJsonObject &b, const QString &key,
                      bool descending, const QHash<int, int> &divisionOd)
 {
-    const int ca = a.value(QLatin1String("category")).toInt();
-    const int cb = b.value(QLatin1String("category")).toInt();
-    if (ca != cb) {
-        const int oa = divisionOd.value(ca, 0);
-        const int ob = divisionOd.value(cb, 0);
-        if (oa != ob)
-            return oa < ob;
-        return ca < cb;
-    }
-    const int ga = a.value(QLatin1String("gender")).toInt();
-    const int gb = b.value(QLatin1String("gender")).toInt();
-    if (ga != gb)
-        return ga < gb;
+    if (const std::optional<bool> less = groupLess(a, b, divisionOd))
+        return *less;
     const QJsonObject &x = descending ? b : a;
     const QJsonObject &y = descending ? a : b;
     const QJsonValue vx = x.value(key);

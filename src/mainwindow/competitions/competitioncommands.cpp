@@ -3,9 +3,9 @@
 #include "core/competitions/competitionstore.h"
 #include "core/competitions/competitiontemplates.h"
 #include "mainwindow/about.h"
-#include "mainwindow/competitions/competitionhooks.h"
 #include "mainwindow/competitions/createcompetition.h"
 #include "mainwindow/competitions/scheduletemplates.h"
+#include "mainwindow/dialoghooks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -41,8 +41,8 @@ int runAndCreate(QWidget *parent, CreateCompetition &dialog, int templateId, QSt
     const int compId = CompetitionStore::create(values, &why);
     if (compId < 0) {
         setError(error, why);
-        CompetitionHooks::warning()(parent, QStringLiteral("Соревнование не создано"),
-                                    QStringLiteral("Соревнование не удалось сохранить: ") + why);
+        DialogHooks::warning()(parent, QStringLiteral("Соревнование не создано"),
+                               QStringLiteral("Соревнование не удалось сохранить: ") + why);
     }
     return compId;
 }
@@ -152,8 +152,8 @@ bool editCompetition(QWidget *parent, int compId, QString *error)
     QString why;
     if (!CompetitionStore::update(compId, dialog.values(), &why)) {
         setError(error, why);
-        CompetitionHooks::warning()(parent, QStringLiteral("Соревнование не сохранено"),
-                                    QStringLiteral("Соревнование не удалось сохранить: ") + why);
+        DialogHooks::warning()(parent, QStringLiteral("Соревнование не сохранено"),
+                               QStringLiteral("Соревнование не удалось сохранить: ") + why);
         return false;
     }
     return true;
@@ -174,7 +174,7 @@ DeleteOutcome deleteCompetition(QWidget *parent, int compId, QString *error)
     }
     const QString title = query.value(0).toString();
     query.finish();
-    if (!CompetitionHooks::confirm()(
+    if (!DialogHooks::confirm()(
             nullptr, QStringLiteral("Удалить?"),
             QStringLiteral("Вы уверены, что хотите удалить соревнования \"%1\"?").arg(title)))
         return outcome;
@@ -182,8 +182,8 @@ DeleteOutcome deleteCompetition(QWidget *parent, int compId, QString *error)
     const CompetitionStore::RemoveResult removed = CompetitionStore::remove(compId, &why);
     if (!removed.ok) {
         setError(error, why);
-        CompetitionHooks::warning()(parent, QStringLiteral("Соревнование не удалено"),
-                                    QStringLiteral("Соревнование не удалось удалить: ") + why);
+        DialogHooks::warning()(parent, QStringLiteral("Соревнование не удалено"),
+                               QStringLiteral("Соревнование не удалось удалить: ") + why);
         return outcome;
     }
     outcome.deleted = true;

@@ -32,7 +32,7 @@
 // it), and the slots call those.
 //
 // Questions to the user (warnings, the delete confirmation, the logo file picker) go
-// through competitionhooks.h.
+// through mainwindow/dialoghooks.h.
 
 #include <QList>
 #include <QString>

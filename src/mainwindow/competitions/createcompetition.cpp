@@ -1,9 +1,9 @@
 #include "mainwindow/competitions/createcompetition.h"
 
 #include "core/normatives/normatives.h"
-#include "mainwindow/competitions/competitionhooks.h"
 #include "mainwindow/competitions/rounddialog.h"
 #include "mainwindow/competitions/scheduletemplates.h"
+#include "mainwindow/dialoghooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -395,8 +395,7 @@ bool CreateCompetition::insertRounds(AddRound *dialog, int n)
     QString error;
     const QList<int> ids = CompetitionStore::insertRounds(compId, dialog->rows(n), &error);
     if (ids.isEmpty()) {
-        CompetitionHooks::warning()(this, windowTitle(),
-                                    QStringLiteral("Круг не сохранён: ") + error);
+        DialogHooks::warning()(this, windowTitle(), QStringLiteral("Круг не сохранён: ") + error);
         return false;
     }
     roundIds.append(ids);
@@ -432,8 +431,7 @@ void CreateCompetition::editRound(QModelIndex index)
         return;
     QString error;
     if (!CompetitionStore::replaceRounds(owner, n, dialog.rows(n), &error))
-        CompetitionHooks::warning()(this, windowTitle(),
-                                    QStringLiteral("Круг не сохранён: ") + error);
+        DialogHooks::warning()(this, windowTitle(), QStringLiteral("Круг не сохранён: ") + error);
     refreshRounds();
 }
 
@@ -488,8 +486,8 @@ void CreateCompetition::dateChanged(QDate start)
 
 void CreateCompetition::browse()
 {
-    const QString file = CompetitionHooks::openFileName()(
-        this, tr("Find Files"), QDir::currentPath(), QStringLiteral("Images (*.jpg *.png *.jpeg)"));
+    const QString file = DialogHooks::openFileName()(this, tr("Find Files"), QDir::currentPath(),
+                                                     QStringLiteral("Images (*.jpg *.png *.jpeg)"));
     // A cancelled picker keeps the logo that was there.
     if (file.isEmpty())
         return;

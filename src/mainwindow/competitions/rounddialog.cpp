@@ -1,7 +1,7 @@
 #include "mainwindow/competitions/rounddialog.h"
 
 #include "core/appcontext.h"
-#include "mainwindow/competitions/competitionhooks.h"
+#include "mainwindow/dialoghooks.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -178,13 +178,12 @@ void AddRound::categoryChanged()
 void AddRound::onOk()
 {
     if (shots->text().isEmpty() || shots->text().toInt() < 1) {
-        CompetitionHooks::warning()(nullptr, QString(),
-                                    QStringLiteral("Введите колличество выстрелов за круг"));
+        DialogHooks::warning()(nullptr, QString(),
+                               QStringLiteral("Введите колличество выстрелов за круг"));
         return;
     }
     if (series->currentText().toInt() < 1) {
-        CompetitionHooks::warning()(nullptr, QString(),
-                                    QStringLiteral("Выберите колличество серий"));
+        DialogHooks::warning()(nullptr, QString(), QStringLiteral("Выберите колличество серий"));
         return;
     }
     accept();

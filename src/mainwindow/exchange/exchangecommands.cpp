@@ -4,7 +4,7 @@
 #include "core/exchange/exchangefile.h"
 #include "core/exchange/ianseocsv.h"
 #include "core/exchange/peopleexchange.h"
-#include "mainwindow/exchange/exchangehooks.h"
+#include "mainwindow/dialoghooks.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -36,17 +36,20 @@ Outcome done(const QString &what)
 
 QString openFile(QWidget *parent, const QString &filter)
 {
-    return ExchangeHooks::openFileName()(parent, kCaption, QDir::currentPath(), filter);
+    return DialogHooks::openFileName()(parent, kCaption, QDir::currentPath(), filter);
 }
 
-// The chosen save path, with ".json" added to a name typed without an extension.
-QString saveFile(QWidget *parent)
+// Asks where to save the document (".json" added to a name typed without an extension)
+// and writes it there. *path stays empty when the picker was cancelled; false, with the
+// reason, when the file could not be written.
+bool saveDocument(QWidget *parent, const QJsonObject &document, QString *path, QString *error)
 {
-    QString path =
-        ExchangeHooks::saveFileName()(parent, kCaption, QDir::currentPath(), kJsonFilter);
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".json");
-    return path;
+    *path = DialogHooks::saveFileName()(parent, kCaption, QDir::currentPath(), kJsonFilter);
+    if (path->isEmpty())
+        return true;
+    if (QFileInfo(*path).suffix().isEmpty())
+        *path += QStringLiteral(".json");
+    return Exchange::writeFile(*path, Exchange::documentText(document), error);
 }
 
 bool readJson(const QString &path, qint64 limit, QJsonObject *object, QString *error)
@@ -73,11 +76,11 @@ Outcome exportCompetition(QWidget *parent, int compId)
     const QJsonObject document = CompetitionExchange::exportCompetition(compId, &error);
     if (document.isEmpty())
         return failed(error);
-    const QString path = saveFile(parent);
+    QString path;
+    if (!saveDocument(parent, document, &path, &error))
+        return failed(error);
     if (path.isEmpty())
         return {};
-    if (!Exchange::writeFile(path, Exchange::documentText(document), &error))
-        return failed(error);
     const QJsonObject c = document.value(QStringLiteral("competition")).toObject();
     return done(QStringLiteral("Соревнование сохранено в %1: спортсменов %2, команд %3")
                     .arg(QDir::toNativeSeparators(path))
@@ -124,11 +127,11 @@ Outcome exportPeoples(QWidget *parent, int compId)
     const QJsonObject document = PeopleExchange::exportPeople(from, compId, &error);
     if (document.isEmpty())
         return failed(error);
-    const QString path = saveFile(parent);
+    QString path;
+    if (!saveDocument(parent, document, &path, &error))
+        return failed(error);
     if (path.isEmpty())
         return {};
-    if (!Exchange::writeFile(path, Exchange::documentText(document), &error))
-        return failed(error);
     return done(QStringLiteral("Спортсмены сохранены в %1: %2")
                     .arg(QDir::toNativeSeparators(path))
                     .arg(document.value(QStringLiteral("peoples")).toArray().size()));
@@ -219,7 +222,7 @@ void report(QWidget *parent, const QString &title, const Outcome &outcome, QStri
         break;
     case Outcome::Failed:
         qWarning() << title << "failed";
-        ExchangeHooks::warning()(parent, title, outcome.message);
+        DialogHooks::warning()(parent, title, outcome.message);
         break;
     case Outcome::Done:
         if (statusText)

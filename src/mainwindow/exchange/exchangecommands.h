@@ -4,7 +4,7 @@
 // the Ianseo CSV import. Each asks for its file (and, for people, where to take them from
 // or put them), runs the widget-free exporter or importer and says what it did; the main
 // window's slots call them and refresh the tables. The file pickers and warnings go through
-// exchangehooks.h.
+// mainwindow/dialoghooks.h.
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "mainwindow/exchange/exchangehooks.h"
+#include "mainwindow/dialoghooks.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 
-namespace ExchangeHooks {
+namespace DialogHooks {
 
 namespace {
 
@@ -26,6 +26,14 @@ void standardWarning(QWidget *parent, const QString &title, const QString &text)
     box.exec();
 }
 
+bool standardConfirm(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
 } // namespace
 
 FileName &openFileName()
@@ -46,11 +54,18 @@ Message &warning()
     return hook;
 }
 
+Confirm &confirm()
+{
+    static Confirm hook = standardConfirm;
+    return hook;
+}
+
 void reset()
 {
     openFileName() = standardOpenFileName;
     saveFileName() = standardSaveFileName;
     warning() = standardWarning;
+    confirm() = standardConfirm;
 }
 
-} // namespace ExchangeHooks
+} // namespace DialogHooks
