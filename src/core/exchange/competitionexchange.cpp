@@ -164,7 +164,7 @@ QStringList selectColumns(const TableSpec &spec, const QString &alias)
     return columns;
 }
 
-// One row of the query, from column `first` on, as an object of the spec's members.
+// One row of the query, from column `first` on, as an object with the table's members.
 QJsonObject rowObject(const TableSpec &spec, const QSqlQuery &q, int first)
 {
     QJsonObject o;
