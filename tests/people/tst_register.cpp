@@ -23,6 +23,7 @@
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -262,16 +263,21 @@ void TestRegister::editWithoutCurrentRowDoesNothing()
 
     auto *peoples = new Peoples(nullptr);
     QSignalSpy updated(peoples, &Peoples::updateMan);
+    // The form would be run with exec(), so it is either shown and closed while editMan()
+    // runs or not at all. The watcher lives only as long as the call: a poll left pending
+    // after the test would act on a later test's form.
     bool formShown = false;
-    whenShown(
-        "AddArcher",
-        [&](QWidget *w) {
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto *form = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
             formShown = true;
-            static_cast<QDialog *>(w)->accept();
-        },
-        nullptr, 20);
+            form->accept();
+        }
+    });
+    watcher.start();
     peoples->editMan();
-    QTest::qWait(300);
+    watcher.stop();
     QVERIFY(!formShown);
     QCOMPARE(updated.size(), 0);
     delete peoples;
