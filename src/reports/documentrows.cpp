@@ -305,35 +305,8 @@ Teams teamResults(const ReportContext &context, QHash<int, int> *places)
     const QString printExtras = result.printExtras ? QStringLiteral("1") : QStringLiteral("0");
     const QString printNines = result.printExtras ? QStringLiteral("0") : QStringLiteral("1");
 
-    struct Member
-    {
-        int id;
-        QString name;
-    };
-    QHash<int, QList<Member>> members;
-    QSqlQuery m = Sql::prepared(
-        QStringLiteral("SELECT tm.team_id, a.id, a.lastname, a.firstname FROM team_members tm "
-                       "JOIN teams t ON t.id = tm.team_id JOIN archers a ON a.id = tm.archer_id "
-                       "WHERE t.comp_id = ? ORDER BY tm.team_id, a.id"),
-        {context.compId});
-    if (Sql::run(m)) {
-        while (m.next()) {
-            QList<Member> &list = members[m.value(0).toInt()];
-            const int id = m.value(1).toInt();
-            if (!list.isEmpty() && list.constLast().id == id)
-                continue; // entered twice: one line
-            list.append({id, m.value(2).toString() + QLatin1Char(' ') + m.value(3).toString()});
-        }
-    }
-    QHash<int, int> totals;
-    QSqlQuery r = Sql::prepared(
-        QStringLiteral("SELECT archer_id, SUM(result) FROM round_results WHERE archer_id IN "
-                       "(SELECT tm.archer_id FROM team_members tm JOIN teams t ON "
-                       "t.id = tm.team_id WHERE t.comp_id = ?) GROUP BY archer_id"),
-        {context.compId});
-    if (Sql::run(r))
-        while (r.next())
-            totals.insert(r.value(0).toInt(), r.value(1).toInt());
+    const QHash<int, QList<ReportTeamMember>> members = ReportData::teamMembers(context.compId);
+    const QHash<int, int> totals = ReportData::teamMemberTotals(context.compId);
 
     const QString ties = result.printExtras ? QStringLiteral("t.extras DESC, t.tens DESC")
                                             : QStringLiteral("t.tens DESC, t.nines DESC");
@@ -359,9 +332,9 @@ Teams teamResults(const ReportContext &context, QHash<int, int> *places)
         ++place;
         if (places)
             places->insert(teamId, place);
-        const QList<Member> list = members.value(teamId);
+        const QList<ReportTeamMember> list = members.value(teamId);
         for (int i = 0; i < list.size(); ++i) {
-            const Member &member = list.at(i);
+            const ReportTeamMember &member = list.at(i);
             ReportRecord row;
             const bool first = i == 0;
             row.insert(QStringLiteral("NN"), number(place));
