@@ -4,6 +4,7 @@
 #include "core/competitions/competitionstore.h"
 #include "core/scoring/resultsorder.h"
 #include "core/sql.h"
+#include "reports/archerrow.h"
 #include "reports/competitioninfo.h"
 
 #include <QDate>
@@ -31,15 +32,6 @@ int divisionId(const DivizionRecord &d)
 bool inShifts(const ReportArcher &a, const QList<int> &shifts)
 {
     return shifts.contains(a.shift);
-}
-
-// The keys every archer row shares: the family name under "firstname" and the given name
-// under "lastname", so that "[archer]" prints the family name first.
-void putName(ReportRecord &row, const ReportArcher &a)
-{
-    row.insert(QStringLiteral("firstname"), a.lastname);
-    row.insert(QStringLiteral("lastname"), a.firstname);
-    row.insert(QStringLiteral("middlename"), a.middlename);
 }
 
 // Participants order within a group: shift, butt number, position letter.
@@ -77,15 +69,6 @@ bool rankLess(const ReportArcher &a, const ReportArcher &b)
     if (a.manualOrder && *a.manualOrder != *b.manualOrder)
         return *a.manualOrder < *b.manualOrder;
     return a.id < b.id;
-}
-
-// The groups of a division: both genders together for a one-gender division (headed as
-// men), else men and then women.
-QList<QPair<int, QList<int>>> divisionGroups(const ReportContext &context, int category)
-{
-    if (context.oneGender(category))
-        return {{0, {0, 1}}};
-    return {{0, {0}}, {1, {1}}};
 }
 
 } // namespace
@@ -191,7 +174,7 @@ Results qualificationResults(const ReportContext &context, const QList<int> &shi
     QSet<QString> titles;
     for (const DivizionRecord &division : context.divisions) {
         const int category = divisionId(division);
-        for (const auto &[titleGender, genders] : divisionGroups(context, category)) {
+        for (const auto &[titleGender, genders] : context.genderGroups(category)) {
             QList<ReportArcher> ranked;
             QList<ReportArcher> withdrawn;
             for (const ReportArcher &a : all) {
@@ -209,12 +192,7 @@ Results qualificationResults(const ReportContext &context, const QList<int> &shi
             auto append = [&](const ReportArcher &a, bool ranks) {
                 ReportRecord row = common;
                 row.insert(QStringLiteral("headertitle"), title);
-                row.insert(QStringLiteral("id"), number(a.id));
-                putName(row, a);
-                row.insert(QStringLiteral("target"), a.target);
-                row.insert(QStringLiteral("level"), sportLevelName(a.level));
-                row.insert(QStringLiteral("city"), a.region);
-                row.insert(QStringLiteral("bdate"), a.bdate);
+                putArcher(row, a);
                 row.insert(QStringLiteral("birthyear"), a.birthyear());
                 // A withdrawn archer keeps the line but takes no place.
                 if (ranks) {

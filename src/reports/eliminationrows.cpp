@@ -1,6 +1,7 @@
 #include "reports/eliminationrows.h"
 
 #include "core/appcontext.h"
+#include "reports/archerrow.h"
 #include "reports/bracketsheet.h"
 #include "reports/competitioninfo.h"
 #include "reports/eliminationdata.h"
@@ -31,15 +32,6 @@ QString flag(bool on)
 int divisionId(const DivizionRecord &d)
 {
     return d.value(QStringLiteral("id")).toInt();
-}
-
-// The groups of a division in the individual documents: both genders together for a
-// one-gender division (titled as men), else men and then women.
-QList<QPair<int, QList<int>>> individualGroups(const ReportContext &context, int category)
-{
-    if (context.oneGender(category))
-        return {{0, {0, 1}}};
-    return {{0, {0}}, {1, {1}}};
 }
 
 QHash<int, ReportArcher> archersById(const QList<ReportArcher> &archers)
@@ -111,15 +103,6 @@ void logSkipped(const char *what, const QString &title, const QStringList &skipp
         qWarning() << what << title << "left out of the grid:" << s;
 }
 
-// The archer rows' name keys: the family name under "firstname", so "[archer]" prints it
-// first.
-void putName(ReportRecord &row, const ReportArcher &a)
-{
-    row.insert(QStringLiteral("firstname"), a.lastname);
-    row.insert(QStringLiteral("lastname"), a.firstname);
-    row.insert(QStringLiteral("middlename"), a.middlename);
-}
-
 QString qualificationText(const QString &total, int id, const QHash<int, int> *places)
 {
     if (places) {
@@ -147,7 +130,7 @@ QList<BracketSheetPage> bracketSheets(const ReportContext &context)
         const int category = divisionId(division);
         const bool merged = context.oneGender(category);
         const bool cumulative = EliminationData::individualCumulative(settings, category);
-        for (const auto &[titleGender, genders] : individualGroups(context, category)) {
+        for (const auto &[titleGender, genders] : context.genderGroups(category)) {
             BracketSheet::Sheet sheet;
             for (const EliminationData::Entry &e : brackets.entries()) {
                 const auto a = byId.constFind(e.entrant);
@@ -275,7 +258,7 @@ FinalResults finalResults(const ReportContext &context, const ReportRecord &colu
     for (const DivizionRecord &division : context.divisions) {
         const int category = divisionId(division);
         const bool cumulative = EliminationData::individualCumulative(settings, category);
-        for (const auto &[titleGender, genders] : individualGroups(context, category)) {
+        for (const auto &[titleGender, genders] : context.genderGroups(category)) {
             const QList<ReportArcher> ranked =
                 rankedGroup(archers, category, genders, brackets, cumulative);
             if (ranked.isEmpty())
@@ -286,12 +269,7 @@ FinalResults finalResults(const ReportContext &context, const ReportRecord &colu
             for (const ReportArcher &a : ranked) {
                 ReportRecord row = common;
                 row.insert(QStringLiteral("headertitle"), title);
-                row.insert(QStringLiteral("id"), number(a.id));
-                putName(row, a);
-                row.insert(QStringLiteral("target"), a.target);
-                row.insert(QStringLiteral("level"), sportLevelName(a.level));
-                row.insert(QStringLiteral("city"), a.region);
-                row.insert(QStringLiteral("bdate"), a.bdate);
+                putArcher(row, a);
                 row.insert(
                     QStringLiteral("qualification"),
                     qualificationText(a.hasResults ? number(a.sum) : QString(), a.id, places));
@@ -379,7 +357,7 @@ QList<ReportRecord> winners(const ReportContext &context, bool startNewPage)
     for (const DivizionRecord &division : context.divisions) {
         const int category = divisionId(division);
         const bool cumulative = EliminationData::individualCumulative(settings, category);
-        for (const auto &[titleGender, genders] : individualGroups(context, category)) {
+        for (const auto &[titleGender, genders] : context.genderGroups(category)) {
             const QList<ReportArcher> ranked =
                 rankedGroup(archers, category, genders, brackets, cumulative);
             if (ranked.isEmpty())
@@ -398,12 +376,7 @@ QList<ReportRecord> winners(const ReportContext &context, bool startNewPage)
                 const QString first = flag(place == 0);
                 row.insert(QStringLiteral("print_t"), first);
                 row.insert(QStringLiteral("print_t1"), first);
-                row.insert(QStringLiteral("id"), number(a.id));
-                putName(row, a);
-                row.insert(QStringLiteral("target"), a.target);
-                row.insert(QStringLiteral("level"), sportLevelName(a.level));
-                row.insert(QStringLiteral("city"), a.region);
-                row.insert(QStringLiteral("bdate"), a.bdate);
+                putArcher(row, a);
                 row.insert(QStringLiteral("school"), a.school);
                 row.insert(QStringLiteral("qualification"),
                            a.hasResults ? number(a.sum) : QString());

@@ -36,6 +36,13 @@ QString ReportContext::groupTitle(int category, int gender) const
     return name + QStringLiteral(" - ") + word;
 }
 
+QList<QPair<int, QList<int>>> ReportContext::genderGroups(int category) const
+{
+    if (oneGender(category))
+        return {{0, {0, 1}}};
+    return {{0, {0}}, {1, {1}}};
+}
+
 QString ReportContext::disciplineTitle(int category, int gender, bool final) const
 {
     return AppContext::instance()->disciplineTitle(compId, category, gender, false, final);

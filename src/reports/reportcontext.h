@@ -26,6 +26,10 @@ struct ReportContext
     // The division's name, and unless the division is one-gender, " - " and "Мужчины"
     // (gender 0), "Микс" (2) or "Женщины" (any other).
     QString groupTitle(int category, int gender) const;
+    // The groups of a division in the archer documents, each a heading gender and the
+    // genders it holds: both genders together for a one-gender division (headed as men),
+    // else men and then women.
+    QList<QPair<int, QList<int>>> genderGroups(int category) const;
     // The discipline title of the group for the qualification (final false) or the
     // eliminations (final true).
     QString disciplineTitle(int category, int gender, bool final = false) const;
