@@ -14,6 +14,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <functional>
 
 namespace DocumentRows {
 
@@ -32,6 +33,23 @@ int divisionId(const DivizionRecord &d)
 bool inShifts(const ReportArcher &a, const QList<int> &shifts)
 {
     return shifts.contains(a.shift);
+}
+
+// One row per line of the query, run here: a copy of columns numbered from 1 under "NN" and
+// filled by fill. None when the query fails.
+QList<ReportRecord> numberedRows(QSqlQuery &q, const ReportRecord &columns,
+                                 const std::function<void(ReportRecord &, const QSqlQuery &)> &fill)
+{
+    QList<ReportRecord> rows;
+    if (!Sql::run(q))
+        return rows;
+    while (q.next()) {
+        ReportRecord row = columns;
+        row.insert(QStringLiteral("NN"), number(int(rows.size()) + 1));
+        fill(row, q);
+        rows.append(row);
+    }
+    return rows;
 }
 
 // Participants order within a group: shift, butt number, position letter.
@@ -232,41 +250,31 @@ Results qualificationResults(const ReportContext &context, const QList<int> &shi
 
 QList<ReportRecord> judges(const ReportContext &context, const ReportRecord &columns)
 {
-    QList<ReportRecord> rows;
     QSqlQuery q = Sql::prepared(QStringLiteral("SELECT pos, category, judge, city FROM judges "
                                                "WHERE comp_id = ? ORDER BY jorder, id"),
                                 {context.compId});
-    if (!Sql::run(q))
-        return rows;
-    while (q.next()) {
-        ReportRecord row = columns;
-        row.insert(QStringLiteral("NN"), number(int(rows.size()) + 1));
-        row.insert(QStringLiteral("name"), q.value(2).toString());
-        row.insert(QStringLiteral("name2"), q.value(0).toString());
-        row.insert(QStringLiteral("category"), q.value(1).toString());
-        row.insert(QStringLiteral("city"), q.value(3).toString());
-        rows.append(row);
-    }
+    const QList<ReportRecord> rows =
+        numberedRows(q, columns, [](ReportRecord &row, const QSqlQuery &judge) {
+            row.insert(QStringLiteral("name"), judge.value(2).toString());
+            row.insert(QStringLiteral("name2"), judge.value(0).toString());
+            row.insert(QStringLiteral("category"), judge.value(1).toString());
+            row.insert(QStringLiteral("city"), judge.value(3).toString());
+        });
     qDebug() << Q_FUNC_INFO << "competition" << context.compId << "rows" << rows.size();
     return rows;
 }
 
 QList<ReportRecord> regions(const ReportContext &context, const ReportRecord &columns)
 {
-    QList<ReportRecord> rows;
     QSqlQuery q = Sql::prepared(QStringLiteral("SELECT region, COUNT(*) AS cnt FROM archers "
                                                "WHERE comp_id = ? GROUP BY region "
                                                "ORDER BY cnt, region"),
                                 {context.compId});
-    if (!Sql::run(q))
-        return rows;
-    while (q.next()) {
-        ReportRecord row = columns;
-        row.insert(QStringLiteral("NN"), number(int(rows.size()) + 1));
-        row.insert(QStringLiteral("region"), q.value(0).toString());
-        row.insert(QStringLiteral("amount"), number(q.value(1).toInt()));
-        rows.append(row);
-    }
+    const QList<ReportRecord> rows =
+        numberedRows(q, columns, [](ReportRecord &row, const QSqlQuery &region) {
+            row.insert(QStringLiteral("region"), region.value(0).toString());
+            row.insert(QStringLiteral("amount"), number(region.value(1).toInt()));
+        });
     qDebug() << Q_FUNC_INFO << "competition" << context.compId << "rows" << rows.size();
     return rows;
 }
