@@ -62,6 +62,37 @@ QList<ReportArcher> rankedGroup(const QList<ReportArcher> &all, int category,
     return ranked;
 }
 
+// One group of the individual eliminations as the result documents print it.
+struct RankedGroup
+{
+    QString title;               // its discipline title in the eliminations
+    bool cumulative = false;     // matches scored by total instead of set points
+    QList<ReportArcher> archers; // in final order, with their qualification results
+};
+
+// The groups of every division in display order that have archers, each ranked by the
+// eliminations.
+QList<RankedGroup> rankedGroups(const ReportContext &context, const Brackets &brackets,
+                                const QHash<int, EliminationData::FinalSettings> &settings)
+{
+    QList<ReportArcher> archers = ReportData::archers(context.compId);
+    ReportData::addResults(context.compId, archers);
+    QList<RankedGroup> groups;
+    for (const DivizionRecord &division : context.divisions) {
+        const int category = divisionId(division);
+        const bool cumulative = EliminationData::individualCumulative(settings, category);
+        for (const auto &[titleGender, genders] : context.genderGroups(category)) {
+            QList<ReportArcher> ranked =
+                rankedGroup(archers, category, genders, brackets, cumulative);
+            if (ranked.isEmpty())
+                continue;
+            groups.append({context.disciplineTitle(category, titleGender, true), cumulative,
+                           std::move(ranked)});
+        }
+    }
+    return groups;
+}
+
 // The teams of one group in final order. The stage that decides ties after the set result
 // is the medal round when the team stage was one cumulative round, else the quarter-finals.
 QList<EliminationData::Team> rankedTeams(const QList<EliminationData::Team> &all, int category,
@@ -233,8 +264,6 @@ FinalResults finalResults(const ReportContext &context, const ReportRecord &colu
                           int judgesCount, const QHash<int, int> *places)
 {
     FinalResults result;
-    QList<ReportArcher> archers = ReportData::archers(context.compId);
-    ReportData::addResults(context.compId, archers);
     const Brackets brackets = EliminationData::individual(context.compId);
     const QHash<int, EliminationData::FinalSettings> settings =
         EliminationData::finalSettings(context.compId);
@@ -255,39 +284,29 @@ FinalResults finalResults(const ReportContext &context, const ReportRecord &colu
                                                     : QStringLiteral("2595"));
 
     QSet<QString> titles;
-    for (const DivizionRecord &division : context.divisions) {
-        const int category = divisionId(division);
-        const bool cumulative = EliminationData::individualCumulative(settings, category);
-        for (const auto &[titleGender, genders] : context.genderGroups(category)) {
-            const QList<ReportArcher> ranked =
-                rankedGroup(archers, category, genders, brackets, cumulative);
-            if (ranked.isEmpty())
-                continue;
-            const QString title = context.disciplineTitle(category, titleGender, true);
-            titles.insert(title);
-            int position = 0;
-            for (const ReportArcher &a : ranked) {
-                ReportRecord row = common;
-                row.insert(QStringLiteral("headertitle"), title);
-                putArcher(row, a);
-                row.insert(
-                    QStringLiteral("qualification"),
-                    qualificationText(a.hasResults ? number(a.sum) : QString(), a.id, places));
-                row.insert(QStringLiteral("NN"), FinalRanking::placeText(++position));
-                for (const int stage : {32, 16, 8, 4, 2, 1}) {
-                    const QString f = QStringLiteral("f") + number(stage);
-                    if (const EliminationData::Entry *e = brackets.find(a.id, stage)) {
-                        row.insert(QStringLiteral("set_result"), e->setResult);
-                        row.insert(f + QStringLiteral("sr"), e->setResult);
-                    }
-                    const QString text =
-                        ScoreText::text(brackets.match(a.id, stage), cumulative,
-                                        ScoreText::Frame::Spaced, ScoreText::ShootOff::Arrows);
-                    if (!text.isEmpty())
-                        row.insert(f, text);
+    for (const RankedGroup &group : rankedGroups(context, brackets, settings)) {
+        titles.insert(group.title);
+        int position = 0;
+        for (const ReportArcher &a : group.archers) {
+            ReportRecord row = common;
+            row.insert(QStringLiteral("headertitle"), group.title);
+            putArcher(row, a);
+            row.insert(QStringLiteral("qualification"),
+                       qualificationText(a.hasResults ? number(a.sum) : QString(), a.id, places));
+            row.insert(QStringLiteral("NN"), FinalRanking::placeText(++position));
+            for (const int stage : {32, 16, 8, 4, 2, 1}) {
+                const QString f = QStringLiteral("f") + number(stage);
+                if (const EliminationData::Entry *e = brackets.find(a.id, stage)) {
+                    row.insert(QStringLiteral("set_result"), e->setResult);
+                    row.insert(f + QStringLiteral("sr"), e->setResult);
                 }
-                result.rows.append(row);
+                const QString text =
+                    ScoreText::text(brackets.match(a.id, stage), group.cumulative,
+                                    ScoreText::Frame::Spaced, ScoreText::ShootOff::Arrows);
+                if (!text.isEmpty())
+                    row.insert(f, text);
             }
+            result.rows.append(row);
         }
     }
     result.groupTitles = int(titles.size());
@@ -347,52 +366,39 @@ QList<ReportRecord> teamFinalResults(const ReportContext &context, const ReportR
 QList<ReportRecord> winners(const ReportContext &context, bool startNewPage)
 {
     QList<ReportRecord> rows;
-    QList<ReportArcher> archers = ReportData::archers(context.compId);
-    ReportData::addResults(context.compId, archers);
     const Brackets brackets = EliminationData::individual(context.compId);
     const QHash<int, EliminationData::FinalSettings> settings =
         EliminationData::finalSettings(context.compId);
     const QString newPage = flag(startNewPage);
 
-    for (const DivizionRecord &division : context.divisions) {
-        const int category = divisionId(division);
-        const bool cumulative = EliminationData::individualCumulative(settings, category);
-        for (const auto &[titleGender, genders] : context.genderGroups(category)) {
-            const QList<ReportArcher> ranked =
-                rankedGroup(archers, category, genders, brackets, cumulative);
-            if (ranked.isEmpty())
-                continue;
-            const QString title = context.disciplineTitle(category, titleGender, true);
-            ReportRecord common{
-                {QStringLiteral("hheight"), QStringLiteral("89")},
-                {QStringLiteral("hheight2"), QStringLiteral("30")},
-                {QStringLiteral("startnewpage"), newPage},
+    for (const RankedGroup &group : rankedGroups(context, brackets, settings)) {
+        ReportRecord common{{QStringLiteral("hheight"), QStringLiteral("89")},
+                            {QStringLiteral("hheight2"), QStringLiteral("30")},
+                            {QStringLiteral("startnewpage"), newPage},
+                            {QStringLiteral("headertitle"), QStringLiteral("Личные соревнования")},
+                            {QStringLiteral("htitle"), group.title},
+                            {QStringLiteral("print_l"), QStringLiteral("1")}};
+        int place = 0;
+        for (const ReportArcher &a : group.archers.mid(0, 3)) {
+            ReportRecord row = common;
+            const QString first = flag(place == 0);
+            row.insert(QStringLiteral("print_t"), first);
+            row.insert(QStringLiteral("print_t1"), first);
+            putArcher(row, a);
+            row.insert(QStringLiteral("school"), a.school);
+            row.insert(QStringLiteral("qualification"), a.hasResults ? number(a.sum) : QString());
+            row.insert(QStringLiteral("NN"), number(++place));
+            rows.append(row);
+        }
+        // Every printed group has three lines, so its frame closes.
+        for (; place < 3; ++place) {
+            ReportRecord filler{
                 {QStringLiteral("headertitle"), QStringLiteral("Личные соревнования")},
-                {QStringLiteral("htitle"), title},
-                {QStringLiteral("print_l"), QStringLiteral("1")}};
-            int place = 0;
-            for (const ReportArcher &a : ranked.mid(0, 3)) {
-                ReportRecord row = common;
-                const QString first = flag(place == 0);
-                row.insert(QStringLiteral("print_t"), first);
-                row.insert(QStringLiteral("print_t1"), first);
-                putArcher(row, a);
-                row.insert(QStringLiteral("school"), a.school);
-                row.insert(QStringLiteral("qualification"),
-                           a.hasResults ? number(a.sum) : QString());
-                row.insert(QStringLiteral("NN"), number(++place));
-                rows.append(row);
-            }
-            // Every printed group has three lines, so its frame closes.
-            for (; place < 3; ++place) {
-                ReportRecord filler{
-                    {QStringLiteral("headertitle"), QStringLiteral("Личные соревнования")},
-                    {QStringLiteral("htitle"), title},
-                    {QStringLiteral("print_l"), QStringLiteral("1")},
-                    {QStringLiteral("print_t"), QStringLiteral("0")},
-                    {QStringLiteral("print_t1"), QStringLiteral("0")}};
-                rows.append(filler);
-            }
+                {QStringLiteral("htitle"), group.title},
+                {QStringLiteral("print_l"), QStringLiteral("1")},
+                {QStringLiteral("print_t"), QStringLiteral("0")},
+                {QStringLiteral("print_t1"), QStringLiteral("0")}};
+            rows.append(filler);
         }
     }
 
