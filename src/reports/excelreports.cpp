@@ -161,6 +161,11 @@ ResultsSheet readResults(int compId)
             archers.append(a);
         }
     }
+    // The archer a line of the queries below belongs to; none for one not read above.
+    const auto archerOf = [&](const QVariant &id) -> Archer * {
+        const auto at = byId.constFind(id.toInt());
+        return at == byId.cend() ? nullptr : &archers[*at];
+    };
     {
         // Grouped by the archer's own key, which the engine can read in order.
         QSqlQuery q = select(QStringLiteral("SELECT a.id, "
@@ -172,13 +177,12 @@ ResultsSheet readResults(int compId)
                                             "WHERE a.comp_id = ? GROUP BY a.id"),
                              {compId});
         while (q.next()) {
-            const auto at = byId.constFind(q.value(0).toInt());
-            if (at == byId.cend())
+            Archer *a = archerOf(q.value(0));
+            if (!a)
                 continue;
-            Archer &a = archers[*at];
-            a.tens = q.value(1).toLongLong();
-            a.nines = q.value(2).toLongLong();
-            a.extras = q.value(3).toLongLong();
+            a->tens = q.value(1).toLongLong();
+            a->nines = q.value(2).toLongLong();
+            a->extras = q.value(3).toLongLong();
         }
     }
     {
@@ -188,14 +192,13 @@ ResultsSheet readResults(int compId)
                                             "WHERE a.comp_id = ? ORDER BY rr.archer_id, rr.round"),
                              {compId});
         while (q.next()) {
-            const auto at = byId.constFind(q.value(0).toInt());
-            if (at == byId.cend())
+            Archer *a = archerOf(q.value(0));
+            if (!a)
                 continue;
-            Archer &a = archers[*at];
             // A NULL result adds nothing, as in an SQL sum.
             if (!q.value(2).isNull())
-                a.total = a.total.value_or(0) + q.value(2).toLongLong();
-            a.rounds.append({q.value(1).toInt(), q.value(2).toString()});
+                a->total = a->total.value_or(0) + q.value(2).toLongLong();
+            a->rounds.append({q.value(1).toInt(), q.value(2).toString()});
         }
     }
 
