@@ -12,6 +12,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace DocumentRows {
 
@@ -128,10 +130,42 @@ ReportRecord sheetTitles(const QString &competitionTitle, const QString &headerT
             {QStringLiteral("headertitle"), headerTitle}};
 }
 
-void logSkipped(const char *what, const QString &title, const QStringList &skipped)
+// Puts on sheet the bracket's entries of the entrants that nameOf names (an entrant of
+// another group has no name), with their match scores; stage 0 holds the placings.
+// withTargets: the butts of the matches print beside the names.
+void addEntries(BracketSheet::Sheet &sheet, const Brackets &brackets, bool cumulative,
+                bool withTargets, const std::function<std::optional<QString>(int)> &nameOf)
 {
-    for (const QString &s : skipped)
-        qWarning() << what << title << "left out of the grid:" << s;
+    for (const EliminationData::Entry &e : brackets.entries()) {
+        const std::optional<QString> name = nameOf(e.entrant);
+        if (!name)
+            continue;
+        BracketSheet::Entry entry;
+        entry.stage = e.stage;
+        entry.fn = e.fn;
+        entry.name = QLatin1Char(' ') + *name;
+        if (e.stage == 0) {
+            sheet.placings.append(entry);
+            continue;
+        }
+        entry.score = ScoreText::text(brackets.match(e.entrant, e.stage), cumulative,
+                                      ScoreText::Frame::Parenthesised, ScoreText::ShootOff::Arrows);
+        if (withTargets)
+            entry.target = e.target;
+        sheet.entries.append(entry);
+        sheet.largest = std::max(sheet.largest, e.stage);
+    }
+}
+
+// The page of a finished sheet under header; what the grid has no place for is logged.
+void appendSheet(QList<BracketSheetPage> &sheets, BracketSheet::Sheet &sheet,
+                 const QString &competitionTitle, const QString &header, const char *what)
+{
+    sheet.titles = sheetTitles(competitionTitle, header);
+    QStringList skipped;
+    sheets.append({BracketSheet::record(sheet, &skipped), sheet.largest});
+    for (const QString &s : std::as_const(skipped))
+        qWarning() << what << header << "left out of the grid:" << s;
 }
 
 QString qualificationText(const QString &total, int id, const QHash<int, int> *places)
@@ -163,25 +197,14 @@ QList<BracketSheetPage> bracketSheets(const ReportContext &context)
         const bool cumulative = EliminationData::individualCumulative(settings, category);
         for (const auto &[titleGender, genders] : context.genderGroups(category)) {
             BracketSheet::Sheet sheet;
-            for (const EliminationData::Entry &e : brackets.entries()) {
-                const auto a = byId.constFind(e.entrant);
-                if (a == byId.constEnd() || a->category != category || !genders.contains(a->gender))
-                    continue;
-                BracketSheet::Entry entry;
-                entry.stage = e.stage;
-                entry.fn = e.fn;
-                entry.name = QLatin1Char(' ') + a->lastname + QLatin1Char(' ') + a->firstname;
-                if (e.stage == 0) {
-                    sheet.placings.append(entry);
-                    continue;
-                }
-                entry.score =
-                    ScoreText::text(brackets.match(e.entrant, e.stage), cumulative,
-                                    ScoreText::Frame::Parenthesised, ScoreText::ShootOff::Arrows);
-                entry.target = e.target;
-                sheet.entries.append(entry);
-                sheet.largest = std::max(sheet.largest, e.stage);
-            }
+            addEntries(sheet, brackets, cumulative, true,
+                       [&, &genders = genders](int entrant) -> std::optional<QString> {
+                           const auto a = byId.constFind(entrant);
+                           if (a == byId.constEnd() || a->category != category
+                               || !genders.contains(a->gender))
+                               return std::nullopt;
+                           return a->lastname + QLatin1Char(' ') + a->firstname;
+                       });
             if (sheet.largest < 1)
                 continue;
             // The two rows of a pair in the target list: the higher seed's first.
@@ -193,12 +216,10 @@ QList<BracketSheetPage> bracketSheets(const ReportContext &context)
                 int &n = rowsOfPair[{t.stage, t.pair}];
                 sheet.targets.append({t.stage, t.pair, n++, t.target});
             }
-            const QString header = context.disciplineTitle(category, titleGender, true)
-                                   + QStringLiteral(" - Финальный раунд");
-            sheet.titles = sheetTitles(title, header);
-            QStringList skipped;
-            sheets.append({BracketSheet::record(sheet, &skipped), sheet.largest});
-            logSkipped("bracket sheet", header, skipped);
+            appendSheet(sheets, sheet, title,
+                        context.disciplineTitle(category, titleGender, true)
+                            + QStringLiteral(" - Финальный раунд"),
+                        "bracket sheet");
         }
     }
     qDebug() << Q_FUNC_INFO << "competition" << context.compId << "sheets" << sheets.size();
@@ -228,32 +249,18 @@ QList<BracketSheetPage> teamGrids(const ReportContext &context)
         const bool cumulative = EliminationData::individualCumulative(settings, category);
         for (int gender : {0, 1, 2}) {
             BracketSheet::Sheet sheet;
-            for (const EliminationData::Entry &e : brackets.entries()) {
-                const auto t = byId.constFind(e.entrant);
-                if (t == byId.constEnd() || t->category != category || t->gender != gender)
-                    continue;
-                BracketSheet::Entry entry;
-                entry.stage = e.stage;
-                entry.fn = e.fn;
-                entry.name = QLatin1Char(' ') + t->title;
-                if (e.stage == 0) {
-                    sheet.placings.append(entry);
-                    continue;
-                }
-                entry.score =
-                    ScoreText::text(brackets.match(e.entrant, e.stage), cumulative,
-                                    ScoreText::Frame::Parenthesised, ScoreText::ShootOff::Arrows);
-                sheet.entries.append(entry);
-                sheet.largest = std::max(sheet.largest, e.stage);
-            }
+            addEntries(
+                sheet, brackets, cumulative, false, [&](int entrant) -> std::optional<QString> {
+                    const auto t = byId.constFind(entrant);
+                    if (t == byId.constEnd() || t->category != category || t->gender != gender)
+                        return std::nullopt;
+                    return t->title;
+                });
             if (sheet.largest < 1)
                 continue;
-            const QString header =
-                context.groupTitle(category, gender) + QStringLiteral(" - Командный раунд");
-            sheet.titles = sheetTitles(title, header);
-            QStringList skipped;
-            sheets.append({BracketSheet::record(sheet, &skipped), sheet.largest});
-            logSkipped("team grid", header, skipped);
+            appendSheet(sheets, sheet, title,
+                        context.groupTitle(category, gender) + QStringLiteral(" - Командный раунд"),
+                        "team grid");
         }
     }
     qDebug() << Q_FUNC_INFO << "competition" << context.compId << "sheets" << sheets.size();
