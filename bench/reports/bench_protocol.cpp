@@ -9,46 +9,20 @@
 //
 // (default 3 runs, of which the median is printed; brackets from 1/16, or from 1/4, 1/8 or
 // 1/32 with 4, 8 or 32).
-#include "core/appcontext.h"
-#include "core/database.h"
+#include "benchreports.h"
 #include "core/finals/bracket.h"
 #include "core/finals/individualprogress.h"
 #include "core/finals/seeding.h"
 #include "core/finals/targetlayout.h"
-#include "core/sql.h"
-#include "reportengine/reportengine.h"
-#include "reports/printreports.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
-#include <QTextStream>
 
-#include <algorithm>
-#include <cstdio>
+using namespace Bench;
 
 namespace {
-
-constexpr int kArchers = 400;
-constexpr int kRounds = 4;
-
-QTextStream out(stdout);
-
-[[noreturn]] void fail(const QString &what)
-{
-    out << "failed: " << what << "\n";
-    out.flush();
-    std::exit(1);
-}
-
-void exec(const QString &sql, const QVariantList &binds = {})
-{
-    if (!Sql::exec(sql, binds))
-        fail(sql);
-}
 
 QList<QList<int>> column(const QString &sql, const QVariantList &binds)
 {
@@ -63,44 +37,6 @@ QList<QList<int>> column(const QString &sql, const QVariantList &binds)
         rows.append(row);
     }
     return rows;
-}
-
-// Four divisions by two genders; each archer with four round results and a butt.
-int fillCompetition()
-{
-    exec(QStringLiteral("INSERT INTO divizions (name, shortname, editable, od, one_gender) "
-                        "VALUES ('Барэбоу', 'БЭ', 1, 50, 0)"));
-    exec(QStringLiteral("INSERT INTO competitions (title, city, cdate, cdate2, shifts, usex, "
-                        "teams) VALUES ('Чемпионат области', 'Тула', '30.06.2024', "
-                        "'02.07.2024', 1, 1, 1)"));
-    const int comp = 1;
-    for (int n = 1; n <= kRounds; ++n)
-        exec(QStringLiteral("INSERT INTO rounds (comp_id, n, distance, series, shots, target) "
-                            "VALUES (?, ?, ?, 6, 36, 0)"),
-             {comp, n, 90 - 10 * n});
-    Sql::Transaction t;
-    const int divisions[] = {1, 2, 3, 4};
-    for (int i = 0; i < kArchers; ++i) {
-        t.exec(QStringLiteral("INSERT INTO archers (comp_id, lastname, firstname, middlename, "
-                              "category, gender, target, region, bdate, level, shift) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '01.02.2005', ?, 1)"),
-               {comp, QStringLiteral("Стрелков%1").arg(i), QStringLiteral("Иван"),
-                QStringLiteral("Петрович"), divisions[i % 4], (i / 4) % 2,
-                QStringLiteral("%1%2").arg(i / 4 + 1).arg(QChar(u'a' + i % 4)),
-                QStringLiteral("Регион %1").arg(i % 40), i % 11});
-        const int archer = i + 1;
-        for (int n = 1; n <= kRounds; ++n)
-            t.exec(QStringLiteral("INSERT INTO round_results (archer_id, round, result, tens, "
-                                  "nines, extra_tens) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {archer, n, 250 + (i * 7 + n) % 100, 10 + i % 7, 8 + i % 5, i % 4});
-    }
-    for (int j = 0; j < 8; ++j)
-        t.exec(QStringLiteral("INSERT INTO judges (comp_id, judge, pos, category, city, print, "
-                              "jorder) VALUES (?, ?, 'Судья', 'ВК', 'Тула', 1, ?)"),
-               {comp, QStringLiteral("Судья %1").arg(j), j});
-    if (!t.commit())
-        fail(t.error());
-    return comp;
 }
 
 // Every group seeded at 1/16, the butts laid out, and every stage shot: five ends for each
@@ -191,20 +127,12 @@ void shootTeams(int comp)
         fail(t.error());
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit()); // no column options of the user's own
+    useOwnHome(home);
     QApplication app(argc, argv);
     qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}"));
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
@@ -212,15 +140,7 @@ int main(int argc, char **argv)
     const int asked = argc > 3 ? atoi(argv[3]) : 16;
     const int firstStage = asked == 4 || asked == 8 || asked == 32 ? asked : 16;
 
-    if (!Database::openSqlite(home.filePath(QStringLiteral("bench.db")))
-        || !Database::upgrade(QSqlDatabase::database()))
-        return 1;
-    const int comp = fillCompetition();
-    AppContext *context = AppContext::instance();
-    context->divizions(true);
-    context->divizionsById(true);
-    context->divizionNames(true);
-    context->divizionShortNames(true);
+    const int comp = openCompetition(home, true);
     shootBrackets(comp, firstStage);
     shootTeams(comp);
 
@@ -230,40 +150,20 @@ int main(int argc, char **argv)
     ProtocolPlan::Sections all;
     all.regionsList = true;
 
-    QList<double> prepared, rendered;
-    int reportPages = 0, printedPages = 0, rows = 0;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        ReportDocument document;
-        reports.prepareProtocol(&document, all);
-        prepared.append(timer.nsecsElapsed() / 1e6);
-        reportPages = int(document.pages.size());
-        rows = 0;
-        for (const ReportPage &page : document.pages)
-            rows += int(page.rows.size());
-
-        reports.previewRunner = [&](ReportEngine &engine) {
-            engine.exportToPdf(pdf, false);
-            printedPages = engine.totalPages;
-        };
-        timer.start();
-        reports.print(std::move(document));
-        rendered.append(timer.nsecsElapsed() / 1e6);
-    }
+    // The protocol sets its own value style.
+    const Timing t = measure(reports, pdf, runs, ReportDocument::ValueStyle::PerPage,
+                             [&](ReportDocument *d) { reports.prepareProtocol(d, all); });
     if (!keep.isEmpty()) {
         QFile::remove(keep);
         QFile::copy(pdf, keep);
     }
 
-    const double prepare = median(prepared);
-    const double render = median(rendered);
     out << "combined protocol: 400 archers in 8 groups (brackets from 1/" << firstStage
         << ", all shot), 64 teams (brackets from 1/4); median of " << runs << " runs\n";
     out << QString::asprintf("%d report pages, %d rows, %d printed pages   prepare %8.1f ms   "
                              "render %8.1f ms   prepare/render %.3f\n",
-                             reportPages, rows, printedPages, prepare, render,
-                             render > 0 ? prepare / render : 0.0);
+                             t.reportPages, t.rows, t.printedPages, t.prepare, t.render,
+                             t.render > 0 ? t.prepare / t.render : 0.0);
     out.flush();
     return 0;
 }

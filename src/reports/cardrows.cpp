@@ -183,37 +183,8 @@ QList<ReportRecord> finalCards(const ReportContext &context)
 
 QList<ReportRecord> teamCards(const ReportContext &context)
 {
-    struct Member
-    {
-        int id;
-        QString name;
-    };
-    // Members in archer id order; an archer entered twice in a team is one member.
-    QHash<int, QList<Member>> members;
-    QSqlQuery m = Sql::prepared(
-        QStringLiteral("SELECT tm.team_id, a.id, a.lastname, a.firstname FROM team_members tm "
-                       "JOIN teams t ON t.id = tm.team_id JOIN archers a ON a.id = tm.archer_id "
-                       "WHERE t.comp_id = ? ORDER BY tm.team_id, a.id"),
-        {context.compId});
-    if (Sql::run(m)) {
-        while (m.next()) {
-            QList<Member> &list = members[m.value(0).toInt()];
-            const int id = m.value(1).toInt();
-            if (!list.isEmpty() && list.constLast().id == id)
-                continue;
-            list.append({id, m.value(2).toString() + QLatin1Char(' ') + m.value(3).toString()});
-        }
-    }
-    // Qualification totals of the archers in teams; an archer without any result has none.
-    QHash<int, int> totals;
-    QSqlQuery r = Sql::prepared(
-        QStringLiteral("SELECT archer_id, SUM(result) FROM round_results WHERE archer_id IN "
-                       "(SELECT tm.archer_id FROM team_members tm JOIN teams t ON "
-                       "t.id = tm.team_id WHERE t.comp_id = ?) GROUP BY archer_id"),
-        {context.compId});
-    if (Sql::run(r))
-        while (r.next())
-            totals.insert(r.value(0).toInt(), r.value(1).toInt());
+    const QHash<int, QList<ReportTeamMember>> members = ReportData::teamMembers(context.compId);
+    const QHash<int, int> totals = ReportData::teamMemberTotals(context.compId);
 
     QList<ReportRecord> cards;
     QSqlQuery q = Sql::prepared(
@@ -228,7 +199,7 @@ QList<ReportRecord> teamCards(const ReportContext &context)
         card.insert(QStringLiteral("team_title"), q.value(1).toString());
         card.insert(QStringLiteral("category_title"),
                     context.groupTitle(q.value(2).toInt(), q.value(3).toInt()));
-        const QList<Member> list = members.value(teamId);
+        const QList<ReportTeamMember> list = members.value(teamId);
         bool anyResult = false;
         int sum = 0;
         for (qsizetype i = 0; i < list.size(); ++i) {

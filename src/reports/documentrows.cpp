@@ -4,6 +4,7 @@
 #include "core/competitions/competitionstore.h"
 #include "core/scoring/resultsorder.h"
 #include "core/sql.h"
+#include "reports/archerrow.h"
 #include "reports/competitioninfo.h"
 
 #include <QDate>
@@ -13,6 +14,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <functional>
 
 namespace DocumentRows {
 
@@ -33,13 +35,21 @@ bool inShifts(const ReportArcher &a, const QList<int> &shifts)
     return shifts.contains(a.shift);
 }
 
-// The keys every archer row shares: the family name under "firstname" and the given name
-// under "lastname", so that "[archer]" prints the family name first.
-void putName(ReportRecord &row, const ReportArcher &a)
+// One row per line of the query, run here: a copy of columns numbered from 1 under "NN" and
+// filled by fill. None when the query fails.
+QList<ReportRecord> numberedRows(QSqlQuery &q, const ReportRecord &columns,
+                                 const std::function<void(ReportRecord &, const QSqlQuery &)> &fill)
 {
-    row.insert(QStringLiteral("firstname"), a.lastname);
-    row.insert(QStringLiteral("lastname"), a.firstname);
-    row.insert(QStringLiteral("middlename"), a.middlename);
+    QList<ReportRecord> rows;
+    if (!Sql::run(q))
+        return rows;
+    while (q.next()) {
+        ReportRecord row = columns;
+        row.insert(QStringLiteral("NN"), number(int(rows.size()) + 1));
+        fill(row, q);
+        rows.append(row);
+    }
+    return rows;
 }
 
 // Participants order within a group: shift, butt number, position letter.
@@ -77,15 +87,6 @@ bool rankLess(const ReportArcher &a, const ReportArcher &b)
     if (a.manualOrder && *a.manualOrder != *b.manualOrder)
         return *a.manualOrder < *b.manualOrder;
     return a.id < b.id;
-}
-
-// The groups of a division: both genders together for a one-gender division (headed as
-// men), else men and then women.
-QList<QPair<int, QList<int>>> divisionGroups(const ReportContext &context, int category)
-{
-    if (context.oneGender(category))
-        return {{0, {0, 1}}};
-    return {{0, {0}}, {1, {1}}};
 }
 
 } // namespace
@@ -191,7 +192,7 @@ Results qualificationResults(const ReportContext &context, const QList<int> &shi
     QSet<QString> titles;
     for (const DivizionRecord &division : context.divisions) {
         const int category = divisionId(division);
-        for (const auto &[titleGender, genders] : divisionGroups(context, category)) {
+        for (const auto &[titleGender, genders] : context.genderGroups(category)) {
             QList<ReportArcher> ranked;
             QList<ReportArcher> withdrawn;
             for (const ReportArcher &a : all) {
@@ -209,12 +210,7 @@ Results qualificationResults(const ReportContext &context, const QList<int> &shi
             auto append = [&](const ReportArcher &a, bool ranks) {
                 ReportRecord row = common;
                 row.insert(QStringLiteral("headertitle"), title);
-                row.insert(QStringLiteral("id"), number(a.id));
-                putName(row, a);
-                row.insert(QStringLiteral("target"), a.target);
-                row.insert(QStringLiteral("level"), sportLevelName(a.level));
-                row.insert(QStringLiteral("city"), a.region);
-                row.insert(QStringLiteral("bdate"), a.bdate);
+                putArcher(row, a);
                 row.insert(QStringLiteral("birthyear"), a.birthyear());
                 // A withdrawn archer keeps the line but takes no place.
                 if (ranks) {
@@ -254,41 +250,31 @@ Results qualificationResults(const ReportContext &context, const QList<int> &shi
 
 QList<ReportRecord> judges(const ReportContext &context, const ReportRecord &columns)
 {
-    QList<ReportRecord> rows;
     QSqlQuery q = Sql::prepared(QStringLiteral("SELECT pos, category, judge, city FROM judges "
                                                "WHERE comp_id = ? ORDER BY jorder, id"),
                                 {context.compId});
-    if (!Sql::run(q))
-        return rows;
-    while (q.next()) {
-        ReportRecord row = columns;
-        row.insert(QStringLiteral("NN"), number(int(rows.size()) + 1));
-        row.insert(QStringLiteral("name"), q.value(2).toString());
-        row.insert(QStringLiteral("name2"), q.value(0).toString());
-        row.insert(QStringLiteral("category"), q.value(1).toString());
-        row.insert(QStringLiteral("city"), q.value(3).toString());
-        rows.append(row);
-    }
+    const QList<ReportRecord> rows =
+        numberedRows(q, columns, [](ReportRecord &row, const QSqlQuery &judge) {
+            row.insert(QStringLiteral("name"), judge.value(2).toString());
+            row.insert(QStringLiteral("name2"), judge.value(0).toString());
+            row.insert(QStringLiteral("category"), judge.value(1).toString());
+            row.insert(QStringLiteral("city"), judge.value(3).toString());
+        });
     qDebug() << Q_FUNC_INFO << "competition" << context.compId << "rows" << rows.size();
     return rows;
 }
 
 QList<ReportRecord> regions(const ReportContext &context, const ReportRecord &columns)
 {
-    QList<ReportRecord> rows;
     QSqlQuery q = Sql::prepared(QStringLiteral("SELECT region, COUNT(*) AS cnt FROM archers "
                                                "WHERE comp_id = ? GROUP BY region "
                                                "ORDER BY cnt, region"),
                                 {context.compId});
-    if (!Sql::run(q))
-        return rows;
-    while (q.next()) {
-        ReportRecord row = columns;
-        row.insert(QStringLiteral("NN"), number(int(rows.size()) + 1));
-        row.insert(QStringLiteral("region"), q.value(0).toString());
-        row.insert(QStringLiteral("amount"), number(q.value(1).toInt()));
-        rows.append(row);
-    }
+    const QList<ReportRecord> rows =
+        numberedRows(q, columns, [](ReportRecord &row, const QSqlQuery &region) {
+            row.insert(QStringLiteral("region"), region.value(0).toString());
+            row.insert(QStringLiteral("amount"), number(region.value(1).toInt()));
+        });
     qDebug() << Q_FUNC_INFO << "competition" << context.compId << "rows" << rows.size();
     return rows;
 }
@@ -305,35 +291,8 @@ Teams teamResults(const ReportContext &context, QHash<int, int> *places)
     const QString printExtras = result.printExtras ? QStringLiteral("1") : QStringLiteral("0");
     const QString printNines = result.printExtras ? QStringLiteral("0") : QStringLiteral("1");
 
-    struct Member
-    {
-        int id;
-        QString name;
-    };
-    QHash<int, QList<Member>> members;
-    QSqlQuery m = Sql::prepared(
-        QStringLiteral("SELECT tm.team_id, a.id, a.lastname, a.firstname FROM team_members tm "
-                       "JOIN teams t ON t.id = tm.team_id JOIN archers a ON a.id = tm.archer_id "
-                       "WHERE t.comp_id = ? ORDER BY tm.team_id, a.id"),
-        {context.compId});
-    if (Sql::run(m)) {
-        while (m.next()) {
-            QList<Member> &list = members[m.value(0).toInt()];
-            const int id = m.value(1).toInt();
-            if (!list.isEmpty() && list.constLast().id == id)
-                continue; // entered twice: one line
-            list.append({id, m.value(2).toString() + QLatin1Char(' ') + m.value(3).toString()});
-        }
-    }
-    QHash<int, int> totals;
-    QSqlQuery r = Sql::prepared(
-        QStringLiteral("SELECT archer_id, SUM(result) FROM round_results WHERE archer_id IN "
-                       "(SELECT tm.archer_id FROM team_members tm JOIN teams t ON "
-                       "t.id = tm.team_id WHERE t.comp_id = ?) GROUP BY archer_id"),
-        {context.compId});
-    if (Sql::run(r))
-        while (r.next())
-            totals.insert(r.value(0).toInt(), r.value(1).toInt());
+    const QHash<int, QList<ReportTeamMember>> members = ReportData::teamMembers(context.compId);
+    const QHash<int, int> totals = ReportData::teamMemberTotals(context.compId);
 
     const QString ties = result.printExtras ? QStringLiteral("t.extras DESC, t.tens DESC")
                                             : QStringLiteral("t.tens DESC, t.nines DESC");
@@ -359,9 +318,9 @@ Teams teamResults(const ReportContext &context, QHash<int, int> *places)
         ++place;
         if (places)
             places->insert(teamId, place);
-        const QList<Member> list = members.value(teamId);
+        const QList<ReportTeamMember> list = members.value(teamId);
         for (int i = 0; i < list.size(); ++i) {
-            const Member &member = list.at(i);
+            const ReportTeamMember &member = list.at(i);
             ReportRecord row;
             const bool first = i == 0;
             row.insert(QStringLiteral("NN"), number(place));

@@ -1,6 +1,7 @@
 #include "reports/eliminationrows.h"
 
 #include "core/appcontext.h"
+#include "reports/archerrow.h"
 #include "reports/bracketsheet.h"
 #include "reports/competitioninfo.h"
 #include "reports/eliminationdata.h"
@@ -11,6 +12,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace DocumentRows {
 
@@ -31,15 +34,6 @@ QString flag(bool on)
 int divisionId(const DivizionRecord &d)
 {
     return d.value(QStringLiteral("id")).toInt();
-}
-
-// The groups of a division in the individual documents: both genders together for a
-// one-gender division (titled as men), else men and then women.
-QList<QPair<int, QList<int>>> individualGroups(const ReportContext &context, int category)
-{
-    if (context.oneGender(category))
-        return {{0, {0, 1}}};
-    return {{0, {0}}, {1, {1}}};
 }
 
 QHash<int, ReportArcher> archersById(const QList<ReportArcher> &archers)
@@ -68,6 +62,37 @@ QList<ReportArcher> rankedGroup(const QList<ReportArcher> &all, int category,
     for (const FinalRanking::Standing &s : std::as_const(standings))
         ranked.append(byId.value(s.id));
     return ranked;
+}
+
+// One group of the individual eliminations as the result documents print it.
+struct RankedGroup
+{
+    QString title;               // its discipline title in the eliminations
+    bool cumulative = false;     // matches scored by total instead of set points
+    QList<ReportArcher> archers; // in final order, with their qualification results
+};
+
+// The groups of every division in display order that have archers, each ranked by the
+// eliminations.
+QList<RankedGroup> rankedGroups(const ReportContext &context, const Brackets &brackets,
+                                const QHash<int, EliminationData::FinalSettings> &settings)
+{
+    QList<ReportArcher> archers = ReportData::archers(context.compId);
+    ReportData::addResults(context.compId, archers);
+    QList<RankedGroup> groups;
+    for (const DivizionRecord &division : context.divisions) {
+        const int category = divisionId(division);
+        const bool cumulative = EliminationData::individualCumulative(settings, category);
+        for (const auto &[titleGender, genders] : context.genderGroups(category)) {
+            QList<ReportArcher> ranked =
+                rankedGroup(archers, category, genders, brackets, cumulative);
+            if (ranked.isEmpty())
+                continue;
+            groups.append({context.disciplineTitle(category, titleGender, true), cumulative,
+                           std::move(ranked)});
+        }
+    }
+    return groups;
 }
 
 // The teams of one group in final order. The stage that decides ties after the set result
@@ -105,19 +130,42 @@ ReportRecord sheetTitles(const QString &competitionTitle, const QString &headerT
             {QStringLiteral("headertitle"), headerTitle}};
 }
 
-void logSkipped(const char *what, const QString &title, const QStringList &skipped)
+// Puts on sheet the bracket's entries of the entrants that nameOf names (an entrant of
+// another group has no name), with their match scores; stage 0 holds the placings.
+// withTargets: the butts of the matches print beside the names.
+void addEntries(BracketSheet::Sheet &sheet, const Brackets &brackets, bool cumulative,
+                bool withTargets, const std::function<std::optional<QString>(int)> &nameOf)
 {
-    for (const QString &s : skipped)
-        qWarning() << what << title << "left out of the grid:" << s;
+    for (const EliminationData::Entry &e : brackets.entries()) {
+        const std::optional<QString> name = nameOf(e.entrant);
+        if (!name)
+            continue;
+        BracketSheet::Entry entry;
+        entry.stage = e.stage;
+        entry.fn = e.fn;
+        entry.name = QLatin1Char(' ') + *name;
+        if (e.stage == 0) {
+            sheet.placings.append(entry);
+            continue;
+        }
+        entry.score = ScoreText::text(brackets.match(e.entrant, e.stage), cumulative,
+                                      ScoreText::Frame::Parenthesised, ScoreText::ShootOff::Arrows);
+        if (withTargets)
+            entry.target = e.target;
+        sheet.entries.append(entry);
+        sheet.largest = std::max(sheet.largest, e.stage);
+    }
 }
 
-// The archer rows' name keys: the family name under "firstname", so "[archer]" prints it
-// first.
-void putName(ReportRecord &row, const ReportArcher &a)
+// The page of a finished sheet under header; what the grid has no place for is logged.
+void appendSheet(QList<BracketSheetPage> &sheets, BracketSheet::Sheet &sheet,
+                 const QString &competitionTitle, const QString &header, const char *what)
 {
-    row.insert(QStringLiteral("firstname"), a.lastname);
-    row.insert(QStringLiteral("lastname"), a.firstname);
-    row.insert(QStringLiteral("middlename"), a.middlename);
+    sheet.titles = sheetTitles(competitionTitle, header);
+    QStringList skipped;
+    sheets.append({BracketSheet::record(sheet, &skipped), sheet.largest});
+    for (const QString &s : std::as_const(skipped))
+        qWarning() << what << header << "left out of the grid:" << s;
 }
 
 QString qualificationText(const QString &total, int id, const QHash<int, int> *places)
@@ -147,27 +195,16 @@ QList<BracketSheetPage> bracketSheets(const ReportContext &context)
         const int category = divisionId(division);
         const bool merged = context.oneGender(category);
         const bool cumulative = EliminationData::individualCumulative(settings, category);
-        for (const auto &[titleGender, genders] : individualGroups(context, category)) {
+        for (const auto &[titleGender, genders] : context.genderGroups(category)) {
             BracketSheet::Sheet sheet;
-            for (const EliminationData::Entry &e : brackets.entries()) {
-                const auto a = byId.constFind(e.entrant);
-                if (a == byId.constEnd() || a->category != category || !genders.contains(a->gender))
-                    continue;
-                BracketSheet::Entry entry;
-                entry.stage = e.stage;
-                entry.fn = e.fn;
-                entry.name = QLatin1Char(' ') + a->lastname + QLatin1Char(' ') + a->firstname;
-                if (e.stage == 0) {
-                    sheet.placings.append(entry);
-                    continue;
-                }
-                entry.score =
-                    ScoreText::text(brackets.match(e.entrant, e.stage), cumulative,
-                                    ScoreText::Frame::Parenthesised, ScoreText::ShootOff::Arrows);
-                entry.target = e.target;
-                sheet.entries.append(entry);
-                sheet.largest = std::max(sheet.largest, e.stage);
-            }
+            addEntries(sheet, brackets, cumulative, true,
+                       [&, &genders = genders](int entrant) -> std::optional<QString> {
+                           const auto a = byId.constFind(entrant);
+                           if (a == byId.constEnd() || a->category != category
+                               || !genders.contains(a->gender))
+                               return std::nullopt;
+                           return a->lastname + QLatin1Char(' ') + a->firstname;
+                       });
             if (sheet.largest < 1)
                 continue;
             // The two rows of a pair in the target list: the higher seed's first.
@@ -179,12 +216,10 @@ QList<BracketSheetPage> bracketSheets(const ReportContext &context)
                 int &n = rowsOfPair[{t.stage, t.pair}];
                 sheet.targets.append({t.stage, t.pair, n++, t.target});
             }
-            const QString header = context.disciplineTitle(category, titleGender, true)
-                                   + QStringLiteral(" - Финальный раунд");
-            sheet.titles = sheetTitles(title, header);
-            QStringList skipped;
-            sheets.append({BracketSheet::record(sheet, &skipped), sheet.largest});
-            logSkipped("bracket sheet", header, skipped);
+            appendSheet(sheets, sheet, title,
+                        context.disciplineTitle(category, titleGender, true)
+                            + QStringLiteral(" - Финальный раунд"),
+                        "bracket sheet");
         }
     }
     qDebug() << Q_FUNC_INFO << "competition" << context.compId << "sheets" << sheets.size();
@@ -214,32 +249,18 @@ QList<BracketSheetPage> teamGrids(const ReportContext &context)
         const bool cumulative = EliminationData::individualCumulative(settings, category);
         for (int gender : {0, 1, 2}) {
             BracketSheet::Sheet sheet;
-            for (const EliminationData::Entry &e : brackets.entries()) {
-                const auto t = byId.constFind(e.entrant);
-                if (t == byId.constEnd() || t->category != category || t->gender != gender)
-                    continue;
-                BracketSheet::Entry entry;
-                entry.stage = e.stage;
-                entry.fn = e.fn;
-                entry.name = QLatin1Char(' ') + t->title;
-                if (e.stage == 0) {
-                    sheet.placings.append(entry);
-                    continue;
-                }
-                entry.score =
-                    ScoreText::text(brackets.match(e.entrant, e.stage), cumulative,
-                                    ScoreText::Frame::Parenthesised, ScoreText::ShootOff::Arrows);
-                sheet.entries.append(entry);
-                sheet.largest = std::max(sheet.largest, e.stage);
-            }
+            addEntries(
+                sheet, brackets, cumulative, false, [&](int entrant) -> std::optional<QString> {
+                    const auto t = byId.constFind(entrant);
+                    if (t == byId.constEnd() || t->category != category || t->gender != gender)
+                        return std::nullopt;
+                    return t->title;
+                });
             if (sheet.largest < 1)
                 continue;
-            const QString header =
-                context.groupTitle(category, gender) + QStringLiteral(" - Командный раунд");
-            sheet.titles = sheetTitles(title, header);
-            QStringList skipped;
-            sheets.append({BracketSheet::record(sheet, &skipped), sheet.largest});
-            logSkipped("team grid", header, skipped);
+            appendSheet(sheets, sheet, title,
+                        context.groupTitle(category, gender) + QStringLiteral(" - Командный раунд"),
+                        "team grid");
         }
     }
     qDebug() << Q_FUNC_INFO << "competition" << context.compId << "sheets" << sheets.size();
@@ -250,8 +271,6 @@ FinalResults finalResults(const ReportContext &context, const ReportRecord &colu
                           int judgesCount, const QHash<int, int> *places)
 {
     FinalResults result;
-    QList<ReportArcher> archers = ReportData::archers(context.compId);
-    ReportData::addResults(context.compId, archers);
     const Brackets brackets = EliminationData::individual(context.compId);
     const QHash<int, EliminationData::FinalSettings> settings =
         EliminationData::finalSettings(context.compId);
@@ -272,44 +291,29 @@ FinalResults finalResults(const ReportContext &context, const ReportRecord &colu
                                                     : QStringLiteral("2595"));
 
     QSet<QString> titles;
-    for (const DivizionRecord &division : context.divisions) {
-        const int category = divisionId(division);
-        const bool cumulative = EliminationData::individualCumulative(settings, category);
-        for (const auto &[titleGender, genders] : individualGroups(context, category)) {
-            const QList<ReportArcher> ranked =
-                rankedGroup(archers, category, genders, brackets, cumulative);
-            if (ranked.isEmpty())
-                continue;
-            const QString title = context.disciplineTitle(category, titleGender, true);
-            titles.insert(title);
-            int position = 0;
-            for (const ReportArcher &a : ranked) {
-                ReportRecord row = common;
-                row.insert(QStringLiteral("headertitle"), title);
-                row.insert(QStringLiteral("id"), number(a.id));
-                putName(row, a);
-                row.insert(QStringLiteral("target"), a.target);
-                row.insert(QStringLiteral("level"), sportLevelName(a.level));
-                row.insert(QStringLiteral("city"), a.region);
-                row.insert(QStringLiteral("bdate"), a.bdate);
-                row.insert(
-                    QStringLiteral("qualification"),
-                    qualificationText(a.hasResults ? number(a.sum) : QString(), a.id, places));
-                row.insert(QStringLiteral("NN"), FinalRanking::placeText(++position));
-                for (const int stage : {32, 16, 8, 4, 2, 1}) {
-                    const QString f = QStringLiteral("f") + number(stage);
-                    if (const EliminationData::Entry *e = brackets.find(a.id, stage)) {
-                        row.insert(QStringLiteral("set_result"), e->setResult);
-                        row.insert(f + QStringLiteral("sr"), e->setResult);
-                    }
-                    const QString text =
-                        ScoreText::text(brackets.match(a.id, stage), cumulative,
-                                        ScoreText::Frame::Spaced, ScoreText::ShootOff::Arrows);
-                    if (!text.isEmpty())
-                        row.insert(f, text);
+    for (const RankedGroup &group : rankedGroups(context, brackets, settings)) {
+        titles.insert(group.title);
+        int position = 0;
+        for (const ReportArcher &a : group.archers) {
+            ReportRecord row = common;
+            row.insert(QStringLiteral("headertitle"), group.title);
+            putArcher(row, a);
+            row.insert(QStringLiteral("qualification"),
+                       qualificationText(a.hasResults ? number(a.sum) : QString(), a.id, places));
+            row.insert(QStringLiteral("NN"), FinalRanking::placeText(++position));
+            for (const int stage : {32, 16, 8, 4, 2, 1}) {
+                const QString f = QStringLiteral("f") + number(stage);
+                if (const EliminationData::Entry *e = brackets.find(a.id, stage)) {
+                    row.insert(QStringLiteral("set_result"), e->setResult);
+                    row.insert(f + QStringLiteral("sr"), e->setResult);
                 }
-                result.rows.append(row);
+                const QString text =
+                    ScoreText::text(brackets.match(a.id, stage), group.cumulative,
+                                    ScoreText::Frame::Spaced, ScoreText::ShootOff::Arrows);
+                if (!text.isEmpty())
+                    row.insert(f, text);
             }
+            result.rows.append(row);
         }
     }
     result.groupTitles = int(titles.size());
@@ -369,57 +373,39 @@ QList<ReportRecord> teamFinalResults(const ReportContext &context, const ReportR
 QList<ReportRecord> winners(const ReportContext &context, bool startNewPage)
 {
     QList<ReportRecord> rows;
-    QList<ReportArcher> archers = ReportData::archers(context.compId);
-    ReportData::addResults(context.compId, archers);
     const Brackets brackets = EliminationData::individual(context.compId);
     const QHash<int, EliminationData::FinalSettings> settings =
         EliminationData::finalSettings(context.compId);
     const QString newPage = flag(startNewPage);
 
-    for (const DivizionRecord &division : context.divisions) {
-        const int category = divisionId(division);
-        const bool cumulative = EliminationData::individualCumulative(settings, category);
-        for (const auto &[titleGender, genders] : individualGroups(context, category)) {
-            const QList<ReportArcher> ranked =
-                rankedGroup(archers, category, genders, brackets, cumulative);
-            if (ranked.isEmpty())
-                continue;
-            const QString title = context.disciplineTitle(category, titleGender, true);
-            ReportRecord common{
-                {QStringLiteral("hheight"), QStringLiteral("89")},
-                {QStringLiteral("hheight2"), QStringLiteral("30")},
-                {QStringLiteral("startnewpage"), newPage},
+    for (const RankedGroup &group : rankedGroups(context, brackets, settings)) {
+        ReportRecord common{{QStringLiteral("hheight"), QStringLiteral("89")},
+                            {QStringLiteral("hheight2"), QStringLiteral("30")},
+                            {QStringLiteral("startnewpage"), newPage},
+                            {QStringLiteral("headertitle"), QStringLiteral("Личные соревнования")},
+                            {QStringLiteral("htitle"), group.title},
+                            {QStringLiteral("print_l"), QStringLiteral("1")}};
+        int place = 0;
+        for (const ReportArcher &a : group.archers.mid(0, 3)) {
+            ReportRecord row = common;
+            const QString first = flag(place == 0);
+            row.insert(QStringLiteral("print_t"), first);
+            row.insert(QStringLiteral("print_t1"), first);
+            putArcher(row, a);
+            row.insert(QStringLiteral("school"), a.school);
+            row.insert(QStringLiteral("qualification"), a.hasResults ? number(a.sum) : QString());
+            row.insert(QStringLiteral("NN"), number(++place));
+            rows.append(row);
+        }
+        // Every printed group has three lines, so its frame closes.
+        for (; place < 3; ++place) {
+            ReportRecord filler{
                 {QStringLiteral("headertitle"), QStringLiteral("Личные соревнования")},
-                {QStringLiteral("htitle"), title},
-                {QStringLiteral("print_l"), QStringLiteral("1")}};
-            int place = 0;
-            for (const ReportArcher &a : ranked.mid(0, 3)) {
-                ReportRecord row = common;
-                const QString first = flag(place == 0);
-                row.insert(QStringLiteral("print_t"), first);
-                row.insert(QStringLiteral("print_t1"), first);
-                row.insert(QStringLiteral("id"), number(a.id));
-                putName(row, a);
-                row.insert(QStringLiteral("target"), a.target);
-                row.insert(QStringLiteral("level"), sportLevelName(a.level));
-                row.insert(QStringLiteral("city"), a.region);
-                row.insert(QStringLiteral("bdate"), a.bdate);
-                row.insert(QStringLiteral("school"), a.school);
-                row.insert(QStringLiteral("qualification"),
-                           a.hasResults ? number(a.sum) : QString());
-                row.insert(QStringLiteral("NN"), number(++place));
-                rows.append(row);
-            }
-            // Every printed group has three lines, so its frame closes.
-            for (; place < 3; ++place) {
-                ReportRecord filler{
-                    {QStringLiteral("headertitle"), QStringLiteral("Личные соревнования")},
-                    {QStringLiteral("htitle"), title},
-                    {QStringLiteral("print_l"), QStringLiteral("1")},
-                    {QStringLiteral("print_t"), QStringLiteral("0")},
-                    {QStringLiteral("print_t1"), QStringLiteral("0")}};
-                rows.append(filler);
-            }
+                {QStringLiteral("htitle"), group.title},
+                {QStringLiteral("print_l"), QStringLiteral("1")},
+                {QStringLiteral("print_t"), QStringLiteral("0")},
+                {QStringLiteral("print_t1"), QStringLiteral("0")}};
+            rows.append(filler);
         }
     }
 

@@ -61,6 +61,36 @@ Xlsx::Format groupFormat()
     return f;
 }
 
+namespace {
+
+// Row 1: the header look across the row and one heading per column from column 1.
+void writeHeadings(Xlsx::Document &doc, const QStringList &headings)
+{
+    doc.setRowFormat(1, 1, headerFormat());
+    for (int i = 0; i < headings.size(); ++i)
+        doc.write(1, i + 1, headings[i]);
+}
+
+// The groups from row 2 on: each one's title in a heading merged across the first `columns`
+// columns, then its rows, writeRow(line, row) writing one a line. Returns the line after the
+// last one written.
+template <typename Group, typename WriteRow>
+int writeGroups(Xlsx::Document &doc, const QList<Group> &groups, int columns,
+                const WriteRow &writeRow)
+{
+    int line = 2;
+    for (const Group &group : groups) {
+        doc.mergeCells({line, 1, line, columns}, groupFormat());
+        doc.write(line, 1, group.title);
+        ++line;
+        for (const auto &row : group.rows)
+            writeRow(line++, row);
+    }
+    return line;
+}
+
+} // namespace
+
 // ---- Results workbook ------------------------------------------------------------------
 
 ResultsSheet readResults(int compId)
@@ -131,6 +161,11 @@ ResultsSheet readResults(int compId)
             archers.append(a);
         }
     }
+    // The archer a line of the queries below belongs to; none for one not read above.
+    const auto archerOf = [&](const QVariant &id) -> Archer * {
+        const auto at = byId.constFind(id.toInt());
+        return at == byId.cend() ? nullptr : &archers[*at];
+    };
     {
         // Grouped by the archer's own key, which the engine can read in order.
         QSqlQuery q = select(QStringLiteral("SELECT a.id, "
@@ -142,13 +177,12 @@ ResultsSheet readResults(int compId)
                                             "WHERE a.comp_id = ? GROUP BY a.id"),
                              {compId});
         while (q.next()) {
-            const auto at = byId.constFind(q.value(0).toInt());
-            if (at == byId.cend())
+            Archer *a = archerOf(q.value(0));
+            if (!a)
                 continue;
-            Archer &a = archers[*at];
-            a.tens = q.value(1).toLongLong();
-            a.nines = q.value(2).toLongLong();
-            a.extras = q.value(3).toLongLong();
+            a->tens = q.value(1).toLongLong();
+            a->nines = q.value(2).toLongLong();
+            a->extras = q.value(3).toLongLong();
         }
     }
     {
@@ -158,14 +192,13 @@ ResultsSheet readResults(int compId)
                                             "WHERE a.comp_id = ? ORDER BY rr.archer_id, rr.round"),
                              {compId});
         while (q.next()) {
-            const auto at = byId.constFind(q.value(0).toInt());
-            if (at == byId.cend())
+            Archer *a = archerOf(q.value(0));
+            if (!a)
                 continue;
-            Archer &a = archers[*at];
             // A NULL result adds nothing, as in an SQL sum.
             if (!q.value(2).isNull())
-                a.total = a.total.value_or(0) + q.value(2).toLongLong();
-            a.rounds.append({q.value(1).toInt(), q.value(2).toString()});
+                a->total = a->total.value_or(0) + q.value(2).toLongLong();
+            a->rounds.append({q.value(1).toInt(), q.value(2).toString()});
         }
     }
 
@@ -226,40 +259,30 @@ void writeResults(Xlsx::Document &doc, const ResultsSheet &sheet)
     doc.setColumnWidth(1, 3);
     doc.setColumnWidth(2, 40);
     doc.setColumnWidth(3, 14);
-    doc.setRowFormat(1, 1, headerFormat());
-    const QStringList head = {QStringLiteral("N"), QStringLiteral("ФИО"),
-                              QStringLiteral("Дата рождения"), QStringLiteral("Разряд"),
-                              QStringLiteral("Регион")};
-    for (int i = 0; i < head.size(); ++i)
-        doc.write(1, i + 1, head[i]);
-    for (int i = 0; i < rounds; ++i)
-        doc.write(1, 6 + i, sheet.roundColumns[i] + QStringLiteral("м"));
-    doc.write(1, rounds + 6, QStringLiteral("Σ"));
-    doc.write(1, rounds + 7, sheet.countsInnerTens() ? QStringLiteral("X") : QStringLiteral("10"));
-    doc.write(1, rounds + 8, sheet.countsInnerTens() ? QStringLiteral("10") : QStringLiteral("9"));
-    doc.write(1, rounds + 9, QStringLiteral("Норматив"));
+    QStringList head = {QStringLiteral("N"), QStringLiteral("ФИО"), QStringLiteral("Дата рождения"),
+                        QStringLiteral("Разряд"), QStringLiteral("Регион")};
+    for (const QString &distance : sheet.roundColumns)
+        head.append(distance + QStringLiteral("м"));
+    head << QStringLiteral("Σ")
+         << (sheet.countsInnerTens() ? QStringLiteral("X") : QStringLiteral("10"))
+         << (sheet.countsInnerTens() ? QStringLiteral("10") : QStringLiteral("9"))
+         << QStringLiteral("Норматив");
+    writeHeadings(doc, head);
 
-    int row = 2;
-    for (const ResultsGroup &group : sheet.groups) {
-        doc.mergeCells({row, 1, row, GroupColumns}, groupFormat());
-        doc.write(row, 1, group.title);
-        ++row;
-        for (const ResultsRow &r : group.rows) {
-            doc.write(row, 1, r.place);
-            doc.write(row, 2, r.name);
-            doc.write(row, 3, r.birthDate);
-            doc.write(row, 4, r.level);
-            doc.write(row, 5, r.region);
-            for (int i = 0; i < r.rounds.size(); ++i)
-                doc.write(row, 6 + i, r.rounds[i]);
-            doc.write(row, rounds + 6, r.total);
-            doc.write(row, rounds + 7, r.tie1);
-            doc.write(row, rounds + 8, r.tie2);
-            doc.write(row, rounds + 9, r.normative);
-            ++row;
-        }
-    }
-    if (row > 2)
+    const int end = writeGroups(doc, sheet.groups, GroupColumns, [&](int row, const ResultsRow &r) {
+        doc.write(row, 1, r.place);
+        doc.write(row, 2, r.name);
+        doc.write(row, 3, r.birthDate);
+        doc.write(row, 4, r.level);
+        doc.write(row, 5, r.region);
+        for (int i = 0; i < r.rounds.size(); ++i)
+            doc.write(row, 6 + i, r.rounds[i]);
+        doc.write(row, rounds + 6, r.total);
+        doc.write(row, rounds + 7, r.tie1);
+        doc.write(row, rounds + 8, r.tie2);
+        doc.write(row, rounds + 9, r.normative);
+    });
+    if (end > 2)
         doc.setColumnFormat(1, GroupColumns, cellFormat());
 }
 
@@ -544,33 +567,23 @@ QList<TeamGroup> readTeamResults(int compId)
 void writeTeamResults(Xlsx::Document &doc, const QList<TeamGroup> &groups)
 {
     constexpr int Columns = 8;
-    doc.setRowFormat(1, 1, headerFormat());
-    const QStringList head = {QStringLiteral("Место"),  QStringLiteral("Команда"),
-                              QStringLiteral("Регион"), QStringLiteral("Квалификация"),
-                              QStringLiteral("1/8"),    QStringLiteral("1/4"),
-                              QStringLiteral("1/2"),    QStringLiteral("Финал")};
-    for (int i = 0; i < head.size(); ++i)
-        doc.write(1, i + 1, head[i]);
+    writeHeadings(doc,
+                  {QStringLiteral("Место"), QStringLiteral("Команда"), QStringLiteral("Регион"),
+                   QStringLiteral("Квалификация"), QStringLiteral("1/8"), QStringLiteral("1/4"),
+                   QStringLiteral("1/2"), QStringLiteral("Финал")});
     doc.setColumnWidth(1, 7);
     doc.setColumnWidth(2, 3, 30);
     doc.setColumnWidth(4, 15);
     doc.setColumnWidth(5, 8, 18);
 
-    int row = 2;
-    for (const TeamGroup &group : groups) {
-        doc.mergeCells({row, 1, row, Columns}, groupFormat());
-        doc.write(row, 1, group.title);
-        ++row;
-        for (const TeamRow &t : group.rows) {
-            doc.write(row, 1, t.place);
-            doc.write(row, 2, t.title);
-            doc.write(row, 3, t.region);
-            doc.write(row, 4, t.points);
-            for (int i = 0; i < t.stages.size(); ++i)
-                doc.write(row, 5 + i, t.stages[i]);
-            ++row;
-        }
-    }
+    writeGroups(doc, groups, Columns, [&](int row, const TeamRow &t) {
+        doc.write(row, 1, t.place);
+        doc.write(row, 2, t.title);
+        doc.write(row, 3, t.region);
+        doc.write(row, 4, t.points);
+        for (int i = 0; i < t.stages.size(); ++i)
+            doc.write(row, 5 + i, t.stages[i]);
+    });
 }
 
 } // namespace Workbooks
@@ -601,23 +614,28 @@ QWidget *ExcelReports::parentWidget() const
 void ExcelReports::results()
 {
     qDebug() << Q_FUNC_INFO << compId;
-    const QString folder = chooseFolder ? chooseFolder(suggestedFolder()) : QString();
-    if (folder.isEmpty())
-        return;
-    Xlsx::Document doc;
-    Workbooks::writeResults(doc, Workbooks::readResults(compId));
-    saveAndOpen(doc, folder, QStringLiteral("Results.xlsx"));
+    exportWorkbook(QStringLiteral("Results.xlsx"), [this](Xlsx::Document &doc) {
+        Workbooks::writeResults(doc, Workbooks::readResults(compId));
+    });
 }
 
 void ExcelReports::TeamResults()
 {
     qDebug() << Q_FUNC_INFO << compId;
+    exportWorkbook(QStringLiteral("TeamResults.xlsx"), [this](Xlsx::Document &doc) {
+        Workbooks::writeTeamResults(doc, Workbooks::readTeamResults(compId));
+    });
+}
+
+void ExcelReports::exportWorkbook(const QString &fileName,
+                                  const std::function<void(Xlsx::Document &)> &write)
+{
     const QString folder = chooseFolder ? chooseFolder(suggestedFolder()) : QString();
     if (folder.isEmpty())
         return;
     Xlsx::Document doc;
-    Workbooks::writeTeamResults(doc, Workbooks::readTeamResults(compId));
-    saveAndOpen(doc, folder, QStringLiteral("TeamResults.xlsx"));
+    write(doc);
+    saveAndOpen(doc, folder, fileName);
 }
 
 void ExcelReports::saveAndOpen(Xlsx::Document &doc, const QString &folder, const QString &fileName)

@@ -138,5 +138,9 @@ public slots:
 
 private:
     QWidget *parentWidget() const;
+    // Asks for the folder, then lets write fill a fresh workbook and saves it there as
+    // fileName; nothing is read or written when the user cancels.
+    void exportWorkbook(const QString &fileName,
+                        const std::function<void(Xlsx::Document &)> &write);
     void saveAndOpen(Xlsx::Document &doc, const QString &folder, const QString &fileName);
 };

@@ -6,26 +6,10 @@
 #include <QDebug>
 #include <QTime>
 
-#include <functional>
-
 namespace {
 
-// A complete card template and its cards on one report page; a blank card prints when
-// there is no record.
-bool addCards(ReportDocument *document, const ReportTemplates::Choice &choice,
-              const std::function<QList<ReportRecord>()> &cards)
-{
-    if (choice.resource.isEmpty()) {
-        document->error = choice.error;
-        return false;
-    }
-    ReportPage page;
-    page.rows = cards();
-    page.minimumCount = 1;
-    document->setTemplateFile(choice.resource);
-    document->addPage(QString(), std::move(page));
-    return true;
-}
+// A card template prints one blank card when there is no record.
+constexpr int AtLeastOneCard = 1;
 
 } // namespace
 
@@ -37,9 +21,10 @@ bool PrintReports::prepareArcherCards(ReportDocument *document, const QList<int>
     const ReportTemplates::Choice choice =
         ReportTemplates::choose(ReportTemplates::Document::ArcherCards, rounds.largestNumber,
                                 rounds.shots, rounds.arrowsPerEnd);
-    return addCards(document, choice, [&] {
-        return DocumentRows::archerCards(ReportContext::current(comp_id), rounds, shifts);
-    });
+    return addTemplatePage(
+        document, choice,
+        [&] { return DocumentRows::archerCards(ReportContext::current(comp_id), rounds, shifts); },
+        AtLeastOneCard);
 }
 
 bool PrintReports::prepareScoreCards(ReportDocument *document)
@@ -50,29 +35,31 @@ bool PrintReports::prepareScoreCards(ReportDocument *document)
     const ReportTemplates::Choice choice =
         ReportTemplates::choose(ReportTemplates::Document::ScoreCards, rounds.distinctNumbers,
                                 rounds.shots, rounds.arrowsPerEnd);
-    return addCards(document, choice, [&] {
-        return DocumentRows::scoreCards(ReportContext::current(comp_id), rounds);
-    });
+    return addTemplatePage(
+        document, choice,
+        [&] { return DocumentRows::scoreCards(ReportContext::current(comp_id), rounds); },
+        AtLeastOneCard);
 }
 
 bool PrintReports::prepareFinalCards(ReportDocument *document)
 {
-    return addCards(document, ReportTemplates::choose(ReportTemplates::Document::FinalCards),
-                    [&] { return DocumentRows::finalCards(ReportContext::current(comp_id)); });
+    return addTemplatePage(
+        document, ReportTemplates::choose(ReportTemplates::Document::FinalCards),
+        [&] { return DocumentRows::finalCards(ReportContext::current(comp_id)); }, AtLeastOneCard);
 }
 
 bool PrintReports::prepareTeamCards(ReportDocument *document)
 {
-    return addCards(document, ReportTemplates::choose(ReportTemplates::Document::TeamCards),
-                    [&] { return DocumentRows::teamCards(ReportContext::current(comp_id)); });
+    return addTemplatePage(
+        document, ReportTemplates::choose(ReportTemplates::Document::TeamCards),
+        [&] { return DocumentRows::teamCards(ReportContext::current(comp_id)); }, AtLeastOneCard);
 }
 
 void PrintReports::printCards()
 {
     qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
-    ReportDocument document;
-    prepareScoreCards(&document);
-    print(std::move(document));
+    printPrepared(ReportDocument::ValueStyle::SingleList,
+                  [this](ReportDocument *document) { return prepareScoreCards(document); });
 }
 
 void PrintReports::printArcherCards()
@@ -82,23 +69,20 @@ void PrintReports::printArcherCards()
     const std::optional<QList<int>> shifts = chooseShifts();
     if (!shifts)
         return;
-    ReportDocument document;
-    prepareArcherCards(&document, *shifts);
-    print(std::move(document));
+    printPrepared(ReportDocument::ValueStyle::SingleList,
+                  [&](ReportDocument *document) { return prepareArcherCards(document, *shifts); });
 }
 
 void PrintReports::printFinalCards()
 {
     qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
-    ReportDocument document;
-    prepareFinalCards(&document);
-    print(std::move(document));
+    printPrepared(ReportDocument::ValueStyle::SingleList,
+                  [this](ReportDocument *document) { return prepareFinalCards(document); });
 }
 
 void PrintReports::printTeamCards(int round)
 {
     qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id << "first stage" << round;
-    ReportDocument document;
-    prepareTeamCards(&document);
-    print(std::move(document));
+    printPrepared(ReportDocument::ValueStyle::SingleList,
+                  [this](ReportDocument *document) { return prepareTeamCards(document); });
 }

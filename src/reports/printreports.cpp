@@ -54,6 +54,20 @@ void addSheetPages(ReportDocument *document, const QList<DocumentRows::BracketSh
     }
 }
 
+// Where the summary band stands on an assembled page: before the page footer or after it.
+enum class SummaryPlace { BeforeFooter, AfterFooter };
+
+// A page assembled from a layout fragment and the competition's summary band.
+void addAssembledPage(ReportDocument *document, const QString &fragment, const QString &summary,
+                      SummaryPlace place, ReportPage page)
+{
+    const bool before = place == SummaryPlace::BeforeFooter;
+    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(fragment)
+                          + (before ? summary : QString()) + ReportXml::pageFooter()
+                          + (before ? QString() : summary) + ReportXml::pageCloser(),
+                      std::move(page));
+}
+
 // Keeps the assembled text of a combined protocol where only its user can read it, replaced
 // whole or not at all. A copy that cannot be written does not stop the printing.
 void keepProtocolCopy(const QString &text)
@@ -126,20 +140,37 @@ QString PrintReports::summaryBandXml(bool withDropped, ReportPage &page)
 // ---------------------------------------------------------------------------------------------
 // Preparers
 
-bool PrintReports::prepareArchers(ReportDocument *document, const QList<int> &shifts)
+bool PrintReports::layoutFits(ReportDocument *document, const ReportTemplates::Choice &choice)
 {
-    const ReportTemplates::Choice choice =
-        ReportTemplates::choose(ReportTemplates::Document::Participants);
     if (choice.resource.isEmpty()) {
         document->error = choice.error;
         return false;
     }
+    return true;
+}
+
+bool PrintReports::addTemplatePage(ReportDocument *document, const ReportTemplates::Choice &choice,
+                                   const std::function<QList<ReportRecord>()> &rows,
+                                   int minimumCount)
+{
+    if (!layoutFits(document, choice))
+        return false;
     ReportPage page;
-    page.rows =
-        DocumentRows::participants(reportContext(), shifts, templateFieldVariables(choice.columns));
+    page.rows = rows();
+    page.minimumCount = minimumCount;
     document->setTemplateFile(choice.resource);
     document->addPage(QString(), std::move(page));
     return true;
+}
+
+bool PrintReports::prepareArchers(ReportDocument *document, const QList<int> &shifts)
+{
+    const ReportTemplates::Choice choice =
+        ReportTemplates::choose(ReportTemplates::Document::Participants);
+    return addTemplatePage(document, choice, [&] {
+        return DocumentRows::participants(reportContext(), shifts,
+                                          templateFieldVariables(choice.columns));
+    });
 }
 
 bool PrintReports::prepareResults(ReportDocument *document, const QList<int> &shifts,
@@ -148,10 +179,8 @@ bool PrintReports::prepareResults(ReportDocument *document, const QList<int> &sh
     const int rounds = roundCount(comp_id);
     const ReportTemplates::Choice choice =
         ReportTemplates::choose(ReportTemplates::Document::QualificationResults, rounds);
-    if (choice.resource.isEmpty()) {
-        document->error = choice.error;
+    if (!layoutFits(document, choice))
         return false;
-    }
     ReportPage page;
     const QString summary = summaryBandXml(true, page);
     const DocumentRows::Results results = DocumentRows::qualificationResults(
@@ -164,9 +193,8 @@ bool PrintReports::prepareResults(ReportDocument *document, const QList<int> &sh
             ? QStringLiteral("26")
             : QStringLiteral("20"));
     page.constants.insert(QStringLiteral("fhheight2"), QStringLiteral("50"));
-    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource) + summary
-                          + ReportXml::pageFooter() + ReportXml::pageCloser(),
-                      std::move(page));
+    addAssembledPage(document, choice.resource, summary, SummaryPlace::BeforeFooter,
+                     std::move(page));
     document->usesLogos = true;
     return true;
 }
@@ -175,16 +203,13 @@ bool PrintReports::prepareJudges(ReportDocument *document)
 {
     const ReportTemplates::Choice choice =
         ReportTemplates::choose(ReportTemplates::Document::Judges);
-    if (choice.resource.isEmpty()) {
-        document->error = choice.error;
+    if (!layoutFits(document, choice))
         return false;
-    }
     ReportPage page;
     page.rows = DocumentRows::judges(reportContext(), templateFieldVariables(choice.columns));
     const QString summary = summaryBandXml(false, page);
-    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource)
-                          + ReportXml::pageFooter() + summary + ReportXml::pageCloser(),
-                      std::move(page));
+    addAssembledPage(document, choice.resource, summary, SummaryPlace::AfterFooter,
+                     std::move(page));
     document->usesLogos = true;
     return true;
 }
@@ -193,16 +218,13 @@ bool PrintReports::prepareRegions(ReportDocument *document)
 {
     const ReportTemplates::Choice choice =
         ReportTemplates::choose(ReportTemplates::Document::Regions);
-    if (choice.resource.isEmpty()) {
-        document->error = choice.error;
+    if (!layoutFits(document, choice))
         return false;
-    }
     ReportPage page;
     page.rows = DocumentRows::regions(reportContext(), templateFieldVariables(choice.columns));
     const QString summary = summaryBandXml(false, page);
-    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource)
-                          + ReportXml::pageFooter() + summary + ReportXml::pageCloser(),
-                      std::move(page));
+    addAssembledPage(document, choice.resource, summary, SummaryPlace::AfterFooter,
+                     std::move(page));
     document->usesLogos = true;
     return true;
 }
@@ -211,32 +233,20 @@ bool PrintReports::prepareTeams(ReportDocument *document, QHash<int, int> *place
 {
     const ReportTemplates::Choice choice =
         ReportTemplates::choose(ReportTemplates::Document::TeamResults);
-    if (choice.resource.isEmpty()) {
-        document->error = choice.error;
+    if (!layoutFits(document, choice))
         return false;
-    }
     ReportPage page;
     page.rows = DocumentRows::teamResults(reportContext(), places).rows;
     const QString summary = summaryBandXml(false, page);
-    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource) + summary
-                          + ReportXml::pageFooter() + ReportXml::pageCloser(),
-                      std::move(page));
+    addAssembledPage(document, choice.resource, summary, SummaryPlace::BeforeFooter,
+                     std::move(page));
     return true;
 }
 
 bool PrintReports::prepareSchedule(ReportDocument *document)
 {
-    const ReportTemplates::Choice choice =
-        ReportTemplates::choose(ReportTemplates::Document::Schedule);
-    if (choice.resource.isEmpty()) {
-        document->error = choice.error;
-        return false;
-    }
-    ReportPage page;
-    page.rows = DocumentRows::schedule(reportContext());
-    document->setTemplateFile(choice.resource);
-    document->addPage(QString(), std::move(page));
-    return true;
+    return addTemplatePage(document, ReportTemplates::choose(ReportTemplates::Document::Schedule),
+                           [&] { return DocumentRows::schedule(reportContext()); });
 }
 
 bool PrintReports::prepareFinals(ReportDocument *document)
@@ -255,10 +265,8 @@ bool PrintReports::prepareFinalReport(ReportDocument *document, const QHash<int,
 {
     const ReportTemplates::Choice choice =
         ReportTemplates::choose(ReportTemplates::Document::FinalResults);
-    if (choice.resource.isEmpty()) {
-        document->error = choice.error;
+    if (!layoutFits(document, choice))
         return false;
-    }
     ReportPage page;
     const QString summary = summaryBandXml(false, page);
     const DocumentRows::FinalResults results = DocumentRows::finalResults(
@@ -269,9 +277,8 @@ bool PrintReports::prepareFinalReport(ReportDocument *document, const QHash<int,
                           results.tallRows ? QStringLiteral("25") : QStringLiteral("20"));
     page.constants.insert(QStringLiteral("fhheight2"),
                           results.tallRows ? QStringLiteral("26") : QStringLiteral("21"));
-    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource) + summary
-                          + ReportXml::pageFooter() + ReportXml::pageCloser(),
-                      std::move(page));
+    addAssembledPage(document, choice.resource, summary, SummaryPlace::BeforeFooter,
+                     std::move(page));
     return true;
 }
 
@@ -279,17 +286,14 @@ bool PrintReports::prepareTeamReport(ReportDocument *document, const QHash<int, 
 {
     const ReportTemplates::Choice choice =
         ReportTemplates::choose(ReportTemplates::Document::TeamFinalResults);
-    if (choice.resource.isEmpty()) {
-        document->error = choice.error;
+    if (!layoutFits(document, choice))
         return false;
-    }
     ReportPage page;
     const QString summary = summaryBandXml(false, page);
     page.rows = DocumentRows::teamFinalResults(reportContext(),
                                                templateFieldVariables(choice.columns), places);
-    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource) + summary
-                          + ReportXml::pageFooter() + ReportXml::pageCloser(),
-                      std::move(page));
+    addAssembledPage(document, choice.resource, summary, SummaryPlace::BeforeFooter,
+                     std::move(page));
     return true;
 }
 
@@ -297,10 +301,8 @@ bool PrintReports::prepareFullReport(ReportDocument *document)
 {
     const ReportTemplates::Choice choice =
         ReportTemplates::choose(ReportTemplates::Document::WinnersList);
-    if (choice.resource.isEmpty()) {
-        document->error = choice.error;
+    if (!layoutFits(document, choice))
         return false;
-    }
     ReportPage page;
     const QString summary = summaryBandXml(false, page);
     const bool newPage = templateFieldVariables(QStringLiteral("results0"))
@@ -310,9 +312,8 @@ bool PrintReports::prepareFullReport(ReportDocument *document)
     // A band attribute: asked while the template loads.
     page.constants.insert(QStringLiteral("startnewpage"),
                           newPage ? QStringLiteral("1") : QStringLiteral("0"));
-    document->addPage(ReportXml::pageOpener() + ReportXml::readFragment(choice.resource) + summary
-                          + ReportXml::pageFooter() + ReportXml::pageCloser(),
-                      std::move(page));
+    addAssembledPage(document, choice.resource, summary, SummaryPlace::BeforeFooter,
+                     std::move(page));
     document->usesLogos = true;
     return true;
 }
@@ -420,15 +421,26 @@ bool PrintReports::print(ReportDocument document)
     return true;
 }
 
+void PrintReports::printPrepared(ReportDocument::ValueStyle style,
+                                 const std::function<bool(ReportDocument *)> &prepare,
+                                 bool skipWhenEmpty)
+{
+    ReportDocument document;
+    document.valueStyle = style;
+    prepare(&document);
+    if (skipWhenEmpty && document.pages.isEmpty())
+        return;
+    print(std::move(document));
+}
+
 void PrintReports::printArchers()
 {
     qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
     const std::optional<QList<int>> shifts = chooseShifts();
     if (!shifts)
         return;
-    ReportDocument document;
-    prepareArchers(&document, *shifts);
-    print(std::move(document));
+    printPrepared(ReportDocument::ValueStyle::SingleList,
+                  [&](ReportDocument *document) { return prepareArchers(document, *shifts); });
 }
 
 void PrintReports::printResults()
@@ -437,83 +449,67 @@ void PrintReports::printResults()
     const std::optional<QList<int>> shifts = chooseShifts();
     if (!shifts)
         return;
-    ReportDocument document;
-    document.valueStyle = ReportDocument::ValueStyle::PerPage;
-    prepareResults(&document, *shifts);
-    print(std::move(document));
+    printPrepared(ReportDocument::ValueStyle::PerPage,
+                  [&](ReportDocument *document) { return prepareResults(document, *shifts); });
 }
 
 void PrintReports::printTeams()
 {
     qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
-    ReportDocument document;
-    prepareTeams(&document);
-    print(std::move(document));
+    printPrepared(ReportDocument::ValueStyle::SingleList,
+                  [this](ReportDocument *document) { return prepareTeams(document); });
 }
 
 void PrintReports::printJudges()
 {
     qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
-    ReportDocument document;
-    prepareJudges(&document);
-    print(std::move(document));
+    printPrepared(ReportDocument::ValueStyle::SingleList,
+                  [this](ReportDocument *document) { return prepareJudges(document); });
 }
 
 void PrintReports::printRegions()
 {
     qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
-    ReportDocument document;
-    prepareRegions(&document);
-    print(std::move(document));
+    printPrepared(ReportDocument::ValueStyle::SingleList,
+                  [this](ReportDocument *document) { return prepareRegions(document); });
 }
 
 void PrintReports::printSchedule()
 {
     qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
-    ReportDocument document;
-    prepareSchedule(&document);
-    print(std::move(document));
+    printPrepared(ReportDocument::ValueStyle::SingleList,
+                  [this](ReportDocument *document) { return prepareSchedule(document); });
 }
 
 void PrintReports::printFinal()
 {
     qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
-    ReportDocument document;
-    document.valueStyle = ReportDocument::ValueStyle::PerPage;
-    prepareFinals(&document);
     // No brackets: nothing to show.
-    if (document.pages.isEmpty())
-        return;
-    print(std::move(document));
+    printPrepared(
+        ReportDocument::ValueStyle::PerPage,
+        [this](ReportDocument *document) { return prepareFinals(document); }, true);
 }
 
 void PrintReports::printFinalReport()
 {
     qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
-    ReportDocument document;
-    document.valueStyle = ReportDocument::ValueStyle::PerPage;
-    prepareFinalReport(&document);
-    print(std::move(document));
+    printPrepared(ReportDocument::ValueStyle::PerPage,
+                  [this](ReportDocument *document) { return prepareFinalReport(document); });
 }
 
 void PrintReports::printTeamReport()
 {
     qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
-    ReportDocument document;
-    document.valueStyle = ReportDocument::ValueStyle::PerPage;
-    prepareTeamReport(&document);
-    print(std::move(document));
+    printPrepared(ReportDocument::ValueStyle::PerPage,
+                  [this](ReportDocument *document) { return prepareTeamReport(document); });
 }
 
 void PrintReports::printTeamsGrid()
 {
     qDebug() << QTime::currentTime() << Q_FUNC_INFO << comp_id;
-    ReportDocument document;
-    document.valueStyle = ReportDocument::ValueStyle::PerPage;
-    prepareTeamsGrid(&document);
-    if (document.pages.isEmpty())
-        return;
-    print(std::move(document));
+    printPrepared(
+        ReportDocument::ValueStyle::PerPage,
+        [this](ReportDocument *document) { return prepareTeamsGrid(document); }, true);
 }
 
 void PrintReports::printProtocols()

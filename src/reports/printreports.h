@@ -23,6 +23,9 @@ class QSettings;
 class QSqlDatabase;
 class ReportEngine;
 class RoundTable;
+namespace ReportTemplates {
+struct Choice;
+}
 
 // The object behind every printed document of the current competition. A print slot
 // builds a ReportDocument (the template, or the pages it assembles, and the rows of each
@@ -31,7 +34,7 @@ class RoundTable;
 //
 // Adding a document: a row in ReportTemplates, a row builder in DocumentRows, a preparer
 // that appends its page(s) to a ReportDocument (so that a combined document can call it
-// too), and a print slot that calls the preparer and print().
+// too), and a print slot that hands the preparer to printPrepared().
 class PrintReports : public QObject
 {
     Q_OBJECT
@@ -149,6 +152,20 @@ public slots:
 private:
     ReportContext reportContext() const;
     void tellUser(const QString &text) const;
+
+    // False, with the reason on document, when choice found no layout.
+    static bool layoutFits(ReportDocument *document, const ReportTemplates::Choice &choice);
+    // The one page of a complete template file (choice), its rows built only when the layout
+    // fits; minimumCount: the records printed at least (blank forms print an empty one).
+    static bool addTemplatePage(ReportDocument *document, const ReportTemplates::Choice &choice,
+                                const std::function<QList<ReportRecord>()> &rows,
+                                int minimumCount = 0);
+    // What a print slot does once it knows what to print: a fresh document in the given value
+    // style, filled by prepare and handed to print(). With skipWhenEmpty a document without
+    // pages (no brackets) shows nothing.
+    void printPrepared(ReportDocument::ValueStyle style,
+                       const std::function<bool(ReportDocument *)> &prepare,
+                       bool skipWhenEmpty = false);
 
     ReportDocument m_document;
     ReportValues m_values;

@@ -36,6 +36,13 @@ QString ReportContext::groupTitle(int category, int gender) const
     return name + QStringLiteral(" - ") + word;
 }
 
+QList<QPair<int, QList<int>>> ReportContext::genderGroups(int category) const
+{
+    if (oneGender(category))
+        return {{0, {0, 1}}};
+    return {{0, {0}}, {1, {1}}};
+}
+
 QString ReportContext::disciplineTitle(int category, int gender, bool final) const
 {
     return AppContext::instance()->disciplineTitle(compId, category, gender, false, final);
@@ -118,6 +125,40 @@ void addResults(int compId, QList<ReportArcher> &archers)
                 a.manualOrder = o.value(1).toInt();
         }
     }
+}
+
+QHash<int, QList<ReportTeamMember>> teamMembers(int compId)
+{
+    QHash<int, QList<ReportTeamMember>> members;
+    QSqlQuery q = Sql::prepared(
+        QStringLiteral("SELECT tm.team_id, a.id, a.lastname, a.firstname FROM team_members tm "
+                       "JOIN teams t ON t.id = tm.team_id JOIN archers a ON a.id = tm.archer_id "
+                       "WHERE t.comp_id = ? ORDER BY tm.team_id, a.id"),
+        {compId});
+    if (!Sql::run(q))
+        return members;
+    while (q.next()) {
+        QList<ReportTeamMember> &list = members[q.value(0).toInt()];
+        const int id = q.value(1).toInt();
+        if (!list.isEmpty() && list.constLast().id == id)
+            continue; // entered twice: one member
+        list.append({id, q.value(2).toString() + QLatin1Char(' ') + q.value(3).toString()});
+    }
+    return members;
+}
+
+QHash<int, int> teamMemberTotals(int compId)
+{
+    QHash<int, int> totals;
+    QSqlQuery q = Sql::prepared(
+        QStringLiteral("SELECT archer_id, SUM(result) FROM round_results WHERE archer_id IN "
+                       "(SELECT tm.archer_id FROM team_members tm JOIN teams t ON "
+                       "t.id = tm.team_id WHERE t.comp_id = ?) GROUP BY archer_id"),
+        {compId});
+    if (Sql::run(q))
+        while (q.next())
+            totals.insert(q.value(0).toInt(), q.value(1).toInt());
+    return totals;
 }
 
 } // namespace ReportData

@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -25,6 +26,10 @@ struct ReportContext
     // The division's name, and unless the division is one-gender, " - " and "Мужчины"
     // (gender 0), "Микс" (2) or "Женщины" (any other).
     QString groupTitle(int category, int gender) const;
+    // The groups of a division in the archer documents, each a heading gender and the
+    // genders it holds: both genders together for a one-gender division (headed as men),
+    // else men and then women.
+    QList<QPair<int, QList<int>>> genderGroups(int category) const;
     // The discipline title of the group for the qualification (final false) or the
     // eliminations (final true).
     QString disciplineTitle(int category, int gender, bool final = false) const;
@@ -63,6 +68,13 @@ struct ReportArcher
     QString birthyear() const { return bdate.mid(6, 4); }
 };
 
+// A member of a team as the team documents print it.
+struct ReportTeamMember
+{
+    int id = 0;   // the archer
+    QString name; // family name and first name
+};
+
 namespace ReportData {
 
 // Every archer of the competition, in id order: one statement.
@@ -70,5 +82,11 @@ QList<ReportArcher> archers(int compId);
 // Adds the round results and the manual order: one statement each for the whole
 // competition.
 void addResults(int compId, QList<ReportArcher> &archers);
+// The members of every team of the competition by team id, in archer id order; an archer
+// entered twice in a team is one member. One statement.
+QHash<int, QList<ReportTeamMember>> teamMembers(int compId);
+// The qualification totals of the archers in the competition's teams by archer id; an
+// archer without any result has none. One statement.
+QHash<int, int> teamMemberTotals(int compId);
 
 } // namespace ReportData
