@@ -126,13 +126,9 @@ void TeamRound::updateData2()
         const int duel = q.value(5).toInt();
         const int gender = q.value(8).toInt();
         if (first || category != prevCategory || gender != prevGender) {
-            setRowCount(row + 1);
-            setSpan(row, TitleColumn, 1, ColumnCount - 1);
-            setItem(row, TitleColumn,
-                    new NullRowItem(
-                        TeamStore::groupTitle(names.value(QString::number(category)), gender),
-                        category));
-            ++row;
+            row = addGroupRow(this, row, TitleColumn, ColumnCount - 1,
+                              TeamStore::groupTitle(names.value(QString::number(category)), gender),
+                              category);
             first = false;
             prevCategory = category;
             prevGender = gender;

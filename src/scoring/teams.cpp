@@ -74,13 +74,9 @@ void Teams::updateData()
         const int category = q.value(4).toInt();
         const int gender = q.value(5).toInt();
         if (first || category != prevCategory || gender != prevGender) {
-            setRowCount(row + 1);
-            setSpan(row, 1, 1, 4);
-            setItem(row, 1,
-                    new NullRowItem(
-                        TeamStore::groupTitle(names.value(QString::number(category)), gender),
-                        category));
-            ++row;
+            row = addGroupRow(this, row, 1, 4,
+                              TeamStore::groupTitle(names.value(QString::number(category)), gender),
+                              category);
             first = false;
             prevCategory = category;
             prevGender = gender;
