@@ -54,21 +54,8 @@ void setWinner(Sql::Transaction &t, int compId, int archerId, int stage, bool wi
         QVariantList{compId, stage} + bracket.binds());
     if (!t.ok())
         return;
-    QList<Bracket::Row> rows;
-    while (read.next()) {
-        Bracket::Row r;
-        r.id = read.value(0).toLongLong();
-        r.entrant = read.value(1).toInt();
-        r.stage = read.value(2).toInt();
-        r.pair = read.value(3).toInt();
-        r.competitor = read.value(4).toInt();
-        r.fn = read.value(5).toInt();
-        r.winner = read.value(6).toInt();
-        r.target = read.value(7).toString();
-        rows.append(r);
-    }
 
-    Bracket::Progression progression(rows);
+    Bracket::Progression progression(Bracket::readRows(read));
     if (winner) {
         Bracket::TargetLists targets;
         // The next stage's list, and the medal matches' for a semifinal loser.
