@@ -265,35 +265,24 @@ int main(int argc, char **argv)
             const int stage = ticks.at(k).second;
             Sql::Transaction tx;
             // The same reads: the archer, his bracket's rows and the target lists...
-            QSqlQuery who = tx.query(QStringLiteral("SELECT a.category, a.gender, d.one_gender"
-                                                    " FROM archers a LEFT JOIN divizions d"
-                                                    " ON d.id = a.category WHERE a.id = ?"),
-                                     {ticks.at(k).first});
+            QSqlQuery who = tx.query(IndividualProgress::Statements::archer(), {ticks.at(k).first});
             while (who.next()) {
             }
-            QSqlQuery rows = tx.query(
-                QStringLiteral("SELECT f.id, f.archer_id, f.final, f.pair, f.competitor, f.fn,"
-                               " f.winer, f.target FROM finals f JOIN archers a ON a.id ="
-                               " f.archer_id WHERE f.comp_id = ? AND f.final <= ? AND"
-                               " a.category = ? AND a.gender = ? ORDER BY f.id"),
-                {comp, stage, g.category, g.gender});
+            QSqlQuery rows = tx.query(IndividualProgress::Statements::bracketRows(false),
+                                      {comp, stage, g.category, g.gender});
             while (rows.next()) {
             }
-            QSqlQuery lists = tx.query(
-                QStringLiteral("SELECT final, target FROM final_targets WHERE comp_id = ? AND"
-                               " final IN (?, 1) AND category = ? AND gender = ? ORDER BY id"),
-                {comp, Bracket::nextStage(stage), g.category, g.gender});
+            QSqlQuery lists = tx.query(IndividualProgress::Statements::targetLists(false),
+                                       {comp, Bracket::nextStage(stage), g.category, g.gender});
             while (lists.next()) {
             }
             // ...and the same writes, target marks included.
             for (const Bracket::Row &r : c.updated) {
-                tx.exec(QStringLiteral("UPDATE finals SET pair = ?, competitor = ?, fn = ?,"
-                                       " winer = ?, target = ? WHERE id = ?"),
+                tx.exec(IndividualProgress::Statements::updateRow(),
                         {r.pair, r.competitor, r.fn, r.winner, r.target, r.id});
             }
             for (const Bracket::Row &r : c.inserted) {
-                tx.exec(QStringLiteral("INSERT INTO finals (comp_id, archer_id, final, pair,"
-                                       " competitor, fn, winer, target) VALUES (?,?,?,?,?,?,?,?)"),
+                tx.exec(IndividualProgress::Statements::insertRow(),
                         {comp, r.entrant, r.stage, r.pair, r.competitor, r.fn, r.winner, r.target});
             }
             for (const Bracket::Occupation &o : c.occupied) {
