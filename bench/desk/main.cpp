@@ -27,6 +27,7 @@
 #include "core/appcontext.h"
 #include "core/database.h"
 #include "core/routes.h"
+#include "core/seriesstore.h"
 #include "scoring/maintabwidget.h"
 #include "scoring/results.h"
 #include "scoring/roundtable.h"
@@ -422,7 +423,7 @@ QVector<QVector<QVector<QByteArray>>> requestsOf(const QVector<QVector<Series>> 
 
 // The bare transactions of a series write on the connection `name`, statements prepared
 // once: the statements the data service runs for a series (that replace one whose archer
-// has a round row), and nothing else.
+// has a round row), taken from SeriesWriteSql, and nothing else.
 class Floor
 {
 public:
@@ -432,34 +433,12 @@ public:
             q = QSqlQuery(m_db);
             must(q.prepare(sql), sql + QStringLiteral(": ") + q.lastError().text());
         };
-        prepare(
-            m_delSeries,
-            QStringLiteral("DELETE FROM series WHERE archer_id = ? AND serie = ? AND round = ?"));
-        prepare(
-            m_delShots,
-            QStringLiteral("DELETE FROM shots WHERE archer_id = ? AND serie = ? AND round = ?"));
-        QString ins = QStringLiteral(
-            "INSERT INTO shots (archer_id, serie, round, result,extra_ten) VALUES (?,?,?,?,?)");
-        for (int k = 1; k < kShots; ++k)
-            ins += QStringLiteral(",(?,?,?,?,?)");
-        prepare(m_insShots, ins);
-        prepare(m_insSerie,
-                QStringLiteral("INSERT INTO series (archer_id, serie, round,s) VALUES(?,?,?,?)"));
-        prepare(m_sum,
-                QStringLiteral(
-                    "SELECT "
-                    "(SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series "
-                    "WHERE archer_id = ? AND round = ?), "
-                    "(SELECT COALESCE(SUM(s),0) FROM series WHERE archer_id = ? AND round = ?), "
-                    "(SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0) FROM shots "
-                    "WHERE archer_id = ? AND round = ?), "
-                    "(SELECT COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0) FROM shots "
-                    "WHERE archer_id = ? AND round = ?), "
-                    "(SELECT COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) FROM "
-                    "shots WHERE archer_id = ? AND round = ?), "
-                    "(SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?)"));
-        prepare(m_updRr, QStringLiteral("UPDATE round_results SET result = ?, nines = ?, tens = ?, "
-                                        "extra_tens = ? WHERE archer_id = ? AND round = ?"));
+        prepare(m_delSeries, SeriesWriteSql::deleteSeries());
+        prepare(m_delShots, SeriesWriteSql::deleteShots());
+        prepare(m_insShots, SeriesWriteSql::insertShots(kShots));
+        prepare(m_insSerie, SeriesWriteSql::insertSeries());
+        prepare(m_sum, SeriesWriteSql::roundFigures());
+        prepare(m_updRr, SeriesWriteSql::updateRoundResult());
     }
 
     // Writes every series, one transaction each; returns series per second.

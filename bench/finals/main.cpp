@@ -190,21 +190,7 @@ int main(int argc, char **argv)
         seeding.append(t.nsecsElapsed() / 1e6);
 
         t.restart();
-        QSqlQuery read = Sql::prepared(
-            QStringLiteral(
-                "SELECT a.id, a.lastname, a.firstname, a.category, a.gender,"
-                " r.s, r.tens, r.extras, r.nines, o.forder, o.comment FROM archers a"
-                " LEFT JOIN (SELECT rr.archer_id, SUM(rr.result) AS s, SUM(rr.tens) AS tens,"
-                "   SUM(rr.extra_tens) AS extras, SUM(rr.nines) AS nines FROM round_results rr"
-                "   JOIN archers b ON b.id = rr.archer_id WHERE b.comp_id = ?"
-                "   GROUP BY rr.archer_id) r ON r.archer_id = a.id"
-                " LEFT JOIN (SELECT fo.archer_id, MAX(fo.id) AS last FROM final_add_order fo"
-                "   JOIN archers c ON c.id = fo.archer_id WHERE c.comp_id = ?"
-                "   GROUP BY fo.archer_id) lo ON lo.archer_id = a.id"
-                " LEFT JOIN final_add_order o ON o.id = lo.last"
-                " WHERE a.comp_id = ? AND a.final = 1 AND COALESCE(a.dropped, 0) <> 1"
-                " ORDER BY a.id"),
-            {comp, comp, comp});
+        QSqlQuery read = Sql::prepared(Seeding::Snapshot::readSql(), {comp, comp, comp});
         must(Sql::run(read), "bare read");
         int seen = 0;
         while (read.next())
@@ -279,35 +265,24 @@ int main(int argc, char **argv)
             const int stage = ticks.at(k).second;
             Sql::Transaction tx;
             // The same reads: the archer, his bracket's rows and the target lists...
-            QSqlQuery who = tx.query(QStringLiteral("SELECT a.category, a.gender, d.one_gender"
-                                                    " FROM archers a LEFT JOIN divizions d"
-                                                    " ON d.id = a.category WHERE a.id = ?"),
-                                     {ticks.at(k).first});
+            QSqlQuery who = tx.query(IndividualProgress::Statements::archer(), {ticks.at(k).first});
             while (who.next()) {
             }
-            QSqlQuery rows = tx.query(
-                QStringLiteral("SELECT f.id, f.archer_id, f.final, f.pair, f.competitor, f.fn,"
-                               " f.winer, f.target FROM finals f JOIN archers a ON a.id ="
-                               " f.archer_id WHERE f.comp_id = ? AND f.final <= ? AND"
-                               " a.category = ? AND a.gender = ? ORDER BY f.id"),
-                {comp, stage, g.category, g.gender});
+            QSqlQuery rows = tx.query(IndividualProgress::Statements::bracketRows(false),
+                                      {comp, stage, g.category, g.gender});
             while (rows.next()) {
             }
-            QSqlQuery lists = tx.query(
-                QStringLiteral("SELECT final, target FROM final_targets WHERE comp_id = ? AND"
-                               " final IN (?, 1) AND category = ? AND gender = ? ORDER BY id"),
-                {comp, Bracket::nextStage(stage), g.category, g.gender});
+            QSqlQuery lists = tx.query(IndividualProgress::Statements::targetLists(false),
+                                       {comp, Bracket::nextStage(stage), g.category, g.gender});
             while (lists.next()) {
             }
             // ...and the same writes, target marks included.
             for (const Bracket::Row &r : c.updated) {
-                tx.exec(QStringLiteral("UPDATE finals SET pair = ?, competitor = ?, fn = ?,"
-                                       " winer = ?, target = ? WHERE id = ?"),
+                tx.exec(IndividualProgress::Statements::updateRow(),
                         {r.pair, r.competitor, r.fn, r.winner, r.target, r.id});
             }
             for (const Bracket::Row &r : c.inserted) {
-                tx.exec(QStringLiteral("INSERT INTO finals (comp_id, archer_id, final, pair,"
-                                       " competitor, fn, winer, target) VALUES (?,?,?,?,?,?,?,?)"),
+                tx.exec(IndividualProgress::Statements::insertRow(),
                         {comp, r.entrant, r.stage, r.pair, r.competitor, r.fn, r.winner, r.target});
             }
             for (const Bracket::Occupation &o : c.occupied) {

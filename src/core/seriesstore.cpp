@@ -21,6 +21,64 @@ constexpr int kShotsPerInsert = 100;
 
 } // namespace
 
+namespace SeriesWriteSql {
+
+QString deleteSeries()
+{
+    return QStringLiteral("DELETE FROM series WHERE archer_id = ? AND serie = ? AND round = ?");
+}
+
+QString deleteShots()
+{
+    return QStringLiteral("DELETE FROM shots WHERE archer_id = ? AND serie = ? AND round = ?");
+}
+
+QString insertShots(int rows)
+{
+    QString sql = QStringLiteral(
+        "INSERT INTO shots (archer_id, serie, round, result,extra_ten) VALUES (?,?,?,?,?)");
+    for (int i = 1; i < rows; ++i)
+        sql += QStringLiteral(",(?,?,?,?,?)");
+    return sql;
+}
+
+QString insertSeries()
+{
+    return QStringLiteral("INSERT INTO series (archer_id, serie, round,s) VALUES(?,?,?,?)");
+}
+
+QString roundFigures()
+{
+    // One statement; the round row is looked for rather than inferred from an UPDATE's
+    // count, which engines report differently for a row whose values do not change.
+    return QStringLiteral(
+        "SELECT "
+        "(SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series "
+        "WHERE archer_id = ? AND round = ?), "
+        "(SELECT COALESCE(SUM(s),0) FROM series WHERE archer_id = ? AND round = ?), "
+        "(SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0) FROM shots "
+        "WHERE archer_id = ? AND round = ?), "
+        "(SELECT COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0) FROM shots "
+        "WHERE archer_id = ? AND round = ?), "
+        "(SELECT COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) FROM shots "
+        "WHERE archer_id = ? AND round = ?), "
+        "(SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?)");
+}
+
+QString updateRoundResult()
+{
+    return QStringLiteral("UPDATE round_results SET result = ?, nines = ?, tens = ?, "
+                          "extra_tens = ? WHERE archer_id = ? AND round = ?");
+}
+
+QString insertRoundResult()
+{
+    return QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, "
+                          "tens, extra_tens) VALUES (?,?,?,?,?,?)");
+}
+
+} // namespace SeriesWriteSql
+
 // The prepared statements, kept while the connection's driver lives.
 struct SeriesStore::Statements
 {
@@ -212,23 +270,15 @@ void SeriesStore::writeIn(Sql::Transaction &t, QSqlDatabase &db, int archerId, i
         return t.run(*q) ? q : nullptr;
     };
 
-    exec("delete series",
-         QStringLiteral("DELETE FROM series WHERE archer_id = ? AND serie = ? AND round = ?"),
-         {archerId, serie, round});
-    exec("delete shots",
-         QStringLiteral("DELETE FROM shots WHERE archer_id = ? AND serie = ? AND round = ?"),
-         {archerId, serie, round});
+    exec("delete series", SeriesWriteSql::deleteSeries(), {archerId, serie, round});
+    exec("delete shots", SeriesWriteSql::deleteShots(), {archerId, serie, round});
 
     if (shots) {
         for (int from = 0; t.ok() && from < shots->size(); from += kShotsPerInsert) {
             const int n = qMin(kShotsPerInsert, int(shots->size()) - from);
-            QString sql = QStringLiteral(
-                "INSERT INTO shots (archer_id, serie, round, result,extra_ten) VALUES (?,?,?,?,?)");
-            for (int i = 1; i < n; ++i)
-                sql += QStringLiteral(",(?,?,?,?,?)");
             *step = QStringLiteral("insert shots");
             QString error;
-            QSqlQuery *q = statement(db, sql, &error);
+            QSqlQuery *q = statement(db, SeriesWriteSql::insertShots(n), &error);
             if (!q) {
                 t.fail(error);
                 break;
@@ -245,29 +295,13 @@ void SeriesStore::writeIn(Sql::Transaction &t, QSqlDatabase &db, int archerId, i
         }
     }
 
-    exec("insert series",
-         QStringLiteral("INSERT INTO series (archer_id, serie, round,s) VALUES(?,?,?,?)"),
-         {archerId, serie, round, sum});
+    exec("insert series", SeriesWriteSql::insertSeries(), {archerId, serie, round, sum});
 
     // Totals and counts over every series of the round as stored now, and whether the
-    // round row exists (looked for rather than inferred from an UPDATE's count, which
-    // engines report differently for a row whose values do not change). One statement.
-    QSqlQuery *q =
-        exec("sum the round",
-             QStringLiteral(
-                 "SELECT "
-                 "(SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series "
-                 "WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COALESCE(SUM(s),0) FROM series WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COALESCE(SUM(CASE WHEN result = 9 THEN 1 ELSE 0 END),0) FROM shots "
-                 "WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COALESCE(SUM(CASE WHEN result = 10 THEN 1 ELSE 0 END),0) FROM shots "
-                 "WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COALESCE(SUM(CASE WHEN extra_ten = 1 THEN 1 ELSE 0 END),0) FROM shots "
-                 "WHERE archer_id = ? AND round = ?), "
-                 "(SELECT COUNT(*) FROM round_results WHERE archer_id = ? AND round = ?)"),
-             {archerId, round, archerId, round, archerId, round, archerId, round, archerId, round,
-              archerId, round});
+    // round row exists.
+    QSqlQuery *q = exec("sum the round", SeriesWriteSql::roundFigures(),
+                        {archerId, round, archerId, round, archerId, round, archerId, round,
+                         archerId, round, archerId, round});
     if (q && !q->next())
         t.fail(QStringLiteral("no row"));
     if (t.ok()) {
@@ -279,14 +313,10 @@ void SeriesStore::writeIn(Sql::Transaction &t, QSqlDatabase &db, int archerId, i
         const bool exists = q->value(5).toLongLong() > 0;
         q->finish(); // releases the read before the writes below
         if (exists)
-            exec("update round result",
-                 QStringLiteral("UPDATE round_results SET result = ?, nines = ?, tens = ?, "
-                                "extra_tens = ? WHERE archer_id = ? AND round = ?"),
+            exec("update round result", SeriesWriteSql::updateRoundResult(),
                  {positiveTotal, nines, tens, extraTens, archerId, round});
         else
-            exec("insert round result",
-                 QStringLiteral("INSERT INTO round_results (archer_id, round, result, nines, "
-                                "tens, extra_tens) VALUES (?,?,?,?,?,?)"),
+            exec("insert round result", SeriesWriteSql::insertRoundResult(),
                  {archerId, round, total, nines, tens, extraTens});
     } else if (q) {
         q->finish();

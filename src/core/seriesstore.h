@@ -19,6 +19,25 @@ namespace Sql {
 class Transaction;
 }
 
+// The statements of a series write, as SeriesStore runs them (bound in the order of their
+// "?"), for a caller that must run the very same ones.
+namespace SeriesWriteSql {
+// archer, serie, round
+QString deleteSeries();
+QString deleteShots();
+// `rows` shots of archer, serie, round, result, extra_ten each
+QString insertShots(int rows);
+// archer, serie, round, sum
+QString insertSeries();
+// The round's positive total, total, nines, tens and extra tens over what is stored now,
+// and whether its round row exists: archer and round six times over.
+QString roundFigures();
+// result, nines, tens, extra_tens, archer, round
+QString updateRoundResult();
+// archer, round, result, nines, tens, extra_tens
+QString insertRoundResult();
+} // namespace SeriesWriteSql
+
 // The series write on one connection: the check of a series address and the replacement of
 // one series with its archer's round row recomputed, in one transaction. The statements are
 // prepared once per connection and kept; compiling them anew for every series costs as much

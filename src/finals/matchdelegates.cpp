@@ -22,13 +22,25 @@ QString now()
 
 } // namespace
 
-Final *stageTableOf(QWidget *widget)
+SerieEdit *shootOffEditor(QWidget *parent, QSqlQuery &stored)
 {
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *t = qobject_cast<Final *>(w))
-            return t;
+    auto *editor = new SerieEdit(parent, 2, 3, 0, 0);
+    if (Sql::run(stored)) {
+        for (int i = 0; i < editor->count() && stored.next(); ++i)
+            editor->setEdit(i, stored.value(0).toInt());
     }
-    return nullptr;
+    return editor;
+}
+
+QList<int> shootOffArrows(const SerieEdit *editor)
+{
+    QList<int> arrows;
+    for (int i = 0; i < editor->count(); ++i) {
+        const int value = editor->getEdit(i);
+        if (value >= 0) // an empty field stores nothing
+            arrows << value;
+    }
+    return arrows;
 }
 
 FinalSerieDelegate::FinalSerieDelegate(QObject *parent) : SerieEditDelegate(parent) {}
@@ -37,7 +49,7 @@ QWidget *FinalSerieDelegate::createEditor(QWidget *parent, const QStyleOptionVie
                                           const QModelIndex &index) const
 {
     qDebug() << Q_FUNC_INFO << index;
-    Final *table = stageTableOf(parent);
+    Final *table = enclosing<Final>(parent);
     if (!index.isValid() || !table)
         return nullptr;
     const int archer = archerOf(index);
@@ -49,11 +61,8 @@ QWidget *FinalSerieDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     editor->archerId = archer;
     editor->serie = index.column() - 2;
     editor->round = table->stage;
-    editor->setAutoFillBackground(true);
-    editor->field(0)->setSelection(0, 3);
-    commitWhenFinished(editor);
     qDebug() << Q_FUNC_INFO << " return" << editor << editor->count();
-    return editor;
+    return ready(editor);
 }
 
 void FinalSerieDelegate::setModelData(QWidget *w, QAbstractItemModel *model,
@@ -73,25 +82,19 @@ QWidget *DuelDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
                                     const QModelIndex &index) const
 {
     qDebug() << now() << Q_FUNC_INFO << "serie " << index.column() - 2;
-    Final *table = stageTableOf(parent);
+    Final *table = enclosing<Final>(parent);
     const int archer = archerOf(index);
     if (!index.isValid() || !table || archer == 0)
         return nullptr;
-    auto *editor = new SerieEdit(parent, 2, 3, 0, 0);
-    editor->archerId = archer;
-    editor->serie = index.column() - 2;
-    editor->round = table->stage;
     QSqlQuery q = Sql::prepared(
         QStringLiteral("SELECT result FROM final_shots WHERE comp_id = ? AND archer_id = ? AND"
                        " final = ? AND serie > 5 ORDER BY id"),
         {table->compId, archer, table->stage});
-    Sql::run(q);
-    for (int i = 0; i < 3 && q.next(); ++i)
-        editor->setEdit(i, q.value(0).toInt());
-    editor->setAutoFillBackground(true);
-    editor->field(0)->setSelection(0, 3);
-    commitWhenFinished(editor);
-    return editor;
+    SerieEdit *editor = shootOffEditor(parent, q);
+    editor->archerId = archer;
+    editor->serie = index.column() - 2;
+    editor->round = table->stage;
+    return ready(editor);
 }
 
 void DuelDelegate::setModelData(QWidget *w, QAbstractItemModel *model,
@@ -99,7 +102,7 @@ void DuelDelegate::setModelData(QWidget *w, QAbstractItemModel *model,
 {
     qDebug() << now() << Q_FUNC_INFO;
     auto *editor = qobject_cast<SerieEdit *>(w);
-    Final *table = stageTableOf(w);
+    Final *table = enclosing<Final>(w);
     if (!editor || !table)
         return;
     // Every stored arrow of the archer in the stage is replaced by the fields' values.
@@ -108,11 +111,8 @@ void DuelDelegate::setModelData(QWidget *w, QAbstractItemModel *model,
                           " final = ? AND serie > 5"),
            {table->compId, editor->archerId, table->stage});
     QStringList stored;
-    for (int i = 0; i < 3; ++i) {
-        const int v = editor->getEdit(i);
+    for (const int v : shootOffArrows(editor)) {
         qDebug() << "serie0" << editor->serie << v;
-        if (v == -1)
-            continue;
         t.exec(QStringLiteral("INSERT INTO final_shots (comp_id, archer_id, final, serie, result)"
                               " VALUES (?,?,?,?,?)"),
                {table->compId, editor->archerId, table->stage, editor->serie, v});

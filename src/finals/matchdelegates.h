@@ -2,7 +2,10 @@
 
 #include "scoring/serieeditdelegate.h"
 
-class Final;
+#include <QList>
+
+class QSqlQuery;
+class SerieEdit;
 
 // Editor of one end of a match (columns 3 to 7 of a stage table): a one-field series editor
 // that puts the typed text into the cell; the table stores it.
@@ -32,5 +35,9 @@ public:
                       const QModelIndex &index) const override;
 };
 
-// The stage table an editor's parent belongs to.
-Final *stageTableOf(QWidget *widget);
+// The shoot-off arrows of an archer or a team: three fields, shown joined by commas.
+// An editor of them, filled from the first column of `stored` (a prepared query of the
+// stored arrows in order; it is run here).
+SerieEdit *shootOffEditor(QWidget *parent, QSqlQuery &stored);
+// The values of the fields the operator filled, in field order.
+QList<int> shootOffArrows(const SerieEdit *editor);

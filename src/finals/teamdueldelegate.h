@@ -20,7 +20,4 @@ public:
 
     // The series number of shoot-off arrows.
     static constexpr int ShootOffSerie = 5;
-
-private:
-    static TeamRound *tableOf(QWidget *w);
 };

@@ -1,11 +1,10 @@
 #include "finals/teamround.h"
 
-#include "core/appcontext.h"
 #include "core/finals/teamprogression.h"
-#include "core/finals/teamstore.h"
 #include "core/sql.h"
 #include "finals/teamdueldelegate.h"
 #include "scoring/tableitems.h"
+#include "scoring/teams.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -114,29 +113,14 @@ void TeamRound::updateData2()
         {compId, compId, stage(), ttype});
     if (!Sql::run(q))
         return;
-    const QHash<QString, QString> names = AppContext::instance()->divizionNames();
+    TeamGroupHeadings headings;
     int row = 0;
-    bool first = true;
-    int prevCategory = 0;
-    int prevGender = 0;
     while (q.next()) {
         const int id = q.value(0).toInt();
-        const int category = q.value(3).toInt();
         const int winer = q.value(4).toInt();
         const int duel = q.value(5).toInt();
-        const int gender = q.value(8).toInt();
-        if (first || category != prevCategory || gender != prevGender) {
-            setRowCount(row + 1);
-            setSpan(row, TitleColumn, 1, ColumnCount - 1);
-            setItem(row, TitleColumn,
-                    new NullRowItem(
-                        TeamStore::groupTitle(names.value(QString::number(category)), gender),
-                        category));
-            ++row;
-            first = false;
-            prevCategory = category;
-            prevGender = gender;
-        }
+        row = headings.place(this, row, TitleColumn, ColumnCount - 1, q.value(3).toInt(),
+                             q.value(8).toInt());
         setRowCount(row + 1);
         setItem(row, IdColumn, new QTableWidgetItem(QString::number(id)));
         setItem(row, TitleColumn, new QTableWidgetItem(q.value(1).toString()));

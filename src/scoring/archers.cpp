@@ -146,12 +146,9 @@ void Archers::updateData()
         const int oneGender = byId.value(category).value(QStringLiteral("one_gender")).toInt();
         if (first
             || ScoreRules::startsGroup(prevCategory, prevGender, category, gender, oneGender)) {
-            setRowCount(row + 1);
-            setSpan(row, 1, 1, ColumnCount - 1);
-            setItem(row, 1,
-                    new NullRowItem(app->disciplineTitle(m_compId, category, gender, false, false),
-                                    category));
-            ++row;
+            row = addGroupRow(this, row, 1, ColumnCount - 1,
+                              app->disciplineTitle(m_compId, category, gender, false, false),
+                              category);
             first = false;
         }
         prevCategory = category;

@@ -295,13 +295,9 @@ void Results::refreshNow()
         const int oneGender = byId.value(r.category).value(QStringLiteral("one_gender")).toInt();
         if (first
             || ScoreRules::startsGroup(prevCategory, prevGender, r.category, r.gender, oneGender)) {
-            setRowCount(row + 1);
-            setSpan(row, 0, 1, columnCount());
-            setItem(
-                row, 0,
-                new NullRowItem(m_app->disciplineTitle(compId, r.category, r.gender, false, false),
-                                r.category));
-            ++row;
+            row = addGroupRow(this, row, 0, columnCount(),
+                              m_app->disciplineTitle(compId, r.category, r.gender, false, false),
+                              r.category);
             first = false;
         }
         prevCategory = r.category;

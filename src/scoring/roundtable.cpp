@@ -145,16 +145,12 @@ void RoundTable::updateData()
         const int gender = a.value(QLatin1String("gender")).toInt();
         const int oneGender = byId.value(category).value(QStringLiteral("one_gender")).toInt();
         if (ScoreRules::startsGroup(prevCategory, prevGender, category, gender, oneGender)) {
-            setRowCount(row + 1);
-            setSpan(row, 1, 1, N + 5);
-            setItem(
-                row, 1,
-                new NullRowItem(m_app->disciplineTitle(m_compId, category, gender, false, false),
-                                category));
-            setItem(row, 0, new QTableWidgetItem(QStringLiteral("0")));
+            row = addGroupRow(this, row, 1, N + 5,
+                              m_app->disciplineTitle(m_compId, category, gender, false, false),
+                              category);
+            setItem(row - 1, 0, new QTableWidgetItem(QStringLiteral("0")));
             prevCategory = category;
             prevGender = gender;
-            ++row;
         }
         setRowCount(row + 1);
         setItem(row, 0, new NumberItem(id));

@@ -18,20 +18,11 @@ SerieDelegate::~SerieDelegate()
     qDebug() << Q_FUNC_INFO;
 }
 
-RoundTable *SerieDelegate::tableOf(QWidget *w)
-{
-    for (QWidget *p = w; p; p = p->parentWidget()) {
-        if (auto *t = qobject_cast<RoundTable *>(p))
-            return t;
-    }
-    return nullptr;
-}
-
 QWidget *SerieDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                      const QModelIndex &index) const
 {
     qDebug() << Q_FUNC_INFO << index;
-    RoundTable *table = tableOf(parent);
+    RoundTable *table = enclosing<RoundTable>(parent);
     if (!table || !index.isValid())
         return nullptr;
     table->moveDown = table->moveUp = table->moveRight = table->moveLeft = false;
@@ -95,10 +86,7 @@ QWidget *SerieDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
                                               : o.value(QLatin1String("result")).toInt());
         }
     }
-    editor->setAutoFillBackground(true);
-    editor->field(0)->setSelection(0, 3);
-    commitWhenFinished(editor);
-    return editor;
+    return ready(editor);
 }
 
 void SerieDelegate::setModelData(QWidget *w, QAbstractItemModel *, const QModelIndex &index) const
@@ -106,7 +94,7 @@ void SerieDelegate::setModelData(QWidget *w, QAbstractItemModel *, const QModelI
     qDebug() << QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz")) << Q_FUNC_INFO
              << index;
     auto *editor = qobject_cast<SerieEdit *>(w);
-    RoundTable *table = tableOf(w);
+    RoundTable *table = enclosing<RoundTable>(w);
     if (!editor || !table)
         return;
     const int face = editor->face();

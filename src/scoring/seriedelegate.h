@@ -19,7 +19,4 @@ public:
                       const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
-
-private:
-    static RoundTable *tableOf(QWidget *w);
 };

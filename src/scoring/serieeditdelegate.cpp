@@ -9,19 +9,18 @@ void SerieEditDelegate::setEditorData(QWidget *, const QModelIndex &) const
     // Filled when created: the cell text must not overwrite what the operator is typing.
 }
 
-void SerieEditDelegate::commitWhenFinished(SerieEdit *editor) const
+SerieEdit *SerieEditDelegate::ready(SerieEdit *editor) const
 {
+    editor->setAutoFillBackground(true);
+    editor->field(0)->setSelection(0, 3);
     auto *self = const_cast<SerieEditDelegate *>(this);
     connect(editor, &SerieEdit::finished, self, [self, editor] {
         // Give the focus back to the view first: hiding a focused field would otherwise
         // pass the focus on as if Tab had been pressed on the table.
-        for (QWidget *w = editor->parentWidget(); w; w = w->parentWidget()) {
-            if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
-                view->setFocus(Qt::OtherFocusReason);
-                break;
-            }
-        }
+        if (auto *view = enclosing<QAbstractItemView>(editor->parentWidget()))
+            view->setFocus(Qt::OtherFocusReason);
         emit self->commitData(editor);
         emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
     });
+    return editor;
 }

@@ -17,6 +17,18 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
 
 protected:
-    // Commits and closes the editor once the operator finishes it.
-    void commitWhenFinished(SerieEdit *editor) const;
+    // Makes a filled editor ready for typing: it covers the cell, its first field is
+    // selected, and it is committed and closed once the operator finishes it.
+    SerieEdit *ready(SerieEdit *editor) const;
+
+    // The nearest widget of type T that holds `widget`, the widget itself included.
+    template <class T>
+    static T *enclosing(QWidget *widget)
+    {
+        for (QWidget *w = widget; w; w = w->parentWidget()) {
+            if (auto *t = qobject_cast<T *>(w))
+                return t;
+        }
+        return nullptr;
+    }
 };

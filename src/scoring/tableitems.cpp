@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QTableWidget>
 
 NullRowItem::NullRowItem(const QString &text, int key) : QTableWidgetItem(text), m_key(key)
 {
@@ -11,6 +12,14 @@ NullRowItem::NullRowItem(const QString &text, int key) : QTableWidgetItem(text),
     setBackground(QBrush(QColor(QStringLiteral("lightgray"))));
     setForeground(QBrush(QColor(QStringLiteral("black"))));
     setTextAlignment(Qt::AlignHCenter);
+}
+
+int addGroupRow(QTableWidget *table, int row, int column, int span, const QString &title, int key)
+{
+    table->setRowCount(row + 1);
+    table->setSpan(row, column, 1, span);
+    table->setItem(row, column, new NullRowItem(title, key));
+    return row + 1;
 }
 
 NumberItem::NumberItem(int number) : QTableWidgetItem(QString::number(number)), m_number(number) {}

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QTableWidgetItem>
 
+class QTableWidget;
+
 // Cell of a group heading row: not selectable, not editable, centred black text on
 // light grey. The key (usually the division id of the group) is kept for callers.
 class NullRowItem : public QTableWidgetItem
@@ -15,6 +17,10 @@ public:
 private:
     int m_key;
 };
+
+// Puts a group heading at `row` of a table filled row by row: one NullRowItem spanning
+// `span` columns from `column`. Returns the row after it.
+int addGroupRow(QTableWidget *table, int row, int column, int span, const QString &title, int key);
 
 // Numeric cell that sorts by value, not by text.
 class NumberItem : public QTableWidgetItem

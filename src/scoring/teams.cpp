@@ -11,6 +11,21 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+TeamGroupHeadings::TeamGroupHeadings() : m_names(AppContext::instance()->divizionNames()) {}
+
+int TeamGroupHeadings::place(QTableWidget *table, int row, int column, int span, int category,
+                             int gender)
+{
+    if (!m_first && category == m_category && gender == m_gender)
+        return row;
+    m_first = false;
+    m_category = category;
+    m_gender = gender;
+    return addGroupRow(table, row, column, span,
+                       TeamStore::groupTitle(m_names.value(QString::number(category)), gender),
+                       category);
+}
+
 Teams::Teams(QWidget *parent, int mix) : QTableWidget(parent), m_mix(mix)
 {
     verticalHeader()->setDefaultSectionSize(16);
@@ -63,28 +78,11 @@ void Teams::updateData()
                                 {compId, type});
     if (!Sql::run(q))
         return;
-    // Read at every refresh, so a division added or renamed meanwhile shows its name.
-    const QHash<QString, QString> names = AppContext::instance()->divizionNames();
+    TeamGroupHeadings headings;
     int row = 0;
-    bool first = true;
-    int prevCategory = 0;
-    int prevGender = 0;
     while (q.next()) {
         const int id = q.value(0).toInt();
-        const int category = q.value(4).toInt();
-        const int gender = q.value(5).toInt();
-        if (first || category != prevCategory || gender != prevGender) {
-            setRowCount(row + 1);
-            setSpan(row, 1, 1, 4);
-            setItem(row, 1,
-                    new NullRowItem(
-                        TeamStore::groupTitle(names.value(QString::number(category)), gender),
-                        category));
-            ++row;
-            first = false;
-            prevCategory = category;
-            prevGender = gender;
-        }
+        row = headings.place(this, row, 1, 4, q.value(4).toInt(), q.value(5).toInt());
         setRowCount(row + 1);
         setItem(row, 0, new QTableWidgetItem(QString::number(id)));
         setItem(row, 1, new QTableWidgetItem(q.value(1).toString()));

@@ -1,6 +1,8 @@
 #include "core/finals/bracket.h"
 
 #include <QHash>
+#include <QSqlQuery>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -10,6 +12,24 @@ QStringList stageItems()
 {
     return {QStringLiteral("1/32"), QStringLiteral("1/16"), QStringLiteral("1/8"),
             QStringLiteral("1/4"),  QStringLiteral("1/2"),  QStringLiteral("Финал")};
+}
+
+QList<Row> readRows(QSqlQuery &query)
+{
+    QList<Row> rows;
+    while (query.next()) {
+        Row r;
+        r.id = query.value(0).toLongLong();
+        r.entrant = query.value(1).toInt();
+        r.stage = query.value(2).toInt();
+        r.pair = query.value(3).toInt();
+        r.competitor = query.value(4).toInt();
+        r.fn = query.value(5).toInt();
+        r.winner = query.value(6).toInt();
+        r.target = query.value(7).toString();
+        rows.append(r);
+    }
+    return rows;
 }
 
 int pairsAtIndex(int index)

@@ -9,6 +9,8 @@
 #include <array>
 #include <optional>
 
+class QSqlQuery;
+
 // Rules of the elimination brackets that individual and team brackets share, free of widgets
 // and of SQL: stages, the seed pairing, the path of a winner through the bracket and what
 // ticking or unticking a match winner changes.
@@ -98,6 +100,10 @@ struct Row
     bool operator==(const Row &o) const;
     bool operator!=(const Row &o) const { return !(*this == o); }
 };
+
+// The stored rows of a bracket, individual or team, read to the end of a query whose
+// columns are id, entrant, stage, pair, competitor, fn, winner and target.
+QList<Row> readRows(QSqlQuery &query);
 
 // The target lists of the stages, stage to targets in line order (line 1 first). A stage
 // without a list, or a line beyond its list, gives an empty target.

@@ -30,14 +30,53 @@ struct BracketFilter
 
 } // namespace
 
+namespace Statements {
+
+QString archer()
+{
+    return QStringLiteral("SELECT a.category, a.gender, d.one_gender"
+                          " FROM archers a LEFT JOIN divizions d"
+                          " ON d.id = a.category WHERE a.id = ?");
+}
+
+QString bracketRows(bool merged)
+{
+    BracketFilter bracket;
+    bracket.merged = merged;
+    return QStringLiteral("SELECT f.id, f.archer_id, f.final, f.pair, f.competitor, f.fn,"
+                          " f.winer, f.target FROM finals f JOIN archers a ON a.id = f.archer_id"
+                          " WHERE f.comp_id = ? AND f.final <= ?")
+           + bracket.sql(QStringLiteral("a")) + QStringLiteral(" ORDER BY f.id");
+}
+
+QString targetLists(bool merged)
+{
+    BracketFilter bracket;
+    bracket.merged = merged;
+    return QStringLiteral("SELECT final, target FROM final_targets WHERE comp_id = ? AND"
+                          " final IN (?, 1)")
+           + bracket.sql(QStringLiteral("final_targets")) + QStringLiteral(" ORDER BY id");
+}
+
+QString updateRow()
+{
+    return QStringLiteral("UPDATE finals SET pair = ?, competitor = ?, fn = ?, winer = ?,"
+                          " target = ? WHERE id = ?");
+}
+
+QString insertRow()
+{
+    return QStringLiteral("INSERT INTO finals (comp_id, archer_id, final, pair, competitor,"
+                          " fn, winer, target) VALUES (?,?,?,?,?,?,?,?)");
+}
+
+} // namespace Statements
+
 void setWinner(Sql::Transaction &t, int compId, int archerId, int stage, bool winner, bool keepRows)
 {
     qDebug() << Q_FUNC_INFO << "archer_id:" << archerId << "winner:" << winner << "final:" << stage
              << "keep rows:" << keepRows;
-    QSqlQuery who = t.query(QStringLiteral("SELECT a.category, a.gender, d.one_gender"
-                                           " FROM archers a LEFT JOIN divizions d"
-                                           " ON d.id = a.category WHERE a.id = ?"),
-                            {archerId});
+    QSqlQuery who = t.query(Statements::archer(), {archerId});
     if (!t.ok() || !who.next())
         return; // an archer without a row has no bracket
     BracketFilter bracket;
@@ -46,37 +85,18 @@ void setWinner(Sql::Transaction &t, int compId, int archerId, int stage, bool wi
     bracket.merged = who.value(2).toInt() == 1;
     qDebug() << "category: " << bracket.category << "gender: " << bracket.gender;
 
-    QSqlQuery read = t.query(
-        QStringLiteral("SELECT f.id, f.archer_id, f.final, f.pair, f.competitor, f.fn,"
-                       " f.winer, f.target FROM finals f JOIN archers a ON a.id = f.archer_id"
-                       " WHERE f.comp_id = ? AND f.final <= ?")
-            + bracket.sql(QStringLiteral("a")) + QStringLiteral(" ORDER BY f.id"),
-        QVariantList{compId, stage} + bracket.binds());
+    QSqlQuery read = t.query(Statements::bracketRows(bracket.merged),
+                             QVariantList{compId, stage} + bracket.binds());
     if (!t.ok())
         return;
-    QList<Bracket::Row> rows;
-    while (read.next()) {
-        Bracket::Row r;
-        r.id = read.value(0).toLongLong();
-        r.entrant = read.value(1).toInt();
-        r.stage = read.value(2).toInt();
-        r.pair = read.value(3).toInt();
-        r.competitor = read.value(4).toInt();
-        r.fn = read.value(5).toInt();
-        r.winner = read.value(6).toInt();
-        r.target = read.value(7).toString();
-        rows.append(r);
-    }
 
-    Bracket::Progression progression(rows);
+    Bracket::Progression progression(Bracket::readRows(read));
     if (winner) {
         Bracket::TargetLists targets;
         // The next stage's list, and the medal matches' for a semifinal loser.
-        QSqlQuery lists = t.query(
-            QStringLiteral("SELECT final, target FROM final_targets WHERE comp_id = ? AND"
-                           " final IN (?, 1)")
-                + bracket.sql(QStringLiteral("final_targets")) + QStringLiteral(" ORDER BY id"),
-            QVariantList{compId, Bracket::nextStage(stage)} + bracket.binds());
+        QSqlQuery lists =
+            t.query(Statements::targetLists(bracket.merged),
+                    QVariantList{compId, Bracket::nextStage(stage)} + bracket.binds());
         if (!t.ok())
             return;
         while (lists.next())
@@ -95,13 +115,10 @@ void setWinner(Sql::Transaction &t, int compId, int archerId, int stage, bool wi
                {compId, r.stage, r.entrant});
     }
     for (const Bracket::Row &r : changes.updated) {
-        t.exec(QStringLiteral("UPDATE finals SET pair = ?, competitor = ?, fn = ?, winer = ?,"
-                              " target = ? WHERE id = ?"),
-               {r.pair, r.competitor, r.fn, r.winner, r.target, r.id});
+        t.exec(Statements::updateRow(), {r.pair, r.competitor, r.fn, r.winner, r.target, r.id});
     }
     for (const Bracket::Row &r : changes.inserted) {
-        t.exec(QStringLiteral("INSERT INTO finals (comp_id, archer_id, final, pair, competitor,"
-                              " fn, winer, target) VALUES (?,?,?,?,?,?,?,?)"),
+        t.exec(Statements::insertRow(),
                {compId, r.entrant, r.stage, r.pair, r.competitor, r.fn, r.winner, r.target});
     }
     for (const Bracket::Occupation &o : changes.occupied) {

@@ -22,4 +22,21 @@ bool setWinner(int compId, int archerId, int stage, bool winner, bool keepRows =
 void setWinner(Sql::Transaction &t, int compId, int archerId, int stage, bool winner,
                bool keepRows = false);
 
+// The statements of a tick, for a caller that must run the very same ones. `merged`: the
+// archer's division shoots its genders together, so the bracket is bound by division alone
+// (category) rather than by division and gender (category, gender).
+namespace Statements {
+// The archer's division, gender and whether its genders are merged: archer id.
+QString archer();
+// The bracket's rows up to a stage: comp id, stage, then the bracket.
+QString bracketRows(bool merged);
+// The target lists of the next stage and the medal matches: comp id, next stage, then the
+// bracket.
+QString targetLists(bool merged);
+// pair, competitor, fn, winner, target, row id
+QString updateRow();
+// comp id, archer id, stage, pair, competitor, fn, winner, target
+QString insertRow();
+} // namespace Statements
+
 } // namespace IndividualProgress

@@ -44,26 +44,30 @@ int resultCompare(const Entrant &a, const Entrant &b)
 
 } // namespace
 
+QString Snapshot::readSql()
+{
+    // Sums of the competition's round results, and the latest manual order of each archer.
+    return QStringLiteral(
+        "SELECT a.id, a.lastname, a.firstname, a.category, a.gender,"
+        " r.s, r.tens, r.extras, r.nines, o.forder, o.comment"
+        " FROM archers a"
+        " LEFT JOIN (SELECT rr.archer_id, SUM(rr.result) AS s, SUM(rr.tens) AS tens,"
+        "   SUM(rr.extra_tens) AS extras, SUM(rr.nines) AS nines"
+        "   FROM round_results rr JOIN archers b ON b.id = rr.archer_id"
+        "   WHERE b.comp_id = ? GROUP BY rr.archer_id) r ON r.archer_id = a.id"
+        " LEFT JOIN (SELECT fo.archer_id, MAX(fo.id) AS last FROM final_add_order fo"
+        "   JOIN archers c ON c.id = fo.archer_id WHERE c.comp_id = ?"
+        "   GROUP BY fo.archer_id) lo ON lo.archer_id = a.id"
+        " LEFT JOIN final_add_order o ON o.id = lo.last"
+        " WHERE a.comp_id = ? AND a.final = 1 AND COALESCE(a.dropped, 0) <> 1"
+        " ORDER BY a.id");
+}
+
 Snapshot Snapshot::read(int compId, QString *error)
 {
     Snapshot s;
     s.compId = compId;
-    // Sums of the competition's round results, and the latest manual order of each archer.
-    QSqlQuery q = Sql::prepared(
-        QStringLiteral("SELECT a.id, a.lastname, a.firstname, a.category, a.gender,"
-                       " r.s, r.tens, r.extras, r.nines, o.forder, o.comment"
-                       " FROM archers a"
-                       " LEFT JOIN (SELECT rr.archer_id, SUM(rr.result) AS s, SUM(rr.tens) AS tens,"
-                       "   SUM(rr.extra_tens) AS extras, SUM(rr.nines) AS nines"
-                       "   FROM round_results rr JOIN archers b ON b.id = rr.archer_id"
-                       "   WHERE b.comp_id = ? GROUP BY rr.archer_id) r ON r.archer_id = a.id"
-                       " LEFT JOIN (SELECT fo.archer_id, MAX(fo.id) AS last FROM final_add_order fo"
-                       "   JOIN archers c ON c.id = fo.archer_id WHERE c.comp_id = ?"
-                       "   GROUP BY fo.archer_id) lo ON lo.archer_id = a.id"
-                       " LEFT JOIN final_add_order o ON o.id = lo.last"
-                       " WHERE a.comp_id = ? AND a.final = 1 AND COALESCE(a.dropped, 0) <> 1"
-                       " ORDER BY a.id"),
-        {compId, compId, compId});
+    QSqlQuery q = Sql::prepared(readSql(), {compId, compId, compId});
     if (!Sql::run(q)) {
         if (error)
             *error = q.lastError().text();

@@ -57,6 +57,8 @@ struct Snapshot
 
     // Reads every entrant of the competition with his sums and manual order in one statement.
     static Snapshot read(int compId, QString *error = nullptr);
+    // That statement, bound with the competition id three times.
+    static QString readSql();
 
     // The brackets with entrants, in the order of `divisions` (display order), men before
     // women; divisions whose "one_gender" is "1" give one bracket under gender 0. Archers of

@@ -15,12 +15,11 @@ namespace {
 QList<Bracket::Row> readBracket(Sql::Transaction &tr, int compId, const QString &ttype, int teamId,
                                 bool *found)
 {
-    QList<Bracket::Row> rows;
     *found = false;
     QSqlQuery team =
         tr.query(QStringLiteral("SELECT category, gender FROM teams WHERE id = ?"), {teamId});
     if (!tr.ok() || !team.next())
-        return rows;
+        return {};
     *found = true;
     const int category = team.value(0).toInt();
     const int gender = team.value(1).toInt();
@@ -32,20 +31,8 @@ QList<Bracket::Row> readBracket(Sql::Transaction &tr, int compId, const QString 
                        "t.category = ? AND t.gender = ? ORDER BY tr.id"),
         {compId, ttype, category, gender});
     if (!tr.ok())
-        return rows;
-    while (q.next()) {
-        Bracket::Row r;
-        r.id = q.value(0).toLongLong();
-        r.entrant = q.value(1).toInt();
-        r.stage = q.value(2).toInt();
-        r.pair = q.value(3).toInt();
-        r.competitor = q.value(4).toInt();
-        r.fn = q.value(5).toInt();
-        r.winner = q.value(6).toInt();
-        r.target = q.value(7).toString();
-        rows.append(r);
-    }
-    return rows;
+        return {};
+    return Bracket::readRows(q);
 }
 
 void write(Sql::Transaction &tr, int compId, const QString &ttype, const Bracket::Changes &c)

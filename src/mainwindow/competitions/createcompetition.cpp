@@ -3,6 +3,7 @@
 #include "core/normatives/normatives.h"
 #include "mainwindow/competitions/rounddialog.h"
 #include "mainwindow/competitions/scheduletemplates.h"
+#include "mainwindow/dialogbuttons.h"
 #include "mainwindow/dialoghooks.h"
 
 #include <QCheckBox>
@@ -304,11 +305,8 @@ void CreateCompetition::buildForm()
     tabs->addTab(typesPage, QStringLiteral("Нормативы"));
     tabs->setCurrentIndex(0);
 
-    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    auto *buttonBox = okCancelButtons(this);
     main->addWidget(buttonBox);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(addJudgeButton, &QToolButton::clicked, this, &CreateCompetition::addJudge);
     connect(removeJudgeButton, &QToolButton::clicked, this, &CreateCompetition::removeJudge);
 }

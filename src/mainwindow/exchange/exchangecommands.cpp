@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace ExchangeCommands {
 
 namespace {
@@ -39,17 +41,22 @@ QString openFile(QWidget *parent, const QString &filter)
     return DialogHooks::openFileName()(parent, kCaption, QDir::currentPath(), filter);
 }
 
-// Asks where to save the document (".json" added to a name typed without an extension)
-// and writes it there. *path stays empty when the picker was cancelled; false, with the
-// reason, when the file could not be written.
-bool saveDocument(QWidget *parent, const QJsonObject &document, QString *path, QString *error)
+// Saves an exported document where the user picks (".json" added to a name typed without an
+// extension). An empty document is the export's failure, told by `error`. Done carries
+// `summary` of the file's path as shown to the user; a cancelled picker gives an empty outcome.
+Outcome saveExport(QWidget *parent, const QJsonObject &document, QString error,
+                   const std::function<QString(const QString &shownPath)> &summary)
 {
-    *path = DialogHooks::saveFileName()(parent, kCaption, QDir::currentPath(), kJsonFilter);
-    if (path->isEmpty())
-        return true;
-    if (QFileInfo(*path).suffix().isEmpty())
-        *path += QStringLiteral(".json");
-    return Exchange::writeFile(*path, Exchange::documentText(document), error);
+    if (document.isEmpty())
+        return failed(error);
+    QString path = DialogHooks::saveFileName()(parent, kCaption, QDir::currentPath(), kJsonFilter);
+    if (path.isEmpty())
+        return {};
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".json");
+    if (!Exchange::writeFile(path, Exchange::documentText(document), &error))
+        return failed(error);
+    return done(summary(QDir::toNativeSeparators(path)));
 }
 
 bool readJson(const QString &path, qint64 limit, QJsonObject *object, QString *error)
@@ -74,18 +81,13 @@ Outcome exportCompetition(QWidget *parent, int compId)
         return failed(noCompetition());
     QString error;
     const QJsonObject document = CompetitionExchange::exportCompetition(compId, &error);
-    if (document.isEmpty())
-        return failed(error);
-    QString path;
-    if (!saveDocument(parent, document, &path, &error))
-        return failed(error);
-    if (path.isEmpty())
-        return {};
-    const QJsonObject c = document.value(QStringLiteral("competition")).toObject();
-    return done(QStringLiteral("Соревнование сохранено в %1: спортсменов %2, команд %3")
-                    .arg(QDir::toNativeSeparators(path))
-                    .arg(c.value(QStringLiteral("archers")).toArray().size())
-                    .arg(c.value(QStringLiteral("teams")).toArray().size()));
+    return saveExport(parent, document, error, [&document](const QString &path) {
+        const QJsonObject c = document.value(QStringLiteral("competition")).toObject();
+        return QStringLiteral("Соревнование сохранено в %1: спортсменов %2, команд %3")
+            .arg(path)
+            .arg(c.value(QStringLiteral("archers")).toArray().size())
+            .arg(c.value(QStringLiteral("teams")).toArray().size());
+    });
 }
 
 Outcome importCompetition(QWidget *parent)
@@ -125,16 +127,11 @@ Outcome exportPeoples(QWidget *parent, int compId)
         choice == 1 ? PeopleExchange::Place::Competition : PeopleExchange::Place::Register;
     QString error;
     const QJsonObject document = PeopleExchange::exportPeople(from, compId, &error);
-    if (document.isEmpty())
-        return failed(error);
-    QString path;
-    if (!saveDocument(parent, document, &path, &error))
-        return failed(error);
-    if (path.isEmpty())
-        return {};
-    return done(QStringLiteral("Спортсмены сохранены в %1: %2")
-                    .arg(QDir::toNativeSeparators(path))
-                    .arg(document.value(QStringLiteral("peoples")).toArray().size()));
+    return saveExport(parent, document, error, [&document](const QString &path) {
+        return QStringLiteral("Спортсмены сохранены в %1: %2")
+            .arg(path)
+            .arg(document.value(QStringLiteral("peoples")).toArray().size());
+    });
 }
 
 Outcome importPeoples(QWidget *parent, int compId)

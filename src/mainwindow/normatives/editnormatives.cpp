@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/normatives/normatives.h"
+#include "mainwindow/dialogbuttons.h"
 #include "scoring/tableitems.h"
 
 #include <QDialogButtonBox>
@@ -53,11 +54,8 @@ EditNormatives::EditNormatives(QWidget *parent, QString country) : QDialog(paren
     pushButton->setFlat(true);
     layout->addWidget(pushButton);
 
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    buttonBox = okCancelButtons(this);
     layout->addWidget(buttonBox);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     fill(country);
 }

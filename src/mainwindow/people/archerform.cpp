@@ -1,6 +1,7 @@
 #include "mainwindow/people/archerform.h"
 
 #include "core/appcontext.h"
+#include "mainwindow/dialogbuttons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,12 +139,8 @@ AddArcher::AddArcher(QWidget *parent) : QDialog(parent), ui(new Form)
     form->addRow(addComplabel, addComp);
     form->addRow(updatePeopleLabel, updatePeople);
 
-    auto *buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    buttons->setObjectName(QStringLiteral("buttonBox"));
+    auto *buttons = okCancelButtons(this);
     outer->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     for (const DivizionRecord &d : AppContext::instance()->divizions())
         category->addItem(d.value(QStringLiteral("name")), d.value(QStringLiteral("id")).toInt());

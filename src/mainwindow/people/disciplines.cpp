@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/sql.h"
+#include "mainwindow/dialogbuttons.h"
 #include "scoring/archerrows.h"
 
 #include <QDebug>
@@ -65,12 +66,8 @@ Disciplines::Disciplines(QWidget *parent, int compId) : QDialog(parent), competi
     tabWidget->setObjectName(QStringLiteral("tabWidget"));
     tabWidget->setMaximumHeight(1000);
     verticalLayout->addWidget(tabWidget);
-    auto *buttonBox =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    auto *buttonBox = okCancelButtons(this);
     verticalLayout->addWidget(buttonBox);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("tab"));

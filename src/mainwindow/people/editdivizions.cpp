@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/sql.h"
+#include "mainwindow/dialogbuttons.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -167,12 +168,8 @@ AddDivizion::AddDivizion(QWidget *parent) : QDialog(parent)
     horizontalLayout->addLayout(verticalLayout_2);
     horizontalLayout->addLayout(verticalLayout_3);
     verticalLayout->addLayout(horizontalLayout);
-    auto *buttonBox =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    auto *buttonBox = okCancelButtons(this);
     verticalLayout->addWidget(buttonBox);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 AddDivizion::~AddDivizion() = default;
@@ -209,12 +206,8 @@ EditDivizions::EditDivizions(QWidget *parent) : QDialog(parent)
     verticalLayout->addStretch();
     gridLayout->addLayout(verticalLayout, 0, 3);
 
-    auto *buttonBox =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    auto *buttonBox = okCancelButtons(this);
     gridLayout->addWidget(buttonBox, 2, 0);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(addButton, &QPushButton::pressed, this, &EditDivizions::addDivizion);
     connect(removeButton, &QPushButton::pressed, this, &EditDivizions::removeDivizion);
 

@@ -1,6 +1,7 @@
 #include "mainwindow/people/settargets.h"
 
 #include "core/api.h"
+#include "mainwindow/dialogbuttons.h"
 #include "scoring/archerrows.h"
 #include "scoring/tableitems.h"
 
@@ -56,12 +57,8 @@ SetTargets::SetTargets(int shiftCount, QWidget *parent) : QDialog(parent)
     verticalLayout->addWidget(tableWidget);
     verticalLayout_2->addLayout(verticalLayout);
 
-    auto *buttonBox =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    auto *buttonBox = okCancelButtons(this);
     verticalLayout_2->addWidget(buttonBox);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &SetTargets::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &SetTargets::reject);
 
     shifts->setValue(shiftCount);
     connect(targets, &QSpinBox::valueChanged, this, &SetTargets::targetsChanged);
