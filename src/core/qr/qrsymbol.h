@@ -8,10 +8,11 @@
 
 class QImage;
 
-// A small layer over libqrencode: encode a text into a QR symbol and draw the symbol.
+// A small layer over the QR encoder of qrencode.h: encode a text into a QR symbol and draw
+// the symbol.
 namespace QrEncode {
 
-// One encoded symbol; owns libqrencode's record and frees it. Not ready when encoding
+// One encoded symbol; owns the encoder's record and frees it. Not ready when encoding
 // yielded nothing.
 class QrSymbol : public QObject
 {
