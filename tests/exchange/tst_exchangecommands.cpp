@@ -145,10 +145,10 @@ void TestExchangeCommands::viewerShowsEverySet()
         QCOMPARE(t->item(2 * k + 3, 2)->text(), QStringLiteral("Ж"));
     }
     QCOMPARE(t->item(2, 11)->text(), QStringLiteral("586")); // men, level 9
-    QCOMPARE(t->item(2, 8)->text(), QStringLiteral("260"));  // men, level 6: one round only
+    QCOMPARE(t->item(2, 8)->text(), QStringLiteral("260"));  // men, level 6: one round
     QCOMPARE(t->item(2, 3)->text(), QStringLiteral("155"));  // the one-round row comes later
     QCOMPARE(t->item(3, 11)->text(), QStringLiteral("582")); // women, level 9
-    QCOMPARE(t->item(3, 10)->text(), QString());             // no threshold: empty
+    QCOMPARE(t->item(7, 11)->text(), QString());             // 50+30 БЛ has no level 9: empty
     QVERIFY(!(t->item(2, 11)->flags() & Qt::ItemIsEditable));
 
     QTest::mousePress(viewer.pushButton, Qt::LeftButton);

@@ -1,12 +1,23 @@
 // Normatives: the level rule, the threshold table of a competition, the assignment in the
-// database, and the shipped normatives file.
+// database, and the shipped normatives file: what tools/normgen.py writes from the table
+// tools/normatives_RU.csv, the levels that table's thresholds award, and the viewer.
 #include "core/appcontext.h"
 #include "core/normatives/normatives.h"
+#include "mainwindow/normatives/editnormatives.h"
 
 #include "testdatabase.h"
 
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using Normatives::Normative;
 using Normatives::Set;
@@ -34,6 +45,61 @@ Thresholds thresholdsOf(const QList<Set> &sets, const QList<QPair<int, int>> &ro
     return Normatives::thresholds(sets, rows).value(category);
 }
 
+QList<Set> shippedSets()
+{
+    return Normatives::read(Normatives::resourcePath(QStringLiteral("RU")));
+}
+
+// One line of tools/normatives_RU.csv, the thresholds the shipped file is written from.
+struct Threshold
+{
+    int set, gender, rounds, level, result;
+};
+
+QString sourceDir()
+{
+    return qEnvironmentVariable("VANTREL_SOURCE_DIR");
+}
+
+// The table's lines; empty when it cannot be read or a line is not five integers.
+QList<Threshold> thresholdTable()
+{
+    QFile file(sourceDir() + QStringLiteral("/tools/normatives_RU.csv"));
+    if (sourceDir().isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QList<Threshold> lines;
+    const QList<QByteArray> rows = file.readAll().split('\n');
+    if (rows.value(0).trimmed() != "set_id,gender,rounds,level,result")
+        return {};
+    for (const QByteArray &row : rows.mid(1)) {
+        if (row.trimmed().isEmpty())
+            continue;
+        const QList<QByteArray> fields = row.trimmed().split(',');
+        int values[5];
+        bool ok = fields.size() == 5;
+        for (int i = 0; ok && i < 5; ++i)
+            values[i] = fields.at(i).toInt(&ok);
+        if (!ok)
+            return {};
+        lines.append({values[0], values[1], values[2], values[3], values[4]});
+    }
+    return lines;
+}
+
+// The python the tools are written for: Debian's, which is not always the first on PATH.
+QString python()
+{
+    return QFile::exists(QStringLiteral("/usr/bin/python3"))
+               ? QStringLiteral("/usr/bin/python3")
+               : QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestNormatives : public QObject
@@ -46,7 +112,12 @@ private slots:
     void rowsOutsideTheTableAreIgnored();
     void assignInDatabase();
     void assignWithoutSetWritesNothing();
+    void assignIsOneTransaction();
     void shippedFile();
+    void generatedByTheTool();
+    void shippedThresholds_data();
+    void shippedThresholds();
+    void viewerShowsEveryThreshold();
     void countryWithoutFileFallsBack();
 };
 
@@ -201,7 +272,7 @@ void TestNormatives::shippedFile()
         {"3Д - КЛ - 5-30м", 4, 9, true, false},
         {"3Д - составной лук - 5-30м", 4, 9, true, false},
         {"3Д - длинный лук - 5-30м", 4, 9, true, false},
-        {"КЛ - бесприцельный - 18м", 4, 9, true, false},
+        {"КЛ - бесприцельный - 18м", 4, 9, true, true},
     };
     // clang-format on
     QCOMPARE(sets.size(), 18);
@@ -210,8 +281,7 @@ void TestNormatives::shippedFile()
         const Expected &e = expected[i];
         QCOMPARE(set.id, i + 1);
         QCOMPARE(set.title, QString::fromUtf8(e.title));
-        // Every level of the set's range has a total row per gender (0 where the threshold
-        // is not known), and nothing outside it.
+        // Every level of the set's range has a total row per gender, and nothing outside it.
         QSet<QPair<int, int>> totals;
         for (const Normative &n : set.normatives) {
             QVERIFY2(Normatives::isUsable(n), qPrintable(set.title));
@@ -241,7 +311,37 @@ void TestNormatives::shippedFile()
             }
         }
     }
-    // The thresholds every copy of the file carries.
+    // The thresholds are the table's, each once, and no other.
+    const QList<Threshold> table = thresholdTable();
+    QCOMPARE(table.size(), 244);
+    QSet<QString> fromTable;
+    for (const Threshold &l : table)
+        fromTable.insert(QStringLiteral("%1/%2/%3/%4/%5")
+                             .arg(l.set)
+                             .arg(l.gender)
+                             .arg(l.rounds)
+                             .arg(l.level)
+                             .arg(l.result));
+    QCOMPARE(fromTable.size(), table.size());
+    QSet<QString> inFile;
+    int positive = 0;
+    for (const Set &set : sets) {
+        for (const Normative &n : set.normatives) {
+            if (n.result <= 0)
+                continue;
+            ++positive;
+            inFile.insert(QStringLiteral("%1/%2/%3/%4/%5")
+                              .arg(set.id)
+                              .arg(n.gender)
+                              .arg(n.allRounds ? 2 : 1)
+                              .arg(n.level)
+                              .arg(n.result));
+        }
+    }
+    QCOMPARE(positive, table.size());
+    QCOMPARE(inFile, fromTable);
+
+    // The thresholds of set 1 known before the table came.
     const Thresholds t = thresholdsOf(sets, {{1, 1}}, 1);
     QCOMPARE(t.lists[0][9], 586);
     QCOMPARE(t.lists[0][8], 570);
@@ -260,6 +360,173 @@ void TestNormatives::shippedFile()
     QCOMPARE(listed.first().value(QStringLiteral("title")), QStringLiteral("18+18 БЛ"));
 }
 
+// A refused write in the middle of the assignment leaves every level as it was.
+void TestNormatives::assignIsOneTransaction()
+{
+    TestDatabase db;
+    const int comp = db.addCompetition(QStringLiteral("Нормативы"));
+    db.insert(QStringLiteral("comp_norm_set"), {{QStringLiteral("comp_id"), comp},
+                                                {QStringLiteral("category"), 2},
+                                                {QStringLiteral("norm_id"), 1}});
+    QList<int> ids;
+    for (const int total : {575, 400, 300, 590}) {
+        const int id =
+            db.addArcher(comp, QStringLiteral("Лучник %1").arg(total), QStringLiteral("А"), 2, 0);
+        db.insert(QStringLiteral("round_results"), {{QStringLiteral("archer_id"), id},
+                                                    {QStringLiteral("round"), 1},
+                                                    {QStringLiteral("result"), total / 2}});
+        db.insert(QStringLiteral("round_results"), {{QStringLiteral("archer_id"), id},
+                                                    {QStringLiteral("round"), 2},
+                                                    {QStringLiteral("result"), total - total / 2}});
+        ids.append(id);
+    }
+    db.refuse(QStringLiteral("BEFORE UPDATE ON archers"), QStringLiteral("refused"),
+              QStringLiteral("NEW.id = %1").arg(ids.at(2)));
+    const QString before = db.dump();
+
+    const Normatives::AssignReport refused = Normatives::assign(comp, shippedSets());
+    QVERIFY(!refused.ok);
+    QVERIFY2(refused.error.contains(QStringLiteral("refused")), qPrintable(refused.error));
+    QCOMPARE(db.dump(), before);
+
+    db.dropTrigger();
+    const Normatives::AssignReport r = Normatives::assign(comp, shippedSets());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(db.rows(QStringLiteral("SELECT result_level FROM archers ORDER BY id")),
+             (QStringList{QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("1"),
+                          QStringLiteral("9")}));
+}
+
+// The committed normatives file is the tool's output, byte for byte.
+void TestNormatives::generatedByTheTool()
+{
+    QVERIFY2(!python().isEmpty(), "python3 is needed (tools/install-deps.sh installs it)");
+    QVERIFY(!sourceDir().isEmpty());
+    QTemporaryDir out;
+    const QString written = out.filePath(QStringLiteral("normatives_RU.xml"));
+    QProcess tool;
+    tool.start(python(), {sourceDir() + QStringLiteral("/tools/normgen.py"),
+                          QStringLiteral("--output"), written});
+    QVERIFY(tool.waitForFinished(60000));
+    QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
+             tool.readAllStandardError().constData());
+    const QByteArray expected = readAll(written);
+    QVERIFY(!expected.isEmpty());
+    QVERIFY2(readAll(Normatives::resourcePath(QStringLiteral("RU"))) == expected,
+             "resources/normatives_RU.xml differs from the output of tools/normgen.py: run the "
+             "tool");
+}
+
+// Archers of every set at each threshold of the table and one point below it, men and women,
+// over two rounds and over one: the level the table gives, from the shipped file. The sums
+// that a row does not test stay 0, so that only the list under test can award a level.
+void TestNormatives::shippedThresholds_data()
+{
+    QTest::addColumn<int>("set");
+    QTest::addColumn<int>("gender");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("round1");
+    QTest::addColumn<int>("round2");
+    QTest::addColumn<int>("level");
+
+    const QList<Threshold> table = thresholdTable();
+    QVERIFY2(!table.isEmpty(), "tools/normatives_RU.csv cannot be read");
+    // (set, gender, rounds) -> level -> threshold
+    QHash<QString, QMap<int, int>> lists;
+    const auto key = [](int set, int gender, int rounds) {
+        return QStringLiteral("%1/%2/%3").arg(set).arg(gender).arg(rounds);
+    };
+    for (const Threshold &l : table)
+        lists[key(l.set, l.gender, l.rounds)].insert(l.level, l.result);
+
+    const auto addRow = [](const QString &name, int set, int gender, int rounds, int score,
+                           int level) {
+        const bool all = rounds == 2;
+        QTest::newRow(qPrintable(name))
+            << set << gender << (all ? score : 0) << (!all && gender == 0 ? score : 0)
+            << (!all && gender == 1 ? score : 0) << level;
+    };
+    const auto describe = [](int set, int gender, int rounds) {
+        return QStringLiteral("set %1 %2 %3")
+            .arg(set)
+            .arg(gender == 0 ? QStringLiteral("men") : QStringLiteral("women"))
+            .arg(rounds == 2 ? QStringLiteral("total") : QStringLiteral("one round"));
+    };
+    for (const Threshold &l : table) {
+        const QString name = describe(l.set, l.gender, l.rounds);
+        addRow(QStringLiteral("%1 level %2 at %3").arg(name).arg(l.level).arg(l.result), l.set,
+               l.gender, l.rounds, l.result, l.level);
+        // One point below: the highest level of the list that the score still reaches.
+        int below = 0;
+        const QMap<int, int> &list = lists[key(l.set, l.gender, l.rounds)];
+        for (auto it = list.cbegin(); it != list.cend(); ++it) {
+            if (it.value() <= l.result - 1)
+                below = std::max(below, it.key());
+        }
+        addRow(QStringLiteral("%1 level %2 at %3").arg(name).arg(l.level).arg(l.result - 1), l.set,
+               l.gender, l.rounds, l.result - 1, below);
+    }
+    // Where the table has no list (no women in sets 7 and 8, no one-round thresholds in most
+    // sets), no score awards anything.
+    for (int set = 1; set <= 18; ++set) {
+        for (const int gender : {0, 1}) {
+            for (const int rounds : {2, 1}) {
+                if (!lists.contains(key(set, gender, rounds)))
+                    addRow(describe(set, gender, rounds) + QStringLiteral(" has none"), set, gender,
+                           rounds, 2000, 0);
+            }
+        }
+    }
+}
+
+void TestNormatives::shippedThresholds()
+{
+    QFETCH(int, set);
+    QFETCH(int, gender);
+    QFETCH(int, total);
+    QFETCH(int, round1);
+    QFETCH(int, round2);
+    QFETCH(int, level);
+    const Thresholds t = thresholdsOf(shippedSets(), {{2, set}}, 2);
+    QCOMPARE(Normatives::achievedLevel(&t, gender, 0, total, round1, round2), level);
+}
+
+// The viewer shows every set, and in its rows the set's thresholds by gender and level: the
+// one-round threshold where a level has both (its row follows the total's in the file).
+void TestNormatives::viewerShowsEveryThreshold()
+{
+    const QList<Threshold> table = thresholdTable();
+    QVERIFY(!table.isEmpty());
+    QHash<QString, int> shown; // "set/gender/level" -> the threshold shown
+    for (const Threshold &l : table) {
+        const QString cell = QStringLiteral("%1/%2/%3").arg(l.set).arg(l.gender).arg(l.level);
+        if (l.rounds == 1 || !shown.contains(cell))
+            shown.insert(cell, l.result);
+    }
+
+    EditNormatives viewer(nullptr, QStringLiteral("RU"));
+    const QTableWidget *t = viewer.tableWidget;
+    const QList<Set> sets = shippedSets();
+    QCOMPARE(sets.size(), 18);
+    QCOMPARE(t->rowCount(), 2 + 2 * sets.size());
+    for (int k = 0; k < sets.size(); ++k) {
+        const int row = 2 + 2 * k;
+        QCOMPARE(t->item(row, 0)->text(), sets.at(k).title);
+        for (const int gender : {0, 1}) {
+            for (int level = 1; level <= 9; ++level) {
+                const QString cell =
+                    QStringLiteral("%1/%2/%3").arg(sets.at(k).id).arg(gender).arg(level);
+                const QString expected =
+                    shown.contains(cell) ? QString::number(shown.value(cell)) : QString();
+                QVERIFY2(t->item(row + gender, level + 2)->text() == expected,
+                         qPrintable(QStringLiteral("%1 (%2): \"%3\", expected \"%4\"")
+                                        .arg(sets.at(k).title, cell,
+                                             t->item(row + gender, level + 2)->text(), expected)));
+            }
+        }
+    }
+}
+
 void TestNormatives::countryWithoutFileFallsBack()
 {
     QCOMPARE(Normatives::countryWithNormatives(QStringLiteral("KZ")), QStringLiteral("RU"));
@@ -271,5 +538,5 @@ void TestNormatives::countryWithoutFileFallsBack()
     QVERIFY(!ok);
 }
 
-QTEST_GUILESS_MAIN(TestNormatives)
+QTEST_MAIN(TestNormatives)
 #include "tst_normatives.moc"
