@@ -128,9 +128,7 @@ bool setDropped(int archerId, bool dropped, const QString &reason, QString *erro
     Sql::Transaction t;
     t.exec(QStringLiteral("UPDATE archers SET dropped = ?, dropped_comment = ? WHERE id = ?"),
            {withReason ? 1 : 0, withReason ? reason : QStringLiteral(""), archerId});
-    QString why;
-    if (t.ok() && !TeamPoints::recomputeTeamsOf(archerId, nullptr, &why, t.database()))
-        t.fail(why);
+    TeamPoints::recomputeTeamsOf(t, archerId);
     if (t.commit())
         return true;
     qWarning() << "withdrawal not stored:" << archerId << t.error();

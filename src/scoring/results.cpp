@@ -364,22 +364,15 @@ static void ensureRoundRow(Sql::Transaction &t, int archerId, int round)
                {archerId, round});
 }
 
-// The archer's teams sum their members' round rows: they follow in the correction's own
-// transaction, so a correction that its teams cannot take is not stored either.
-static void recomputeTeams(Sql::Transaction &t, int archerId)
-{
-    QString reason;
-    if (t.ok() && !TeamPoints::recomputeTeamsOf(archerId, nullptr, &reason, t.database()))
-        t.fail(reason);
-}
-
 bool Results::writeRoundTotal(int archerId, int round, int value, QString *error)
 {
     Sql::Transaction t;
     ensureRoundRow(t, archerId, round);
     t.exec(QStringLiteral("UPDATE round_results SET result = ? WHERE archer_id = ? AND round = ?"),
            {value, archerId, round});
-    recomputeTeams(t, archerId);
+    // The archer's teams sum their members' round rows: they follow in the correction's
+    // own transaction, so a correction that its teams cannot take is not stored either.
+    TeamPoints::recomputeTeamsOf(t, archerId);
     if (t.commit())
         return true;
     *error = t.error();
@@ -397,7 +390,7 @@ bool Results::writeCount(int archerId, const QString &column, int firstRound, in
     t.exec(QStringLiteral("UPDATE round_results SET %1 = ? WHERE archer_id = ? AND round = ?")
                .arg(column),
            {value, archerId, firstRound});
-    recomputeTeams(t, archerId);
+    TeamPoints::recomputeTeamsOf(t, archerId); // as for a round total
     if (t.commit())
         return true;
     *error = t.error();

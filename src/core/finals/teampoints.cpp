@@ -144,6 +144,13 @@ bool recomputeTeamsOf(int archerId, QList<int> *teams, QString *error, const QSq
                           {archerId}, error, teams, db);
 }
 
+void recomputeTeamsOf(Sql::Transaction &t, int archerId)
+{
+    QString error;
+    if (t.ok() && !recomputeTeamsOf(archerId, nullptr, &error, t.database()))
+        t.fail(error);
+}
+
 QList<int> teamsOfArchers(const QList<int> &archerIds)
 {
     QList<int> teams;

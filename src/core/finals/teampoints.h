@@ -6,6 +6,9 @@
 #include <QString>
 
 class API;
+namespace Sql {
+class Transaction;
+}
 
 // A team's qualification figures (points, tens, inner tens and nines in the `teams` row)
 // are the sums of its members' round results. Every write that changes what counts for a
@@ -26,6 +29,9 @@ bool recomputeInTransaction(const QList<int> &teamIds, QString *error = nullptr)
 // a connection of its own); *teams (when given) receives them.
 bool recomputeTeamsOf(int archerId, QList<int> *teams, QString *error = nullptr,
                       const QSqlDatabase &db = QSqlDatabase::database());
+// The same inside the write `t` (which a failure fails, so that it stores nothing); does
+// nothing once `t` has failed.
+void recomputeTeamsOf(Sql::Transaction &t, int archerId);
 // The teams (of any kind) that have one of the archers as a member.
 QList<int> teamsOfArchers(const QList<int> &archerIds);
 
