@@ -122,14 +122,22 @@ void setFinal(int archerId, bool shootsFinals)
          {shootsFinals ? 1 : 0, archerId});
 }
 
-void setDropped(int archerId, bool dropped, const QString &reason)
+bool setDropped(int archerId, bool dropped, const QString &reason, QString *error)
 {
     const bool withReason = dropped && !reason.isEmpty();
-    exec(QStringLiteral("UPDATE archers SET dropped = ?, dropped_comment = ? WHERE id = ?"),
-         {withReason ? 1 : 0, withReason ? reason : QStringLiteral(""), archerId});
+    Sql::Transaction t;
+    t.exec(QStringLiteral("UPDATE archers SET dropped = ?, dropped_comment = ? WHERE id = ?"),
+           {withReason ? 1 : 0, withReason ? reason : QStringLiteral(""), archerId});
+    TeamPoints::recomputeTeamsOf(t, archerId);
+    if (t.commit())
+        return true;
+    qWarning() << "withdrawal not stored:" << archerId << t.error();
+    if (error)
+        *error = t.error();
+    return false;
 }
 
-bool askDropped(QWidget *parent, int archerId)
+bool askDropped(QWidget *parent, int archerId, QString *error)
 {
     QInputDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("droppedReason"));
@@ -138,7 +146,8 @@ bool askDropped(QWidget *parent, int archerId)
     dialog.setTextValue(QString());
     const bool accepted = dialog.exec() == QDialog::Accepted;
     const QString reason = accepted ? dialog.textValue() : QString();
-    setDropped(archerId, accepted, reason);
+    if (!setDropped(archerId, accepted, reason, error))
+        return false;
     return accepted && !reason.isEmpty();
 }
 

@@ -35,9 +35,13 @@ void setShift(int archerId, const QString &shift);
 // Stores the target in its stored form (ScoreRules::normalizeTarget) and returns it.
 QString setTarget(int archerId, const QString &target);
 void setFinal(int archerId, bool shootsFinals);
-// dropped with a non-empty reason stores 1 and the reason; otherwise 0 and "".
-void setDropped(int archerId, bool dropped, const QString &reason);
-// Asks for the reason of a withdrawal ("Причина") and stores it; returns the stored flag.
-bool askDropped(QWidget *parent, int archerId);
+// dropped with a non-empty reason stores 1 and the reason; otherwise 0 and "". A withdrawn
+// member no longer counts for a team: the archer's teams are recomputed in the same
+// transaction. Returns false (and changes nothing) when a statement failed; *error says why.
+bool setDropped(int archerId, bool dropped, const QString &reason, QString *error = nullptr);
+// Asks for the reason of a withdrawal ("Причина") and stores it as setDropped does; returns
+// the stored flag. When the write failed it returns false, nothing changed and *error (not
+// empty) says why.
+bool askDropped(QWidget *parent, int archerId, QString *error = nullptr);
 
 } // namespace ArcherCommands

@@ -215,17 +215,30 @@ void Archers::cellChanged(int row, int column)
     case FinalColumn:
         ArcherCommands::setFinal(id, it->checkState() == Qt::Checked);
         break;
-    case DroppedColumn:
-        if (it->checkState() == Qt::Checked) {
-            // Without a reason the archer is not withdrawn: the box shows what was stored.
-            if (!ArcherCommands::askDropped(this, id))
-                setQuietly([&] { it->setCheckState(Qt::Unchecked); });
-        } else {
-            // Clearing the box takes the withdrawal back.
-            ArcherCommands::setDropped(id, false, QString());
+    case DroppedColumn: {
+        const bool ticked = it->checkState() == Qt::Checked;
+        QString error;
+        bool withdrawn = false;
+        if (ticked) // without a reason the archer is not withdrawn
+            withdrawn = ArcherCommands::askDropped(this, id, &error);
+        else // clearing the box takes the withdrawal back
+            ArcherCommands::setDropped(id, false, QString(), &error);
+        // A refused write (the archer's teams could not follow, say) changed nothing.
+        const bool stored = error.isEmpty();
+        if (!stored)
+            withdrawn = !ticked;
+        // The box shows what is stored.
+        if (withdrawn != ticked)
+            setQuietly([&] { it->setCheckState(withdrawn ? Qt::Checked : Qt::Unchecked); });
+        if (!stored) {
+            ArcherCommands::reportWriteFailure(this, QStringLiteral("Выбыл"),
+                                               QStringLiteral("Отметка «Выбыл» не сохранена:"),
+                                               error);
+            break;
         }
         emit withdrawalChanged(id);
         break;
+    }
     default:
         break;
     }

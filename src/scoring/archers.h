@@ -46,7 +46,7 @@ public:
 signals:
     // A target or shift was written.
     void dataChanged();
-    // The archer was withdrawn or taken back (what counts for the archer's teams changed).
+    // The archer's withdrawal was stored, ticked or taken back, with the figures of its teams.
     void withdrawalChanged(int archerId);
 
 public slots:

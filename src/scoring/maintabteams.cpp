@@ -66,8 +66,9 @@ void MainTabWidget::initTeamUI()
     teams->setAlternatingRowColors(true);
 
     // The stored figures of a team follow its members: a stored series, a corrected round
-    // result and a withdrawal recompute the teams concerned at once; the lists that show
-    // them are refilled once per pass of the event loop.
+    // result or count and a withdrawal recompute the teams concerned in their own write
+    // (a write they cannot follow is refused whole and reported by its table); once stored,
+    // the lists that show the figures are refilled once per pass of the event loop.
     m_teamPoints = new TeamPointsFollower(m_api, this);
     connect(m_teamPoints, &TeamPointsFollower::teamsChanged, this,
             [this] { scheduleTeamListRefresh(); });

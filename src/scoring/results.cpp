@@ -4,6 +4,7 @@
 
 #include "core/api.h"
 #include "core/appcontext.h"
+#include "core/finals/teampoints.h"
 #include "core/scoring/scorerules.h"
 #include "core/sql.h"
 #include "scoring/tableitems.h"
@@ -369,6 +370,9 @@ bool Results::writeRoundTotal(int archerId, int round, int value, QString *error
     ensureRoundRow(t, archerId, round);
     t.exec(QStringLiteral("UPDATE round_results SET result = ? WHERE archer_id = ? AND round = ?"),
            {value, archerId, round});
+    // The archer's teams sum their members' round rows: they follow in the correction's
+    // own transaction, so a correction that its teams cannot take is not stored either.
+    TeamPoints::recomputeTeamsOf(t, archerId);
     if (t.commit())
         return true;
     *error = t.error();
@@ -386,6 +390,7 @@ bool Results::writeCount(int archerId, const QString &column, int firstRound, in
     t.exec(QStringLiteral("UPDATE round_results SET %1 = ? WHERE archer_id = ? AND round = ?")
                .arg(column),
            {value, archerId, firstRound});
+    TeamPoints::recomputeTeamsOf(t, archerId); // as for a round total
     if (t.commit())
         return true;
     *error = t.error();

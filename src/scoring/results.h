@@ -39,7 +39,8 @@ public:
 signals:
     // A correction typed into the table was not stored (the re-read shows the stored value).
     void writeFailed(const QString &reason);
-    // A round total or a count of the archer was corrected by hand.
+    // A round total or a count of the archer was corrected by hand (and stored with the
+    // figures of the archer's teams).
     void roundResultsCorrected(int archerId);
 
 public slots:
@@ -62,7 +63,8 @@ private:
     bool orderFollowsScores() const;
     int rowOfArcher(int archerId);
     QList<int> roundNumbers() const;
-    // Each correction is one transaction; on failure nothing is changed and *error says why.
+    // Each correction is one transaction, which also brings the archer's teams up to date;
+    // on failure nothing is changed and *error says why.
     bool writeRoundTotal(int archerId, int round, int value, QString *error);
     bool writeCount(int archerId, const QString &column, int firstRound, int value, QString *error);
 

@@ -176,15 +176,25 @@ void TestTeamBrackets::seeding()
 }
 
 // Equal points are decided by tens, inner tens and nines; teams equal in all four keep the
-// order of their ids, so two seedings of the same data give the same bracket.
+// order of their ids, so two seedings of the same data give the same bracket. E and C are
+// equal in all four and E, stored first, has the smaller id. A table scan would hand them
+// to the sort in id order anyway; an index by title hands them over as C, E (as another
+// engine or query plan may), so only the id itself keeps E first.
 void TestTeamBrackets::equalTeams()
 {
+    // MariaDB keeps the texts as TEXT columns, which an index takes by a prefix.
+    fx->db.exec(TestDatabase::isMysql()
+                    ? QStringLiteral("CREATE INDEX teams_by_title ON teams "
+                                     "(comp_id, ttype(2), category, gender, title(16))")
+                    : QStringLiteral("CREATE INDEX teams_by_title ON teams "
+                                     "(comp_id, ttype, category, gender, title)"));
     team(QStringLiteral("A"), 2, 0, 100, 5, 0, 0);
     team(QStringLiteral("E"), 2, 0, 100, 5, 1, 2);
     team(QStringLiteral("B"), 2, 0, 100, 5, 1, 0);
     team(QStringLiteral("C"), 2, 0, 100, 5, 1, 2);
     team(QStringLiteral("D"), 2, 0, 100, 6, 0, 0);
     team(QStringLiteral("F"), 2, 0, 101, 0, 0, 0);
+    QVERIFY(m_ids["E"] < m_ids["C"]);
     QStringList order;
     for (int id : TeamSeeding::ranking(comp, QStringLiteral("t"), 2, 0))
         order << titleOf(id);
@@ -194,9 +204,10 @@ void TestTeamBrackets::equalTeams()
     request.brackets = {{2, 0, 4}};
     QVERIFY(TeamSeeding::seed(comp, request));
     const QStringList first = bracket();
+    QCOMPARE(first, (QStringList{"4/1/1 F vs - 0", "4/2/2 D vs - 0", "4/3/3 E vs A 0",
+                                 "4/3/6 A vs E 0", "4/4/4 C vs B 0", "4/4/5 B vs C 0"}));
     QVERIFY(TeamSeeding::seed(comp, request));
     QCOMPARE(bracket(), first);
-    QCOMPARE(first.first(), QStringLiteral("4/1/1 F vs - 0"));
 }
 
 // Re-seeding the men's bracket replaces its entries and their end scores; the women's bracket

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 
 class TestTeamLists : public QObject
@@ -37,6 +38,8 @@ private slots:
     void editMovesToMixed();
     void deleteTeam();
     void listsFollowResults();
+    void refusedFiguresStoreNothing_data();
+    void refusedFiguresStoreNothing();
 
 private:
     std::unique_ptr<MainTabWidget> makeTabs();
@@ -74,6 +77,7 @@ void TestTeamLists::init()
         ids.insert(QString::fromUtf8(a.last), id);
     }
     status.clear();
+    status.setStyleSheet(QString());
 }
 
 void TestTeamLists::cleanup()
@@ -376,6 +380,87 @@ void TestTeamLists::listsFollowResults()
     QVERIFY(resultRow >= 0);
     results->item(resultRow, 3)->setText(QStringLiteral("50"));
     QTRY_COMPARE(points(), QStringLiteral("50"));
+}
+
+// A withdrawal or a correction whose teams cannot follow (their row refuses the update) is
+// not stored either: the database is as it was, the table shows the stored value again and
+// the user is told, by the archers table's warning or the results table's status line.
+void TestTeamLists::refusedFiguresStoreNothing_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("column"); // of the results table; -1: the "Выбыл" box
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // the cell, or the box as "checked"/"unchecked"
+    // clang-format off
+    QTest::newRow("withdrawal")            << "tick"    << -1 << "" << "unchecked";
+    QTest::newRow("withdrawal taken back") << "untick"  << -1 << "" << "checked";
+    QTest::newRow("round total")           << "correct" << 3  << "50" << "27";
+    QTest::newRow("count of tens")         << "correct" << 6  << "5"  << "0";
+    // clang-format on
+}
+
+void TestTeamLists::refusedFiguresStoreNothing()
+{
+    QFETCH(QString, change);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    const int member = ids["Борисов"]; // 27, no tens
+    if (change == QLatin1String("untick"))
+        fx->db.exec(QStringLiteral("UPDATE archers SET dropped = 1, dropped_comment = 'травма' "
+                                   "WHERE id = ?"),
+                    {member});
+    fx->addTeam(comp, QStringLiteral("Орлы"), 2, 0, {ids["Алексеев"], member});
+    auto tabs = makeTabs();
+    const QString points = tabs->teams->item(1, 3)->text();
+    fx->db.refuse(QStringLiteral("BEFORE UPDATE ON teams"), QStringLiteral("teams refused"));
+    const QString before = fx->db.dump();
+
+    if (column < 0) {
+        Archers *archers = tabs->archers;
+        int row = -1;
+        for (int r = 0; r < archers->rowCount(); ++r) {
+            if (archers->archerIdAt(r) == member)
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        QSignalSpy announced(archers, &Archers::withdrawalChanged);
+        if (change == QLatin1String("tick")) {
+            whenShown(QStringLiteral("droppedReason"), [](QWidget *w) {
+                static_cast<QInputDialog *>(w)->setTextValue(QStringLiteral("травма"));
+                static_cast<QInputDialog *>(w)->accept();
+            });
+        }
+        QString told;
+        whenShown(QStringLiteral("writeFailed"), [&told](QWidget *w) {
+            told = static_cast<QMessageBox *>(w)->text();
+            static_cast<QMessageBox *>(w)->accept();
+        });
+        QTableWidgetItem *box = archers->item(row, Archers::DroppedColumn);
+        box->setCheckState(change == QLatin1String("tick") ? Qt::Checked : Qt::Unchecked);
+        QVERIFY2(told.contains(QStringLiteral("teams refused")), qPrintable(told));
+        QCOMPARE(box->checkState(),
+                 shown == QLatin1String("checked") ? Qt::Checked : Qt::Unchecked);
+        QCOMPARE(announced.count(), 0);
+    } else {
+        Results *results = tabs->results;
+        auto rowOf = [&] {
+            for (int r = 0; r < results->rowCount(); ++r) {
+                if (results->item(r, 2) && results->item(r, 2)->text().toInt() == member)
+                    return r;
+            }
+            return -1;
+        };
+        QVERIFY(rowOf() >= 0);
+        results->item(rowOf(), column)->setText(typed);
+        QVERIFY2(status.text().contains(QStringLiteral("teams refused")),
+                 qPrintable(status.text()));
+        QVERIFY(status.styleSheet().contains(QStringLiteral("red")));
+        QTRY_COMPARE(results->item(rowOf(), column)->text(), shown);
+    }
+    QCOMPARE(fx->db.dump(), before);
+    QCoreApplication::processEvents();
+    QCOMPARE(tabs->teams->item(1, 3)->text(), points);
 }
 
 QTEST_MAIN(TestTeamLists)

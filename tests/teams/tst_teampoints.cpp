@@ -80,7 +80,6 @@ void TestTeamPoints::follows()
     QFETCH(QString, action);
     QFETCH(QString, figures);
 
-    TeamPointsFollower follower(fx->api.get());
     const int team = fx->addTeam(comp, QStringLiteral("AB"), 2, 0, {ids["A"], ids["B"]});
     const int other = fx->addTeam(comp, QStringLiteral("CD"), 2, 0, {ids["C"], ids["D"]});
     QVERIFY(team > 0 && other > 0);
@@ -104,12 +103,9 @@ void TestTeamPoints::follows()
             t.members.removeIf([&](const TeamStore::Member &m) { return m.id == archer; });
         QVERIFY2(TeamStore::update(t, &error), qPrintable(error));
     } else if (verb == QLatin1String("withdraw") || verb == QLatin1String("return")) {
-        ArcherCommands::setDropped(archer, true, QStringLiteral("травма"));
-        follower.archerResultsChanged(archer);
-        if (verb == QLatin1String("return")) {
-            ArcherCommands::setDropped(archer, false, QString());
-            follower.archerResultsChanged(archer);
-        }
+        QVERIFY(ArcherCommands::setDropped(archer, true, QStringLiteral("травма"), &error));
+        if (verb == QLatin1String("return"))
+            QVERIFY(ArcherCommands::setDropped(archer, false, QString(), &error));
     } else if (verb == QLatin1String("delete")) {
         QVERIFY(ArcherCommands::deleteArcher(archer));
     } else if (verb == QLatin1String("desk")) {

@@ -125,13 +125,6 @@ QString idFilter(int count)
 
 } // namespace
 
-bool recompute(const QList<int> &teamIds, QString *error)
-{
-    if (teamIds.isEmpty())
-        return true;
-    return inOwnTransaction(idFilter(int(teamIds.size())), idBinds(teamIds), error);
-}
-
 bool recomputeCompetition(int compId, QString *error)
 {
     return inOwnTransaction(QStringLiteral("t.comp_id = ?"), {compId}, error);
@@ -149,6 +142,13 @@ bool recomputeTeamsOf(int archerId, QList<int> *teams, QString *error, const QSq
     return recomputeWhere(QStringLiteral("t.id IN (SELECT team_id FROM team_members WHERE "
                                          "archer_id = ?)"),
                           {archerId}, error, teams, db);
+}
+
+void recomputeTeamsOf(Sql::Transaction &t, int archerId)
+{
+    QString error;
+    if (t.ok() && !recomputeTeamsOf(archerId, nullptr, &error, t.database()))
+        t.fail(error);
 }
 
 QList<int> teamsOfArchers(const QList<int> &archerIds)
@@ -174,23 +174,14 @@ QList<int> teamsOfArchers(const QList<int> &archerIds)
 
 TeamPointsFollower::TeamPointsFollower(API *api, QObject *parent) : QObject(parent)
 {
-    if (!api)
-        return;
-    // The figures were recomputed with the series; only the listeners are told here.
-    connect(api, &API::updateResults, this, [this](int archerId, int) {
-        const QList<int> teams = TeamPoints::teamsOfArchers({archerId});
-        if (!teams.isEmpty())
-            emit teamsChanged(teams);
-    });
+    if (api)
+        connect(api, &API::updateResults, this,
+                [this](int archerId, int) { archerResultsChanged(archerId); });
 }
 
 void TeamPointsFollower::archerResultsChanged(int archerId)
 {
     const QList<int> teams = TeamPoints::teamsOfArchers({archerId});
-    if (teams.isEmpty())
-        return;
-    QString error;
-    if (!TeamPoints::recompute(teams, &error))
-        qWarning() << "team points not recomputed for archer" << archerId << error;
-    emit teamsChanged(teams);
+    if (!teams.isEmpty())
+        emit teamsChanged(teams);
 }
