@@ -6,7 +6,7 @@
 #include "core/appcontext.h"
 #include "core/gzip.h"
 #include "core/publishing/publishing.h"
-#include "scoring/publishcompetition.h"
+#include "mainwindow/publishing/publishcompetition.h"
 
 #include "dialogdriver.h"
 #include "fakehttpserver.h"
