@@ -27,7 +27,17 @@ int finishUpdate(const CommandLine &cl)
     const QString self = QCoreApplication::applicationFilePath();
     qDebug() << cl.updatePath;
     qDebug() << self;
-    const UpdateInstall::Result result = UpdateInstall::finishUpdate(self, cl.updatePath);
+    // Reaching this point shows that this program loads and runs: the waiting program is
+    // told so. The path it started us by is the one to report with; our own file's path
+    // would follow the file if the waiting program had already withdrawn it.
+    const QString started =
+        UpdateInstall::reportStarted(QCoreApplication::arguments().constFirst());
+    if (started.isEmpty()) {
+        qWarning() << "update: the previous version stopped waiting for this one and stays "
+                      "installed; nothing done";
+        return 0;
+    }
+    const UpdateInstall::Result result = UpdateInstall::finishUpdate(started, cl.updatePath);
     if (!result.ok)
         qWarning() << "update:" << result.error;
     return 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api.h"
+#include "core/apiresult.h"
 
 #include <QJsonArray>
 #include <QMutex>

@@ -23,6 +23,7 @@
 #include "mainwindow/people/settargets.h"
 #include "mainwindow/printing/printselect.h"
 #include "mainwindow/printing/shifts.h"
+#include "mainwindow/publishing/publishcompetition.h"
 #include "mainwindow/qr/tabletqr.h"
 #include "mainwindow/update/updatemanager.h"
 #include "reports/excelreports.h"
@@ -208,6 +209,9 @@ void MainWindow::installTabViewHooks()
         const CompetitionCommands::DeleteOutcome r =
             CompetitionCommands::deleteCompetition(parent, compId);
         return MainTabWidget::CompetitionDeletion{r.deleted, r.nextCurrent};
+    };
+    tabWidget->publishHook = [this](QWidget *parent, int compId, QLabel *status) {
+        PublishCompetition::run(parent, api, compId, status);
     };
     tabWidget->addTeamHook = [](QWidget *parent, int compId, int mix) {
         return TeamCommands::addTeam(parent, compId, mix);

@@ -7,7 +7,6 @@
 #include "scoring/archers.h"
 #include "scoring/bracketstagetable.h"
 #include "scoring/competitionslist.h"
-#include "scoring/publishcompetition.h"
 #include "scoring/results.h"
 #include "scoring/roundtable.h"
 #include "scoring/teamstagetable.h"
@@ -365,7 +364,11 @@ void MainTabWidget::deleteCompetition()
 void MainTabWidget::publishCompetition()
 {
     qDebug() << Q_FUNC_INFO << currentCompetition;
-    PublishCompetition::run(this, m_api, currentCompetition, m_status);
+    if (!publishHook) {
+        qDebug() << "publishCompetition: no publishing hook set, nothing done";
+        return;
+    }
+    publishHook(this, currentCompetition, m_status);
 }
 
 void MainTabWidget::editArcher(QModelIndex index)

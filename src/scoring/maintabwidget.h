@@ -59,9 +59,9 @@ public:
     QPushButton *addMixTeamButton() const { return m_addMixTeam; }
 
     // ---- Hooks to the main-window side --------------------------------------------------
-    // The report preparer, the workbook writer, the archer form, the people register and the
-    // competition dialog live in libraries that link this one, so the tab view reaches them
-    // through these callbacks. The main window sets all of them right after constructing the
+    // The report preparer, the workbook writer, the archer form, the people register, the
+    // competition dialog and publishing live in libraries that link this one, so the tab view
+    // reaches them through these callbacks. The main window sets all of them right after constructing the
     // tab view, outside slave mode (in slave mode it sets none). A hook left empty makes its
     // command do nothing (it is logged), so a forgotten hook never writes anything.
     //
@@ -86,6 +86,9 @@ public:
     //                               return MainTabWidget::CompetitionDeletion{r.deleted, r.nextCurrent}; }
     //                           asks, deletes every row of the competition and names the one to
     //                           show next (-1: none is left).
+    //   publishHook             [api](QWidget *parent, int compId, QLabel *status) {
+    //                               PublishCompetition::run(parent, api, compId, status); }
+    //                           sends the competition to the web service (F12).
     struct CompetitionDeletion
     {
         bool deleted = false;
@@ -98,6 +101,7 @@ public:
     std::function<void()> showPeoplesHook;
     std::function<bool(QWidget *parent, int compId)> editCompetitionHook;
     std::function<CompetitionDeletion(QWidget *parent, int compId)> deleteCompetitionHook;
+    std::function<void(QWidget *parent, int compId, QLabel *status)> publishHook;
     //   addTeamHook             [](QWidget *parent, int compId, int mix) {
     //                               return TeamCommands::addTeam(parent, compId, mix); }
     //   editTeamHook            [](QWidget *parent, int compId, int teamId) {

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -690,7 +691,22 @@ void TestMainWindowMenus::tabViewReachesDialogs()
     auto w = openWindow();
     MainTabWidget *tabs = w->tabWidget;
     QVERIFY(tabs->editArcherHook && tabs->showPeoplesHook && tabs->editCompetitionHook
-            && tabs->deleteCompetitionHook);
+            && tabs->deleteCompetitionHook && tabs->publishHook);
+
+    // "Опубликовать" (F12) on the competitions list publishes: with no service address
+    // stored, the address is asked for first.
+    QAction *publish = nullptr;
+    for (QAction *a : tabs->competitionsList->actions())
+        if (a->text() == QStringLiteral("Опубликовать"))
+            publish = a;
+    QVERIFY(publish);
+    bool asked = false;
+    whenModal([&](QWidget *dialog) {
+        asked = qobject_cast<QInputDialog *>(dialog) != nullptr;
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    publish->trigger();
+    QVERIFY(asked);
 
     // "Редактировать" on the competitions list opens the competition dialog.
     bool shown = false;

@@ -6,7 +6,7 @@
 #include "core/appcontext.h"
 #include "core/gzip.h"
 #include "core/publishing/publishing.h"
-#include "scoring/publishcompetition.h"
+#include "mainwindow/publishing/publishcompetition.h"
 
 #include "dialogdriver.h"
 #include "fakehttpserver.h"
@@ -99,6 +99,8 @@ private slots:
 
     void documentAndFirstPublication();
     void secondPublicationSendsTheEditKey();
+    void numericEditKeyIsStoredWhole_data();
+    void numericEditKeyIsStoredWhole();
     void unusableAnswers_data();
     void unusableAnswers();
     void onlySentArchersGetTheServiceIds();
@@ -331,6 +333,30 @@ void TestPublishing::secondPublicationSendsTheEditKey()
              QString());
 }
 
+void TestPublishing::numericEditKeyIsStoredWhole_data()
+{
+    QTest::addColumn<QByteArray>("hedit"); // as the service writes it
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("small") << QByteArray("90210") << "90210";
+    QTest::newRow("exponent form") << QByteArray("1e3") << "1000";
+    QTest::newRow("largest") << QByteArray("9223372036854775807") << "9223372036854775807";
+    QTest::newRow("smallest") << QByteArray("-9223372036854775808") << "-9223372036854775808";
+}
+
+void TestPublishing::numericEditKeyIsStoredWhole()
+{
+    QFETCH(QByteArray, hedit);
+    QFETCH(QString, stored);
+    m_web->on(kPublishPath, [&](const FakeHttpServer::Request &, QTcpSocket *s) {
+        answerJson(s, R"({"hedit": )" + hedit + R"(, "hpub": "p1"})");
+    });
+    Dialogs d;
+    QCOMPARE(publish(&d), PublishCompetition::Outcome::Published);
+    QCOMPARE(m_db->value(QStringLiteral("SELECT hedit FROM competitions WHERE id = ?"), {m_comp})
+                 .toString(),
+             stored);
+}
+
 void TestPublishing::unusableAnswers_data()
 {
     QTest::addColumn<int>("status"); // 0: no answer at all; -1: nobody listens
@@ -346,6 +372,15 @@ void TestPublishing::unusableAnswers_data()
     QTest::newRow("hostile hpub")           << 200 << QByteArray(R"({"hedit": "k", "hpub": "x\"><a href='//evil'>"})") << "недопустимую ссылку";
     QTest::newRow("hpub with a path")       << 200 << QByteArray(R"({"hedit": "k", "hpub": "../../admin"})") << "недопустимую ссылку";
     QTest::newRow("no hpub")                << 200 << QByteArray(R"({"hedit": "k"})")                << "недопустимую ссылку";
+    // Numbers that no column can hold as they are: refused before anything is converted.
+    QTest::newRow("hedit 2^63")             << 200 << QByteArray(R"({"hedit": 9223372036854775808, "hpub": "p1"})") << "недопустимый ключ";
+    QTest::newRow("hedit 1e300")            << 200 << QByteArray(R"({"hedit": 1e300, "hpub": "p1"})")  << "недопустимый ключ";
+    QTest::newRow("hedit below -2^63")      << 200 << QByteArray(R"({"hedit": -1e19, "hpub": "p1"})")  << "недопустимый ключ";
+    QTest::newRow("hedit with a fraction")  << 200 << QByteArray(R"({"hedit": 90210.5, "hpub": "p1"})") << "недопустимый ключ";
+    QTest::newRow("ext_id 2^63")            << 200 << QByteArray(R"({"hedit": "k", "hpub": "p1", "archers": [{"id": 1, "ext_id": 9223372036854775808}]})") << "недопустимый номер";
+    QTest::newRow("ext_id beyond 32 bits")  << 200 << QByteArray(R"({"hedit": "k", "hpub": "p1", "archers": [{"id": 1, "ext_id": 4294967297}]})") << "недопустимый номер";
+    QTest::newRow("ext_id with a fraction") << 200 << QByteArray(R"({"hedit": "k", "hpub": "p1", "archers": [{"id": 1, "ext_id": 501.5}]})") << "недопустимый номер";
+    QTest::newRow("archer id 1e20")         << 200 << QByteArray(R"({"hedit": "k", "hpub": "p1", "archers": [{"id": 1e20, "ext_id": 501}]})") << "недопустимый номер";
     QTest::newRow("silence")                << 0   << QByteArray()                                    << "не ответил";
     QTest::newRow("nobody listens")         << -1  << QByteArray()                                    << "нет связи";
     // clang-format on

@@ -64,6 +64,7 @@ private slots:
 
 void TestTabletQr::initTestCase()
 {
+    SKIP_UNLESS_BACKEND_AVAILABLE();
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty(),
              "zbarimg (zbar-tools) is needed: tools/install-deps.sh installs it");
 }

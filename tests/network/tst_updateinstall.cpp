@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -67,6 +68,23 @@ QByteArray recorder(const QString &marker)
     return "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + QFile::encodeName(marker) + "'\n";
 }
 
+// A new version as install() expects it: records how it was started, then reports from
+// its update step as the program does (UpdateInstall::reportStarted renames its file).
+QByteArray newProgram(const QString &marker)
+{
+    return recorder(marker) + "[ \"$1\" = --update ] && mv \"$0\" \""
+           + QFile::encodeName(UpdateInstall::startedPath(QStringLiteral("$0"))) + "\"\n";
+}
+
+// The program that runs now, as a file that can be run.
+const QByteArray kOldProgram = "#!/bin/sh\nexit 0\n";
+
+bool writeProgram(const QString &path, const QByteArray &script)
+{
+    return writeFile(path, script)
+           && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // Waits for a detached program to have written its marker.
 QStringList startedAs(const QString &marker)
 {
@@ -89,6 +107,7 @@ private slots:
     void publicKeyText();
     void installStartsTheNewProgram();
     void installPutsTheOldProgramBackWhenTheStartFails();
+    void installPutsTheOldProgramBackWhenTheNewOneExitsAtOnce();
     void updateStepReplacesTheOldProgram_data();
     void updateStepReplacesTheOldProgram();
     void updateStepRestoresTheBackupOnFailure();
@@ -175,12 +194,14 @@ void TestUpdateInstall::installStartsTheNewProgram()
     const QString update = dir.filePath(QStringLiteral("download/update"));
     const QString marker = dir.filePath(QStringLiteral("started"));
     QVERIFY(writeFile(running, "old program"));
-    QVERIFY(writeFile(update, recorder(marker)));
+    QVERIFY(writeFile(update, newProgram(marker)));
 
     const UpdateInstall::Result r = UpdateInstall::install(update, running);
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(startedAs(marker), QStringList({update, QStringLiteral("--update"), running}));
-    QVERIFY(QFileInfo(update).isExecutable());
+    // It reported, so its file has moved.
+    QVERIFY(!QFile::exists(update));
+    QVERIFY(QFileInfo(UpdateInstall::startedPath(update)).isExecutable());
     // The old program waits under ".old" until the new one has taken its place.
     QVERIFY(!QFile::exists(running));
     QCOMPARE(readFile(running + QStringLiteral(".old")), QByteArray("old program"));
@@ -201,6 +222,30 @@ void TestUpdateInstall::installPutsTheOldProgramBackWhenTheStartFails()
     QVERIFY2(r.error.contains(QLatin1String("did not start")), qPrintable(r.error));
     QCOMPARE(readFile(running), QByteArray("old program"));
     QVERIFY(!QFile::exists(running + QStringLiteral(".old")));
+}
+
+void TestUpdateInstall::installPutsTheOldProgramBackWhenTheNewOneExitsAtOnce()
+{
+    // A new version that the system starts but that ends before its update step (a
+    // missing library: exit code 127) never reports.
+    QTemporaryDir dir;
+    const QString running = dir.filePath(QStringLiteral("app/vantrel"));
+    const QString update = dir.filePath(QStringLiteral("download/update"));
+    QVERIFY(writeProgram(running, kOldProgram));
+    QVERIFY(writeFile(update, "#!/bin/sh\nexit 127\n"));
+
+    const UpdateInstall::Result r = UpdateInstall::install(update, running, 500);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(QLatin1String("did not report back")), qPrintable(r.error));
+    QVERIFY2(r.error.contains(QLatin1String("previous version is kept")), qPrintable(r.error));
+    QCOMPARE(readFile(running), kOldProgram);
+    QCOMPARE(QProcess::execute(running, {}), 0);
+    QVERIFY(!QFile::exists(running + QStringLiteral(".old")));
+    // The download was withdrawn: a report coming now fails, and the update step then
+    // changes nothing.
+    QVERIFY(!QFile::exists(update));
+    QCOMPARE(UpdateInstall::reportStarted(update), QString());
+    QVERIFY(QDir(dir.filePath(QStringLiteral("download"))).isEmpty());
 }
 
 void TestUpdateInstall::updateStepReplacesTheOldProgram_data()
@@ -269,6 +314,7 @@ void TestUpdateInstall::downloadWindow_data()
     QTest::newRow("other key")          << "other key"  << false << "failed verification";
     QTest::newRow("no key in build")    << "no key"     << false << "no key";
     QTest::newRow("does not start")     << "no program" << false << "could not be installed";
+    QTest::newRow("exits at once")      << "exits"      << false << "did not report back";
     // clang-format on
 }
 
@@ -280,10 +326,11 @@ void TestUpdateInstall::downloadWindow()
     QTemporaryDir dir;
     const QString running = dir.filePath(QStringLiteral("app/vantrel"));
     const QString marker = dir.filePath(QStringLiteral("started"));
-    QVERIFY(writeFile(running, "old program"));
+    QVERIFY(writeProgram(running, kOldProgram));
 
-    QByteArray program =
-        kind == QLatin1String("no program") ? QByteArray(2048, '\x7f') : recorder(marker);
+    QByteArray program = kind == QLatin1String("no program") ? QByteArray(2048, '\x7f')
+                         : kind == QLatin1String("exits")    ? QByteArray("#!/bin/sh\nexit 127\n")
+                                                             : newProgram(marker);
     const QByteArray signature =
         sign(program, kind == QLatin1String("other key") ? m_otherKey : m_key);
     if (kind == QLatin1String("tampered"))
@@ -309,6 +356,7 @@ void TestUpdateInstall::downloadWindow()
     Downloader d;
     d.publicKey = kind == QLatin1String("no key") ? QByteArray() : m_key.publicKey;
     d.runningExecutable = running;
+    d.startTimeoutMs = 1000;
     QSignalSpy opened(&d, &Downloader::Opened);
     QSignalSpy finished(&d, &Downloader::downloadFinished);
     QString shownError;
@@ -332,14 +380,15 @@ void TestUpdateInstall::downloadWindow()
         QVERIFY(!d.isVisible());
         QCOMPARE(startedAs(marker),
                  QStringList({d.downloadedFile(), QStringLiteral("--update"), running}));
-        QCOMPARE(readFile(running + QStringLiteral(".old")), QByteArray("old program"));
+        QCOMPARE(readFile(running + QStringLiteral(".old")), kOldProgram);
         QDir(d.transfer->directory()).removeRecursively(); // kept for the new program
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(!shownError.isEmpty(), 5000);
         QVERIFY2(shownError.contains(error), qPrintable(shownError));
         QCOMPARE(opened.size(), 0);
-        // Nothing changed, and the download is gone.
-        QCOMPARE(readFile(running), QByteArray("old program"));
+        // Nothing changed: the old program is in its place and runs; the download is gone.
+        QCOMPARE(readFile(running), kOldProgram);
+        QCOMPARE(QProcess::execute(running, {}), 0);
         QVERIFY(!QFile::exists(running + QStringLiteral(".old")));
         QVERIFY(!QFile::exists(marker));
         QCOMPARE(QDir(d.transfer->directory()).entryList(QDir::Files), QStringList());

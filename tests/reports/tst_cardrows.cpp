@@ -15,6 +15,7 @@ class TestCardRows : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
     void init();
     void cleanup();
 

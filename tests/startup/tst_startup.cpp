@@ -26,6 +26,7 @@ private slots:
     void slaveStartsNoServer();
     void missingHomeFolderIsMade();
     void updateReplacesOldExecutable();
+    void updateAfterTheWaitEndedChangesNothing();
     void updateWithoutUsablePath_data();
     void updateWithoutUsablePath();
 
@@ -291,6 +292,41 @@ void TestStartup::updateReplacesOldExecutable()
         QStringLiteral(R"re(^\[\w{3} \w{3} +\d{1,2} \d\d:\d\d:\d\d \d{4}\]\[I\] "(.*)"$)re"));
     QCOMPARE(re.match(lines.at(0)).captured(1), old);
     QCOMPARE(re.match(lines.at(1)).captured(1), freshPath);
+}
+
+void TestStartup::updateAfterTheWaitEndedChangesNothing()
+{
+    // The downloader waited in vain for the report, withdrew the file it had started and
+    // put the old executable back; the new program, run by the withdrawn name, comes too
+    // late and must leave everything as it is.
+    const QString fresh = m_dir->filePath(QStringLiteral("download/vantrel-new"));
+    const QString withdrawn = m_dir->filePath(QStringLiteral("download/update"));
+    const QString old = m_dir->filePath(QStringLiteral("app/vantrel"));
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("download")));
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("app")));
+    QVERIFY(QFile::copy(binary(), fresh));
+    {
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("previous version");
+    }
+
+    QProcess *p =
+        start(QStringLiteral("bash"),
+              {QStringLiteral("-c"), QStringLiteral("exec -a \"$1\" \"$0\" --update \"$2\""), fresh,
+               withdrawn, old});
+    QVERIFY(p->waitForFinished(30000));
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 0);
+
+    QFile kept(old);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("previous version"));
+    QVERIFY(QFile::exists(fresh));
+    QVERIFY(!QFile::exists(withdrawn + QStringLiteral(".started")));
+    QVERIFY(!QFile::exists(old + QStringLiteral(".new")));
+    const QByteArray err = p->readAllStandardError();
+    QVERIFY2(err.contains("stopped waiting"), err.constData());
 }
 
 void TestStartup::updateWithoutUsablePath_data()

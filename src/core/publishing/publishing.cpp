@@ -122,6 +122,20 @@ bool addChildArrays(QJsonArray *owners, const ChildArray (&arrays)[N], const QSt
     return true;
 }
 
+// Whether a JSON value is a number without a fraction that fits a qint64 (an int). The
+// toolkit's conversions answer anything else (a fraction, a value at or beyond 2^63) with
+// the default they are given, so two different defaults tell a refused value from a real
+// one, and no number is ever cast unchecked.
+bool isWhole64(const QJsonValue &v)
+{
+    return v.isDouble() && v.toInteger(0) == v.toInteger(1);
+}
+
+bool isWholeInt(const QJsonValue &v)
+{
+    return v.isDouble() && v.toInt(0) == v.toInt(1);
+}
+
 } // namespace
 
 bool isAllowedServiceAddress(const QString &base)
@@ -236,6 +250,12 @@ Answer readAnswer(int httpStatus, const QByteArray &body)
         answer.error = QStringLiteral("в ответе веб-сервиса нет ключа соревнования");
         return answer;
     }
+    // A numeric key is stored as the whole number it is; one that is no such number
+    // could only be stored changed.
+    if (answer.hedit.isDouble() && !isWhole64(answer.hedit)) {
+        answer.error = QStringLiteral("ответ веб-сервиса содержит недопустимый ключ соревнования");
+        return answer;
+    }
     answer.hpub = o.value(QLatin1String("hpub")).toString();
     if (!isValidPublicKey(answer.hpub)) {
         answer.error = QStringLiteral("ответ веб-сервиса содержит недопустимую ссылку");
@@ -243,8 +263,16 @@ Answer readAnswer(int httpStatus, const QByteArray &body)
     }
     for (const QJsonValue &v : o.value(QLatin1String("archers")).toArray()) {
         const QJsonObject a = v.toObject();
-        answer.archers.append(
-            {a.value(QLatin1String("id")).toInt(), a.value(QLatin1String("ext_id")).toInt()});
+        const QJsonValue id = a.value(QLatin1String("id"));
+        const QJsonValue extId = a.value(QLatin1String("ext_id"));
+        // Numbers must be ids the columns can hold; a value that is no number reads as 0.
+        if ((id.isDouble() && !isWholeInt(id)) || (extId.isDouble() && !isWholeInt(extId))) {
+            answer.archers.clear();
+            answer.error =
+                QStringLiteral("ответ веб-сервиса содержит недопустимый номер спортсмена");
+            return answer;
+        }
+        answer.archers.append({id.toInt(), extId.toInt()});
     }
     answer.ok = true;
     return answer;
@@ -253,12 +281,11 @@ Answer readAnswer(int httpStatus, const QByteArray &body)
 bool storeAnswer(int compId, const Answer &answer, const QSet<int> &sentArcherIds, QString *error)
 {
     // The edit key is kept as the service sent it; a key that is no text or number is kept
-    // as its JSON text.
+    // as its JSON text. readAnswer let through whole numbers only.
     QVariant hedit;
-    const double number = answer.hedit.toDouble();
-    if (answer.hedit.isDouble() && number == double(qint64(number)))
-        hedit = qint64(number); // 90210, not 90210.0
-    else if (answer.hedit.isString() || answer.hedit.isDouble() || answer.hedit.isBool())
+    if (answer.hedit.isDouble())
+        hedit = answer.hedit.toInteger(); // 90210, not 90210.0
+    else if (answer.hedit.isString() || answer.hedit.isBool())
         hedit = answer.hedit.toVariant();
     else
         hedit = QString::fromUtf8(

@@ -57,7 +57,9 @@ struct Answer
 };
 
 // Reads the service's answer. Only a 2xx answer whose body is a JSON object holding
-// "hedit" and a valid "hpub" is usable.
+// "hedit" and a valid "hpub" is usable; a numeric "hedit" must be a whole number within
+// 64 bits, and a numeric archer "id" or "ext_id" a whole number within 32 bits (one that is
+// no number reads as 0).
 Answer readAnswer(int httpStatus, const QByteArray &body);
 
 // Stores a usable answer in one transaction: hedit and hpub of the competition, and the

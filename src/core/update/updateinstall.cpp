@@ -1,11 +1,14 @@
 #include "core/update/updateinstall.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <filesystem>
 #include <sodium.h>
@@ -21,6 +24,10 @@ namespace {
 
 const QLatin1String kBackupSuffix(".old");
 const QLatin1String kStagingSuffix(".new");
+const QLatin1String kStartedSuffix(".started");
+const QLatin1String kWithdrawnSuffix(".withdrawn");
+// How often the waiting program looks for the new one's report.
+constexpr int kReportPollMs = 50;
 // The downloader's private folders are named so; only such a folder is removed with the
 // update that ran from it.
 const QLatin1String kDownloadFolderPrefix("vantrel-update-");
@@ -31,6 +38,35 @@ constexpr QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner 
 std::filesystem::path fsPath(const QString &path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// A plain rename: it either moves the name or fails, never falls back to copying (as
+// QFile::rename does), so two processes renaming the same file cannot both succeed.
+bool renameFile(const QString &from, const QString &to)
+{
+    std::error_code ec;
+    std::filesystem::rename(fsPath(from), fsPath(to), ec);
+    return !ec;
+}
+
+// Waits until `update` is gone (the new program renamed it: its report) or the time is
+// up. The event loop keeps running meanwhile: the window stays live and tablets are
+// served.
+bool waitForReport(const QString &update, int timeoutMs)
+{
+    const QDeadlineTimer deadline(qMax(0, timeoutMs));
+    if (!QFileInfo::exists(update))
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kReportPollMs);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!QFileInfo::exists(update) || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    return !QFileInfo::exists(update);
 }
 
 bool startDetached(const QString &program, const QStringList &arguments, QString *error)
@@ -90,7 +126,20 @@ Result verifySignature(const QString &filePath, const QString &signaturePath,
     return {true, QString()};
 }
 
-Result install(const QString &update, const QString &running)
+QString startedPath(const QString &update)
+{
+    return update + kStartedSuffix;
+}
+
+QString reportStarted(const QString &startedAs)
+{
+    const QString started = startedPath(startedAs);
+    if (!renameFile(startedAs, started))
+        return QString();
+    return started;
+}
+
+Result install(const QString &update, const QString &running, int startTimeoutMs)
 {
     if (!QFileInfo::exists(update))
         return {false, QStringLiteral("the downloaded update is missing")};
@@ -112,10 +161,25 @@ Result install(const QString &update, const QString &running)
     const QStringList arguments{QStringLiteral("--update"), running};
     qDebug() << update << arguments;
     QString why;
-    if (startDetached(update, arguments, &why))
-        return {true, QString()};
+    if (startDetached(update, arguments, &why)) {
+        // Started is not yet running: a program that lacks a library or crashes at once
+        // has been started too. It counts only once its update step has reported.
+        if (waitForReport(update, startTimeoutMs))
+            return {true, QString()};
+        // Withdrawn before anything else, so that a report coming later fails. When the
+        // rename fails because the report came just now, the new program goes on.
+        const QString withdrawn = update + kWithdrawnSuffix;
+        if (renameFile(update, withdrawn))
+            QFile::remove(withdrawn);
+        else if (!QFileInfo::exists(update))
+            return {true, QString()};
+        why = QStringLiteral("it did not report back within %1 s; it may lack a library or "
+                             "have stopped at start")
+                  .arg(qMax(1, startTimeoutMs / 1000));
+        qDebug() << "update: no report from the new version, putting the previous one back";
+    }
 
-    // The new program never ran: the running one goes back to its place.
+    // The new program does not run: the running one goes back to its place.
     if (!QFile::rename(backup, running))
         return {false, QStringLiteral("the new version did not start (%1), and the previous "
                                       "version could not be put back; it is kept as %2")

@@ -192,7 +192,9 @@ void Downloader::openDownload()
     }
     QFile::remove(transfer->signaturePath());
 
-    const UpdateInstall::Result installed = UpdateInstall::install(update, runningExecutable);
+    ui->timeLabel->setText(QStringLiteral("Starting the new version..."));
+    const UpdateInstall::Result installed =
+        UpdateInstall::install(update, runningExecutable, startTimeoutMs);
     if (!installed.ok) {
         transfer->removeFiles();
         ui->openButton->hide();

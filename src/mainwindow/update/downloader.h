@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/update/updateinstall.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -12,9 +14,9 @@ class Ui_Downloader;
 //
 // The file goes to a private folder (UpdateDownload); the server's file name is only
 // shown. Installation checks the publisher's signature first, then moves the running
-// executable aside and starts the new one with "--update <path>"; when that start fails
-// the old executable is put back. `Opened` is emitted once the new program runs (the main
-// window then closes).
+// executable aside and starts the new one with "--update <path>"; when that start fails,
+// or the new program does not report from its update step in time, the old executable is
+// put back. `Opened` is emitted once the new program runs (the main window then closes).
 class Downloader : public QWidget
 {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
     QByteArray publicKey;
     // The executable that installation replaces: the running program.
     QString runningExecutable;
+    // How long installation waits for the new program to report that it runs.
+    int startTimeoutMs = UpdateInstall::defaultStartTimeoutMs;
 
     // The downloaded update (a fixed name in the private folder), "" before a download.
     QString downloadedFile() const;

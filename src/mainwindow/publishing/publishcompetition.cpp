@@ -1,4 +1,4 @@
-#include "scoring/publishcompetition.h"
+#include "mainwindow/publishing/publishcompetition.h"
 
 #include "core/api.h"
 #include "core/appcontext.h"
