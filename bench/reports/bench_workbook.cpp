@@ -149,16 +149,22 @@ bool writeDirect(const Workbooks::ResultsSheet &sheet, const QString &path)
                     worksheet_write_string(ws, row, lxw_col_t(column), text(s).constData(),
                                            at(column));
             };
-            worksheet_write_number(ws, row, 0, r.place, cell);
+            const auto number = [&](int column, const std::optional<qint64> &n) {
+                if (n)
+                    worksheet_write_number(ws, row, lxw_col_t(column), double(*n), at(column));
+                else
+                    worksheet_write_blank(ws, row, lxw_col_t(column), at(column));
+            };
+            number(0, r.place > 0 ? std::optional<qint64>(r.place) : std::nullopt);
             put(1, r.name);
             put(2, r.birthDate);
             put(3, r.level);
             put(4, r.region);
             for (int i = 0; i < r.rounds.size(); ++i)
-                put(5 + i, r.rounds[i]);
-            put(rounds + 5, r.total);
-            put(rounds + 6, r.tie1);
-            put(rounds + 7, r.tie2);
+                number(5 + i, r.rounds[i]);
+            number(rounds + 5, r.total);
+            number(rounds + 6, r.tie1);
+            number(rounds + 7, r.tie2);
             put(rounds + 8, r.normative);
             ++row;
         }

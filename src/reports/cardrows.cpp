@@ -35,6 +35,15 @@ QList<ReportArcher> byTarget(QList<ReportArcher> archers)
     return archers;
 }
 
+// The order in which the score cards are handed out: butt by butt, positions in order.
+QList<ReportArcher> byButt(QList<ReportArcher> archers)
+{
+    std::stable_sort(
+        archers.begin(), archers.end(),
+        [](const ReportArcher &a, const ReportArcher &b) { return buttLess(a.target, b.target); });
+    return archers;
+}
+
 void putDistances(ReportRecord &card, const QStringList &distances)
 {
     for (qsizetype i = 0; i < distances.size(); ++i)
@@ -92,6 +101,28 @@ QString buttNumber(const QString &target)
     return digits.match(target).captured(0);
 }
 
+bool buttLess(const QString &a, const QString &b)
+{
+    static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+    const QRegularExpressionMatch numberA = digits.match(a);
+    const QRegularExpressionMatch numberB = digits.match(b);
+    // Targets without a butt number first.
+    if (numberA.hasMatch() != numberB.hasMatch())
+        return !numberA.hasMatch();
+    if (numberA.hasMatch()) {
+        const qlonglong buttA = numberA.captured(0).toLongLong();
+        const qlonglong buttB = numberB.captured(0).toLongLong();
+        if (buttA != buttB)
+            return buttA < buttB;
+        // The position letter after the number.
+        const int letters = QString::compare(a.mid(numberA.capturedEnd()),
+                                             b.mid(numberB.capturedEnd()), Qt::CaseInsensitive);
+        if (letters != 0)
+            return letters < 0;
+    }
+    return QString::compare(a, b) < 0;
+}
+
 QList<ReportRecord> archerCards(const ReportContext &context, const CardRounds &rounds,
                                 const QList<int> &shifts)
 {
@@ -143,7 +174,7 @@ QList<ReportRecord> scoreCards(const ReportContext &context, const CardRounds &r
         card.clear();
         onCard = 0;
     };
-    for (const ReportArcher &a : byTarget(ReportData::archers(context.compId))) {
+    for (const ReportArcher &a : byButt(ReportData::archers(context.compId))) {
         if (onCard == 1
             && buttNumber(a.target) != buttNumber(card.value(QStringLiteral("target1"))))
             finish();

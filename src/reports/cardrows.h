@@ -41,6 +41,9 @@ CardRounds cardRounds(int compId);
 // The number of the butt in a target text: its first run of digits ("12" of "12B"); empty
 // when it has none.
 QString buttNumber(const QString &target);
+// The order of the butts as the cards are handed out: by butt number, then by the position
+// letter ("2a" before "10a", "10a" before "10b"); targets without a number first.
+bool buttLess(const QString &a, const QString &b);
 
 // Archer cards: one record per archer of the given shifts, in the text order of the
 // targets. The print_32 ... print_4 flags switch off the match blocks of stages that the
@@ -49,7 +52,7 @@ QString buttNumber(const QString &target);
 QList<ReportRecord> archerCards(const ReportContext &context, const CardRounds &rounds,
                                 const QList<int> &shifts);
 
-// Score cards: every archer in the text order of the targets. With at most two round rows
+// Score cards: every archer in butt order (buttLess). With at most two round rows
 // consecutive archers of one butt share a card (A with B, C with D); otherwise, and for an
 // archer whose butt partner is missing, a card holds one archer.
 QList<ReportRecord> scoreCards(const ReportContext &context, const CardRounds &rounds);

@@ -6,6 +6,7 @@
 #include "core/sql.h"
 #include "reports/archerrow.h"
 #include "reports/competitioninfo.h"
+#include "reports/placing.h"
 
 #include <QDate>
 #include <QDebug>
@@ -193,33 +194,27 @@ Results qualificationResults(const ReportContext &context, const QList<int> &shi
     for (const DivizionRecord &division : context.divisions) {
         const int category = divisionId(division);
         for (const auto &[titleGender, genders] : context.genderGroups(category)) {
-            QList<ReportArcher> ranked;
-            QList<ReportArcher> withdrawn;
-            for (const ReportArcher &a : all) {
-                if (a.category != category || !genders.contains(a.gender) || !inShifts(a, shifts))
-                    continue;
-                (a.dropped ? withdrawn : ranked).append(a);
-            }
-            if (ranked.isEmpty() && withdrawn.isEmpty())
+            QList<ReportArcher> group;
+            for (const ReportArcher &a : all)
+                if (a.category == category && genders.contains(a.gender) && inShifts(a, shifts))
+                    group.append(a);
+            if (group.isEmpty())
                 continue;
-            std::sort(ranked.begin(), ranked.end(), rankLess);
-            std::sort(withdrawn.begin(), withdrawn.end(), rankLess);
+            std::sort(group.begin(), group.end(), rankLess);
             const QString title = context.disciplineTitle(category, titleGender);
             titles.insert(title);
-            int place = 0;
-            auto append = [&](const ReportArcher &a, bool ranks) {
+            for (const Placing::Placed<ReportArcher> &placed :
+                 Placing::withdrawnLast(group, [](const ReportArcher &a) { return a.dropped; })) {
+                const ReportArcher &a = placed.entrant;
                 ReportRecord row = common;
                 row.insert(QStringLiteral("headertitle"), title);
                 putArcher(row, a);
                 row.insert(QStringLiteral("birthyear"), a.birthyear());
                 // A withdrawn archer keeps the line but takes no place.
-                if (ranks) {
-                    row.insert(QStringLiteral("NN"), number(++place));
-                    if (places)
-                        places->insert(a.id, place);
-                } else {
-                    row.insert(QStringLiteral("NN"), QString());
-                }
+                row.insert(QStringLiteral("NN"),
+                           placed.takesPlace() ? number(placed.position) : QString());
+                if (places && placed.takesPlace())
+                    places->insert(a.id, placed.position);
                 const QString empty;
                 row.insert(QStringLiteral("tens"), a.hasResults ? number(a.tens) : empty);
                 row.insert(QStringLiteral("nines"), a.hasResults ? number(a.nines) : empty);
@@ -232,11 +227,7 @@ Results qualificationResults(const ReportContext &context, const QList<int> &shi
                     row.insert(QStringLiteral("result%1").arg(it.key()), number(it.value()));
                 row.insert(QStringLiteral("result"), number(a.sum));
                 result.rows.append(row);
-            };
-            for (const ReportArcher &a : std::as_const(ranked))
-                append(a, true);
-            for (const ReportArcher &a : std::as_const(withdrawn))
-                append(a, false);
+            }
         }
     }
     result.groupTitles = int(titles.size());

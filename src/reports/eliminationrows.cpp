@@ -6,6 +6,7 @@
 #include "reports/competitioninfo.h"
 #include "reports/eliminationdata.h"
 #include "reports/finalranking.h"
+#include "reports/placing.h"
 #include "reports/scoretext.h"
 
 #include <QDebug>
@@ -67,9 +68,11 @@ QList<ReportArcher> rankedGroup(const QList<ReportArcher> &all, int category,
 // One group of the individual eliminations as the result documents print it.
 struct RankedGroup
 {
-    QString title;               // its discipline title in the eliminations
-    bool cumulative = false;     // matches scored by total instead of set points
-    QList<ReportArcher> archers; // in final order, with their qualification results
+    QString title;           // its discipline title in the eliminations
+    bool cumulative = false; // matches scored by total instead of set points
+    // In final order with their qualification results; withdrawn archers last, without a
+    // place.
+    QList<Placing::Placed<ReportArcher>> archers;
 };
 
 // The groups of every division in display order that have archers, each ranked by the
@@ -88,8 +91,9 @@ QList<RankedGroup> rankedGroups(const ReportContext &context, const Brackets &br
                 rankedGroup(archers, category, genders, brackets, cumulative);
             if (ranked.isEmpty())
                 continue;
-            groups.append({context.disciplineTitle(category, titleGender, true), cumulative,
-                           std::move(ranked)});
+            groups.append(
+                {context.disciplineTitle(category, titleGender, true), cumulative,
+                 Placing::withdrawnLast(ranked, [](const ReportArcher &a) { return a.dropped; })});
         }
     }
     return groups;
@@ -293,14 +297,15 @@ FinalResults finalResults(const ReportContext &context, const ReportRecord &colu
     QSet<QString> titles;
     for (const RankedGroup &group : rankedGroups(context, brackets, settings)) {
         titles.insert(group.title);
-        int position = 0;
-        for (const ReportArcher &a : group.archers) {
+        for (const Placing::Placed<ReportArcher> &placed : group.archers) {
+            const ReportArcher &a = placed.entrant;
             ReportRecord row = common;
             row.insert(QStringLiteral("headertitle"), group.title);
             putArcher(row, a);
             row.insert(QStringLiteral("qualification"),
                        qualificationText(a.hasResults ? number(a.sum) : QString(), a.id, places));
-            row.insert(QStringLiteral("NN"), FinalRanking::placeText(++position));
+            row.insert(QStringLiteral("NN"),
+                       placed.takesPlace() ? FinalRanking::placeText(placed.position) : QString());
             for (const int stage : {32, 16, 8, 4, 2, 1}) {
                 const QString f = QStringLiteral("f") + number(stage);
                 if (const EliminationData::Entry *e = brackets.find(a.id, stage)) {
@@ -385,8 +390,13 @@ QList<ReportRecord> winners(const ReportContext &context, bool startNewPage)
                             {QStringLiteral("headertitle"), QStringLiteral("Личные соревнования")},
                             {QStringLiteral("htitle"), group.title},
                             {QStringLiteral("print_l"), QStringLiteral("1")}};
+        const QList<Placing::Placed<ReportArcher>> medallists = Placing::podium(group.archers);
+        // A group of withdrawn archers alone has no winners and prints nothing.
+        if (medallists.isEmpty())
+            continue;
         int place = 0;
-        for (const ReportArcher &a : group.archers.mid(0, 3)) {
+        for (const Placing::Placed<ReportArcher> &placed : medallists) {
+            const ReportArcher &a = placed.entrant;
             ReportRecord row = common;
             const QString first = flag(place == 0);
             row.insert(QStringLiteral("print_t"), first);
@@ -394,7 +404,8 @@ QList<ReportRecord> winners(const ReportContext &context, bool startNewPage)
             putArcher(row, a);
             row.insert(QStringLiteral("school"), a.school);
             row.insert(QStringLiteral("qualification"), a.hasResults ? number(a.sum) : QString());
-            row.insert(QStringLiteral("NN"), number(++place));
+            row.insert(QStringLiteral("NN"), number(placed.position));
+            ++place;
             rows.append(row);
         }
         // Every printed group has three lines, so its frame closes.

@@ -27,7 +27,8 @@ QList<BracketSheetPage> bracketSheets(const ReportContext &context);
 QList<BracketSheetPage> teamGrids(const ReportContext &context);
 
 // Final results: every archer per division and gender group in final order, with the places
-// and the score of every stage shot.
+// and the score of every stage shot; withdrawn archers follow the others of their group
+// without a place.
 struct FinalResults
 {
     QList<ReportRecord> rows;
@@ -43,8 +44,9 @@ FinalResults finalResults(const ReportContext &context, const ReportRecord &colu
 QList<ReportRecord> teamFinalResults(const ReportContext &context, const ReportRecord &columns,
                                      const QHash<int, int> *places = nullptr);
 
-// The winners and prize-winners: the first three of every individual group (filled up to
-// three lines), then, when the competition has teams or mixed teams, of every team group.
+// The winners and prize-winners: the first three places of every individual group (filled
+// up to three lines; a withdrawn archer is never among them), then, when the competition has
+// teams or mixed teams, of every team group.
 QList<ReportRecord> winners(const ReportContext &context, bool startNewPage);
 
 } // namespace DocumentRows

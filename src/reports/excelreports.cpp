@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/sql.h"
+#include "reports/placing.h"
 #include "reports/xlsx/document.h"
 
 #include <QDebug>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace Workbooks {
 
@@ -69,6 +71,12 @@ void writeHeadings(Xlsx::Document &doc, const QStringList &headings)
     doc.setRowFormat(1, 1, headerFormat());
     for (int i = 0; i < headings.size(); ++i)
         doc.write(1, i + 1, headings[i]);
+}
+
+// A figure as a number cell; an empty cell without one.
+QVariant numberCell(const std::optional<qint64> &value)
+{
+    return value ? QVariant(*value) : QVariant();
 }
 
 // The groups from row 2 on: each one's title in a heading merged across the first `columns`
@@ -132,17 +140,19 @@ ResultsSheet readResults(int compId)
         int gender = 0;
         int resultLevel = 0;
         QString region;
+        bool dropped = false;
         qint64 tens = 0;
         qint64 nines = 0;
         qint64 extras = 0;
-        std::optional<qint64> total;       // none without any round result
-        QList<QPair<int, QString>> rounds; // (round number, result)
+        std::optional<qint64> total; // none without any round result
+        // (round number, result); no result for a NULL one
+        QList<QPair<int, std::optional<qint64>>> rounds;
     };
     QList<Archer> archers;
     QHash<int, qsizetype> byId;
     {
         QSqlQuery q = select(QStringLiteral("SELECT id, firstname, lastname, bdate, level, "
-                                            "category, gender, result_level, region "
+                                            "category, gender, result_level, region, dropped "
                                             "FROM archers WHERE comp_id = ? ORDER BY id"),
                              {compId});
         qDebug() << "archers query" << q.lastError().text();
@@ -157,6 +167,7 @@ ResultsSheet readResults(int compId)
             a.gender = q.value(6).toInt();
             a.resultLevel = q.value(7).toInt();
             a.region = q.value(8).toString();
+            a.dropped = q.value(9).toInt() == 1;
             byId.insert(a.id, archers.size());
             archers.append(a);
         }
@@ -196,56 +207,74 @@ ResultsSheet readResults(int compId)
             if (!a)
                 continue;
             // A NULL result adds nothing, as in an SQL sum.
-            if (!q.value(2).isNull())
-                a->total = a->total.value_or(0) + q.value(2).toLongLong();
-            a->rounds.append({q.value(1).toInt(), q.value(2).toString()});
+            std::optional<qint64> result;
+            if (!q.value(2).isNull()) {
+                result = q.value(2).toLongLong();
+                a->total = a->total.value_or(0) + *result;
+            }
+            a->rounds.append({q.value(1).toInt(), result});
         }
     }
 
-    // Division and gender, then the total, highest first (archers without any result
-    // last); equal totals keep the order of entry, so two workbooks of the same data agree.
-    std::stable_sort(archers.begin(), archers.end(), [](const Archer &a, const Archer &b) {
-        if (a.category != b.category)
-            return a.category < b.category;
-        if (a.gender != b.gender)
-            return a.gender < b.gender;
+    // Groups in the order of the printed results: division display order (divisions the
+    // list does not know last, by id), then gender; within a group the total, highest first
+    // (archers without any result last). Equal totals keep the order of entry, so two
+    // workbooks of the same data agree.
+    AppContext *context = AppContext::instance();
+    QHash<int, int> displayOrder; // division id -> index in the display order
+    for (const DivizionRecord &division : context->divizions())
+        displayOrder.insert(division.value(QStringLiteral("id")).toInt(), int(displayOrder.size()));
+    const auto groupKey = [&displayOrder](const Archer &a) {
+        return std::make_tuple(displayOrder.value(a.category, std::numeric_limits<int>::max()),
+                               a.category, a.gender);
+    };
+    std::stable_sort(archers.begin(), archers.end(), [&](const Archer &a, const Archer &b) {
+        if (groupKey(a) != groupKey(b))
+            return groupKey(a) < groupKey(b);
         return a.total.value_or(std::numeric_limits<qint64>::min())
                > b.total.value_or(std::numeric_limits<qint64>::min());
     });
 
     const bool innerTens = sheet.countsInnerTens();
-    AppContext *context = AppContext::instance();
-    for (const Archer &a : std::as_const(archers)) {
-        const bool newGroup = sheet.groups.isEmpty() || a.category != sheet.groups.last().category
-                              || a.gender != sheet.groups.last().gender;
-        if (newGroup)
-            sheet.groups.append(
-                {context->disciplineTitle(compId, a.category, a.gender, false, false),
-                 a.category,
-                 a.gender,
-                 {}});
-        QList<ResultsRow> &rows = sheet.groups.last().rows;
-
-        ResultsRow row;
-        row.place = int(rows.size()) + 1;
-        row.name = a.lastname + QLatin1Char(' ') + a.firstname;
-        row.birthDate = a.birthDate;
-        row.level = sportLevelName(a.level);
-        row.region = a.region;
-        if (a.resultLevel >= 0)
-            row.normative = sportLevelName(a.resultLevel);
-        row.rounds = QStringList(sheet.roundColumns.size(), QString());
-        for (const auto &[round, result] : a.rounds) {
-            // A result of a round number without a column (its round was removed) counts
-            // in the total but has no column to show in.
-            const auto column = columnOfRound.constFind(round);
-            if (column != columnOfRound.cend())
-                row.rounds[*column] = result;
+    for (qsizetype first = 0; first < archers.size();) {
+        qsizetype end = first + 1;
+        while (end < archers.size() && groupKey(archers.at(end)) == groupKey(archers.at(first)))
+            ++end;
+        const Archer &head = archers.at(first);
+        ResultsGroup group{
+            context->disciplineTitle(compId, head.category, head.gender, false, false),
+            head.category,
+            head.gender,
+            {}};
+        const QList<Placing::Placed<Archer>> placed = Placing::withdrawnLast(
+            archers.mid(first, end - first), [](const Archer &a) { return a.dropped; });
+        for (const Placing::Placed<Archer> &p : placed) {
+            const Archer &a = p.entrant;
+            ResultsRow row;
+            row.place = p.position;
+            row.name = a.lastname + QLatin1Char(' ') + a.firstname;
+            row.birthDate = a.birthDate;
+            row.level = sportLevelName(a.level);
+            row.region = a.region;
+            if (a.resultLevel >= 0)
+                row.normative = sportLevelName(a.resultLevel);
+            row.rounds = QList<std::optional<qint64>>(sheet.roundColumns.size());
+            for (const auto &[round, result] : a.rounds) {
+                // A result of a round number without a column (its round was removed)
+                // counts in the total but has no column to show in.
+                const auto column = columnOfRound.constFind(round);
+                if (column != columnOfRound.cend())
+                    row.rounds[*column] = result;
+            }
+            row.total = a.total;
+            if (a.total) {
+                row.tie1 = innerTens ? a.extras : a.tens;
+                row.tie2 = innerTens ? a.tens : a.nines;
+            }
+            group.rows.append(row);
         }
-        row.total = QString::number(a.total.value_or(0));
-        row.tie1 = QString::number(innerTens ? a.extras : a.tens);
-        row.tie2 = QString::number(innerTens ? a.tens : a.nines);
-        rows.append(row);
+        sheet.groups.append(group);
+        first = end;
     }
     return sheet;
 }
@@ -270,16 +299,16 @@ void writeResults(Xlsx::Document &doc, const ResultsSheet &sheet)
     writeHeadings(doc, head);
 
     const int end = writeGroups(doc, sheet.groups, GroupColumns, [&](int row, const ResultsRow &r) {
-        doc.write(row, 1, r.place);
+        doc.write(row, 1, r.place > 0 ? QVariant(r.place) : QVariant());
         doc.write(row, 2, r.name);
         doc.write(row, 3, r.birthDate);
         doc.write(row, 4, r.level);
         doc.write(row, 5, r.region);
         for (int i = 0; i < r.rounds.size(); ++i)
-            doc.write(row, 6 + i, r.rounds[i]);
-        doc.write(row, rounds + 6, r.total);
-        doc.write(row, rounds + 7, r.tie1);
-        doc.write(row, rounds + 8, r.tie2);
+            doc.write(row, 6 + i, numberCell(r.rounds[i]));
+        doc.write(row, rounds + 6, numberCell(r.total));
+        doc.write(row, rounds + 7, numberCell(r.tie1));
+        doc.write(row, rounds + 8, numberCell(r.tie2));
         doc.write(row, rounds + 9, r.normative);
     });
     if (end > 2)
@@ -373,7 +402,7 @@ struct Team
     int id = 0;
     QString title;
     QString region;
-    QString points;
+    std::optional<qint64> points;
     int category = 0;
     int gender = 0;
     // Order keys; a missing value ranks below every present one.
@@ -465,7 +494,8 @@ QList<TeamGroup> readTeamResults(int compId)
             t.id = q.value(0).toInt();
             t.title = q.value(1).toString();
             t.region = q.value(2).toString();
-            t.points = q.value(3).toString();
+            if (!q.value(3).isNull())
+                t.points = q.value(3).toLongLong();
             t.category = q.value(4).toInt();
             t.gender = q.value(5).toInt();
             teams.append(t);
@@ -580,7 +610,7 @@ void writeTeamResults(Xlsx::Document &doc, const QList<TeamGroup> &groups)
         doc.write(row, 1, t.place);
         doc.write(row, 2, t.title);
         doc.write(row, 3, t.region);
-        doc.write(row, 4, t.points);
+        doc.write(row, 4, numberCell(t.points));
         for (int i = 0; i < t.stages.size(); ++i)
             doc.write(row, 5 + i, t.stages[i]);
     });

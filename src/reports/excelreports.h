@@ -26,18 +26,19 @@ Xlsx::Format groupFormat();
 
 // ---- Results workbook ------------------------------------------------------------------
 
-// One archer's line.
+// One archer's line. Figures are numbers, so that a spreadsheet can sort and sum them; a
+// missing one leaves its cell empty.
 struct ResultsRow
 {
-    int place = 0;
-    QString name; // family name, a blank, given name
+    int place = 0; // 0: withdrawn, no place
+    QString name;  // family name, a blank, given name
     QString birthDate;
     QString level;
     QString region;
-    QStringList rounds; // one text per round column, "" where the archer has no result
-    QString total;
-    QString tie1; // X (or 10) count
-    QString tie2; // 10 (or 9) count
+    QList<std::optional<qint64>> rounds; // one per round column
+    std::optional<qint64> total;         // none without any round result
+    std::optional<qint64> tie1;          // X (or 10) count; none without any round result
+    std::optional<qint64> tie2;          // 10 (or 9) count
     QString normative;
 };
 
@@ -63,8 +64,9 @@ struct ResultsSheet
     bool countsInnerTens() const { return maxShots >= 36; }
 };
 
-// The competition's archers by division, gender and total (highest first), the places
-// counted from 1 in every group.
+// The competition's archers by division (display order), gender and total (highest first),
+// the places counted from 1 in every group; withdrawn archers follow the others of their
+// group without a place.
 ResultsSheet readResults(int compId);
 void writeResults(Xlsx::Document &doc, const ResultsSheet &sheet);
 
@@ -78,8 +80,8 @@ struct TeamRow
     int place = 0;
     QString title;
     QString region;
-    QString points;
-    QStringList stages; // one text per entry of TeamStages
+    std::optional<qint64> points; // none when the team has no points stored
+    QStringList stages;           // one text per entry of TeamStages
 };
 
 struct TeamGroup

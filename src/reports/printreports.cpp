@@ -519,9 +519,20 @@ void PrintReports::printProtocols()
         protocolChooser ? protocolChooser() : ProtocolPlan::Sections();
     if (!sections)
         return;
+    if (!sections->anyChosen()) {
+        tellUser(QStringLiteral("Ничего не выбрано для печати."));
+        return;
+    }
     ReportDocument document;
     QStringList notPrinted;
     prepareProtocol(&document, *sections, &notPrinted);
+    // The chosen sections may have nothing to show (team sections of a competition without
+    // teams, bracket sheets without brackets): a preview of no page would only puzzle.
+    if (document.pages.isEmpty()) {
+        notPrinted.prepend(QStringLiteral("В выбранных разделах протокола нечего печатать."));
+        tellUser(notPrinted.join(QLatin1Char('\n')));
+        return;
+    }
     keepProtocolCopy(document.templateText());
     if (!notPrinted.isEmpty())
         tellUser(QStringLiteral("Не все разделы протокола напечатаны:\n")

@@ -16,6 +16,12 @@ struct Sections
     bool teamsResults = true; // "Командные финалы": the team grids and team final results
     bool judgesList = true;   // "Судейская справка"
     bool regionsList = false; // "Список регионов"
+
+    bool anyChosen() const
+    {
+        return fullResults || results || finalResults || finalGrids || teams || teamsResults
+               || judgesList || regionsList;
+    }
 };
 
 enum class Document {

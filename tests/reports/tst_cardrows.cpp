@@ -198,9 +198,13 @@ void TestCardRows::scoreCardPairs_data()
         << QStringList{"1A", "1B", "1C", "2A"} << 2 << QStringList{"1A/1B", "1C/", "2A/"};
     QTest::newRow("first alone") << QStringList{"1A", "2A", "2B"} << 1
                                  << QStringList{"1A/", "2A/2B"};
-    // Text order: butt 10 before butt 2; its archers still pair.
-    QTest::newRow("butt 10") << QStringList{"2A", "10B", "10A"} << 2
-                             << QStringList{"10A/10B", "2A/"};
+    // Butts by number as the cards are handed out, not as text (10 before 2).
+    QTest::newRow("butt 10 after butt 2")
+        << QStringList{"10B", "2A", "10A"} << 2 << QStringList{"2A/", "10A/10B"};
+    QTest::newRow("butts 1 to 19") << QStringList{"19a", "2b", "11a", "10a", "1a", "2a", "10b"} << 2
+                                   << QStringList{"1a/", "2a/2b", "10a/10b", "11a/", "19a/"};
+    QTest::newRow("letters in order, either case")
+        << QStringList{"3c", "3B", "3a", "3D"} << 2 << QStringList{"3a/3B", "3c/3D"};
     QTest::newRow("no targets") << QStringList{"", ""} << 2 << QStringList{"/"};
     QTest::newRow("three round rows") << QStringList{"1A", "1B"} << 3 << QStringList{"1A/", "1B/"};
     QTest::newRow("no archers") << QStringList{} << 2 << QStringList{};

@@ -4,6 +4,7 @@
 #include "core/finals/teamprogression.h"
 #include "core/finals/teamseeding.h"
 #include "eliminationfixture.h"
+#include "reports/documentrows.h"
 #include "reports/eliminationrows.h"
 
 #include <QtTest>
@@ -40,6 +41,8 @@ private slots:
     void bracketScores();
     void finalOrder_data();
     void finalOrder();
+    void withdrawnArchers_data();
+    void withdrawnArchers();
     void finalResultsPage_data();
     void finalResultsPage();
     void teamFinalOrder();
@@ -287,6 +290,82 @@ void TestEliminationRows::finalOrder()
     const QList<ReportRecord> winners = DocumentRows::winners(context(), false);
     QCOMPARE(surnames(winners), expected.mid(0, 3));
     QCOMPARE(column(winners, "NN"), QStringList({"1", "2", "3"}));
+}
+
+void TestEliminationRows::withdrawnArchers_data()
+{
+    QTest::addColumn<int>("archers"); // Лучник1 (the best qualified) to Лучник<archers>
+    QTest::addColumn<int>("pairs");   // of the first stage; 0: no bracket
+    QTest::addColumn<bool>("afterBracket");  // Лучник1 withdrawn after the bracket was shot
+    QTest::addColumn<QList<int>>("printed"); // archer numbers in printed order
+    QTest::addColumn<QStringList>("places");
+    QTest::addColumn<QList<int>>("winners");
+    // Withdrawn before the eliminations he is seeded nowhere: he used to take the first
+    // place of the archers outside the bracket, 17.
+    QList<int> outside;
+    for (int n = 2; n <= 20; ++n)
+        outside << n;
+    QTest::newRow("outside the bracket")
+        << 20 << 8 << false << (outside + QList<int>{1})
+        << QStringList{"1", "2", "3", "4", "5", "6", "7",  "8",  "9",  "9",
+                       "9", "9", "9", "9", "9", "9", "17", "17", "17", ""}
+        << QList<int>{2, 3, 4};
+    // Withdrawn after winning the gold match: the others move up.
+    QTest::newRow("gold medallist") << 4 << 2 << true << QList<int>{2, 3, 4, 1}
+                                    << QStringList{"1", "2", "3", ""} << QList<int>{2, 3, 4};
+    // Without a bracket the best qualified archer used to become the champion.
+    QTest::newRow("no bracket, best qualified")
+        << 5 << 0 << false << QList<int>{2, 3, 4, 5, 1} << QStringList{"1", "2", "3", "4", ""}
+        << QList<int>{2, 3, 4};
+}
+
+// A withdrawn archer takes no place in the final results and never stands among the winners,
+// in agreement with the qualification results of the same protocol.
+void TestEliminationRows::withdrawnArchers()
+{
+    QFETCH(int, archers);
+    QFETCH(int, pairs);
+    QFETCH(bool, afterBracket);
+    QFETCH(QList<int>, printed);
+    QFETCH(QStringList, places);
+    QFETCH(QList<int>, winners);
+    const QList<int> ids = fx->addGroup(archers);
+    auto withdraw = [&] {
+        fx->db.exec("UPDATE archers SET dropped = 1 WHERE id = ?", {ids.at(0)});
+    };
+    if (!afterBracket)
+        withdraw();
+    if (pairs > 0) {
+        fx->seed(2, 0, pairs);
+        // The higher seed wins every match, the bronze match too.
+        for (int stage = pairs; stage >= 1; stage /= 2)
+            fx->decideStage(stage, [](int a, int b) { return a < b; });
+    }
+    if (afterBracket)
+        withdraw();
+
+    auto names = [](const QList<int> &numbers) {
+        QStringList out;
+        for (const int n : numbers)
+            out << QStringLiteral("Лучник%1").arg(n);
+        return out;
+    };
+    const DocumentRows::FinalResults results = DocumentRows::finalResults(context(), {}, 0);
+    QCOMPARE(surnames(results.rows), names(printed));
+    QCOMPARE(column(results.rows, "NN"), places);
+
+    const QList<ReportRecord> list = DocumentRows::winners(context(), false);
+    QCOMPARE(surnames(list), names(winners));
+    QCOMPARE(column(list, "NN"), QStringList({"1", "2", "3"}));
+
+    // The qualification results rank the same archer first whom a group without a bracket
+    // makes its champion.
+    const DocumentRows::Results qualification =
+        DocumentRows::qualificationResults(context(), {1}, {}, 30);
+    QCOMPARE(qualification.rows.first().value("NN"), "1");
+    QCOMPARE(qualification.rows.first().value("firstname"), "Лучник2");
+    QCOMPARE(qualification.rows.last().value("firstname"), "Лучник1");
+    QCOMPARE(qualification.rows.last().value("NN"), "");
 }
 
 void TestEliminationRows::finalResultsPage_data()

@@ -4,6 +4,7 @@
 #include "core/finals/bracket.h"
 #include "reports/bracketsheet.h"
 #include "reports/finalranking.h"
+#include "reports/placing.h"
 #include "reports/protocolplan.h"
 #include "reports/scoretext.h"
 
@@ -57,6 +58,8 @@ private slots:
     void setResultsAsNumbers();
     void places_data();
     void places();
+    void withdrawnTakeNoPlace_data();
+    void withdrawnTakeNoPlace();
 
     void sheetSlots_data();
     void sheetSlots();
@@ -201,6 +204,41 @@ void TestEliminationRules::places()
     QFETCH(int, position);
     QFETCH(QString, place);
     QCOMPARE(FinalRanking::placeText(position), place);
+}
+
+void TestEliminationRules::withdrawnTakeNoPlace_data()
+{
+    // The group in ranking order, a withdrawn entrant marked with "-".
+    QTest::addColumn<QStringList>("ranked");
+    QTest::addColumn<QString>("printed"); // entrant:position in printing order, 0 no place
+    QTest::addColumn<QString>("podium");
+    // clang-format off
+    QTest::newRow("nobody withdrawn")     << QStringList{"a", "b", "c", "d"} << "a:1 b:2 c:3 d:4" << "a b c";
+    QTest::newRow("withdrawn first")      << QStringList{"-a", "b", "c", "d"} << "b:1 c:2 d:3 a:0" << "b c d";
+    QTest::newRow("withdrawn in between") << QStringList{"a", "-b", "c", "-d", "e"} << "a:1 c:2 e:3 b:0 d:0" << "a c e";
+    QTest::newRow("short group")          << QStringList{"-a", "b"} << "b:1 a:0" << "b";
+    QTest::newRow("all withdrawn")        << QStringList{"-a", "-b"} << "a:0 b:0" << "";
+    QTest::newRow("empty")                << QStringList{} << "" << "";
+    // clang-format on
+}
+
+// A withdrawn entrant follows the others of the group, takes no place, moves nobody down
+// and never stands on the podium.
+void TestEliminationRules::withdrawnTakeNoPlace()
+{
+    QFETCH(QStringList, ranked);
+    QFETCH(QString, printed);
+    QFETCH(QString, podium);
+    const auto group =
+        Placing::withdrawnLast(ranked, [](const QString &e) { return e.startsWith('-'); });
+    QStringList out;
+    for (const Placing::Placed<QString> &p : group)
+        out << p.entrant.mid(p.entrant.startsWith('-') ? 1 : 0) + ':' + QString::number(p.position);
+    QCOMPARE(out.join(' '), printed);
+    QStringList top;
+    for (const Placing::Placed<QString> &p : Placing::podium(group))
+        top << p.entrant;
+    QCOMPARE(top.join(' '), podium);
 }
 
 // The slots of the stages, largest first, and the place lines after them.

@@ -158,9 +158,8 @@ void TestPrintCards::scoreCardsPairArchersOfAButt()
     const QString pdf = print(&PrintReports::printCards);
     QVERIFY(!pdf.isEmpty());
     QCOMPARE(pdfPages(pdf), 4);
-    const QString first = pdfText(pdf, 1);
-    // "10A" < "1A": butt 10 has a card of its own, then 1A and 1B share one.
-    const QStringList pages = {"Гусев И", "Абрамов И", "Волков И", "Дьяков И"};
+    // Butt by butt: 1A and 1B share a card, 1C, 2A and 10A have one each.
+    const QStringList pages = {"Абрамов И", "Волков И", "Дьяков И", "Гусев И"};
     for (int page = 1; page <= 4; ++page) {
         const QString text = pdfText(pdf, page);
         for (const QString &name : pages)
@@ -171,7 +170,7 @@ void TestPrintCards::scoreCardsPairArchersOfAButt()
         QCOMPARE(text.count("1 дистанция 70м"), 2);
         QCOMPARE(text.count("Сумма 2 дистанций"), 2);
     }
-    const QString pair = pdfText(pdf, 2);
+    const QString pair = pdfText(pdf, 1);
     QVERIFY2(inOrder(pair, {"1A", "Абрамов И", "1B", "Бобров И"}), qPrintable(pair));
 }
 

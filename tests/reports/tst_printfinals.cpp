@@ -2,6 +2,7 @@
 // PDFs and read back with pdftotext: names and scores in their slots and on their pages, the
 // sections the print selection chose and no others, and what holds for every page of a
 // protocol (pages, record counts, band heights) and its kept copy.
+#include "dialogdriver.h"
 #include "eliminationfixture.h"
 #include "pdftext.h"
 #include "reports/printreports.h"
@@ -10,6 +11,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
@@ -134,7 +136,10 @@ private slots:
     void protocolSections();
     void protocolPages();
     void protocolCancelled();
-    void protocolWithNothingTicked();
+    void protocolWithNothingToPrint_data();
+    void protocolWithNothingToPrint();
+    void printingLogsNoPersonalData_data();
+    void printingLogsNoPersonalData();
 
 private:
     // A small competition: four recurve men in a bracket from 1/2 shot to the end, two
@@ -438,16 +443,95 @@ void TestPrintFinals::protocolCancelled()
     QVERIFY(!QFile::exists(PrintReports::protocolCopyPath()));
 }
 
-void TestPrintFinals::protocolWithNothingTicked()
+void TestPrintFinals::protocolWithNothingToPrint_data()
 {
+    QTest::addColumn<ProtocolPlan::Sections>("sections");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("nothing ticked")
+        << ProtocolPlan::Sections{false, false, false, false, false, false, false, false}
+        << "Ничего не выбрано для печати.";
+    QTest::newRow("team sections without teams")
+        << ProtocolPlan::Sections{false, false, false, false, true, true, false, false}
+        << "В выбранных разделах протокола нечего печатать.";
+}
+
+// A protocol of no page opens no preview: the user is told why instead.
+void TestPrintFinals::protocolWithNothingToPrint()
+{
+    QFETCH(ProtocolPlan::Sections, sections);
+    QFETCH(QString, told);
     fillSmallCompetition();
-    reports->protocolChooser = [] {
-        return std::optional<ProtocolPlan::Sections>(
-            {false, false, false, false, false, false, false, false});
-    };
-    print(&PrintReports::printProtocols);
-    QCOMPARE(printer->previews, 1);
-    QCOMPARE(previewPages, 0);
+    fx->db.exec("UPDATE competitions SET teams = 0, mixes = 0 WHERE id = ?", {fx->comp});
+    reports->protocolChooser = [&] { return std::optional<ProtocolPlan::Sections>(sections); };
+    QString message;
+    whenModal([&](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            message = box->text();
+        w->close();
+    });
+    QVERIFY(print(&PrintReports::printProtocols).isEmpty());
+    QCOMPARE(printer->previews, 0);
+    QCOMPARE(message, told);
+}
+
+namespace {
+
+QStringList *capturedLog = nullptr;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (capturedLog)
+        capturedLog->append(message);
+}
+
+} // namespace
+
+void TestPrintFinals::printingLogsNoPersonalData_data()
+{
+    QTest::addColumn<QString>("slot");
+    for (const char *slot :
+         {"printArchers", "printResults", "printArcherCards", "printCards", "printFinalCards",
+          "printFinal", "printFinalReport", "printTeams", "printTeamsGrid", "printTeamReport",
+          "printTeamCards", "printJudges", "printRegions", "printProtocols"})
+        QTest::newRow(slot) << QString::fromLatin1(slot);
+}
+
+// The log of a print tells what was printed, never whom: no name or birth date of an archer
+// (withdrawn ones included), a team member or a judge.
+void TestPrintFinals::printingLogsNoPersonalData()
+{
+    QFETCH(QString, slot);
+    fillSmallCompetition();
+    int year = 1960;
+    for (const QString &id : fx->db.rows("SELECT id FROM archers WHERE comp_id = ?", {fx->comp}))
+        fx->db.exec("UPDATE archers SET middlename = ?, bdate = ? WHERE id = ?",
+                    {QStringLiteral("Евлампиевич%1").arg(id),
+                     QStringLiteral("29.02.%1").arg(year += 4), id});
+    fx->db.addArcher(fx->comp, "Снятая", "Феврония", 2, 1,
+                     {{"middlename", "Акакиевна"},
+                      {"bdate", "31.12.1999"},
+                      {"dropped", 1},
+                      {"dropped_comment", "болезнью"}});
+    QStringList personal{"Орлова Ольга"};
+    for (const QString &row :
+         fx->db.rows("SELECT lastname, firstname, middlename, bdate FROM archers", {}))
+        personal << row.split('|');
+
+    QStringList log;
+    capturedLog = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    const QString pdf =
+        printer->print([&] { QMetaObject::invokeMethod(reports.get(), qPrintable(slot)); });
+    qInstallMessageHandler(previous);
+    capturedLog = nullptr;
+
+    QVERIFY(!pdf.isEmpty());
+    // The capture sees the print's own messages.
+    QVERIFY2(log.join('\n').contains(slot), qPrintable(log.join('\n')));
+    for (const QString &message : std::as_const(log))
+        for (const QString &text : std::as_const(personal))
+            QVERIFY2(text.isEmpty() || !message.contains(text),
+                     qPrintable(text + QStringLiteral(" in: ") + message));
 }
 
 QTEST_MAIN(TestPrintFinals)

@@ -3,6 +3,7 @@
 // column options seen from the printed side.
 #include "dialogdriver.h"
 #include "pdftext.h"
+#include "reportengine/templateobjects.h"
 #include "reports/columnoptions.h"
 #include "reports/printreports.h"
 #include "reports/templatesoptions.h"
@@ -12,6 +13,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -19,6 +23,67 @@
 namespace {
 
 const QString oddJudge = QStringLiteral("\"Лук\" & Ко [comp_title]");
+
+// A page of a PDF as an image (pdftoppm); a null image when it cannot be made.
+QImage pdfPageImage(const QString &pdf, int page, int dpi = 50)
+{
+    QTemporaryDir dir;
+    const QString stem = dir.filePath(QStringLiteral("page"));
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+             QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+             QStringLiteral("-l"), QString::number(page), pdf, stem});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QImage();
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+// The cells of one drawing of a band: left edge and width in template units, in the order
+// they are drawn.
+using Cells = QList<QPair<int, int>>;
+
+// The first drawing of each band of a document, as the engine lays its fields out: a field
+// without a left edge follows the one before it.
+class CellRecorder
+{
+public:
+    void record(const FieldObject &field)
+    {
+        BandObject *band = field.parentBand;
+        if (!band)
+            return;
+        const bool starts = field.rect.left() >= 0;
+        if (band != m_current || starts) {
+            // Another band, or the band drawn again: only the first drawing counts.
+            if (m_current)
+                m_done.insert(m_current);
+            m_current = band;
+            if (m_done.contains(band))
+                return;
+            m_x = 0;
+            m_width = 0;
+        }
+        if (m_done.contains(band))
+            return;
+        const int x = starts ? field.rect.left() : m_x + m_width;
+        m_x = x;
+        m_width = field.rect.width();
+        m_cells[band->type == MasterHeader ? 0
+                : band->type == MasterData ? 1
+                                           : 2]
+            .append({x, m_width});
+    }
+    Cells headings() const { return m_cells[0]; }
+    Cells data() const { return m_cells[1]; }
+
+private:
+    BandObject *m_current = nullptr;
+    QSet<BandObject *> m_done;
+    int m_x = 0;
+    int m_width = 0;
+    Cells m_cells[3];
+};
 
 } // namespace
 
@@ -43,6 +108,9 @@ private slots:
     void shiftChoice();
     void noLayoutIsTold();
     void columnOptionsChangeTheDocument();
+    void headingsOverTheirColumns_data();
+    void headingsOverTheirColumns();
+    void headerColourReachesTheBands();
 
 private:
     void fillCompetition();
@@ -360,6 +428,110 @@ void TestPrintReports::columnOptionsChangeTheDocument()
     for (QLineEdit *e : again.titleEdits)
         if (e->accessibleName() == "results2_region_title")
             QCOMPARE(e->text(), "Субъект РФ");
+}
+
+void TestPrintReports::headingsOverTheirColumns_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("report"); // its column options
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("participants") << "printArchers"
+                                  << "archers_list" << 2;
+    QTest::newRow("results of 2 rounds") << "printResults"
+                                         << "results2" << 2;
+    QTest::newRow("results of 3 rounds") << "printResults"
+                                         << "results3" << 3;
+    QTest::newRow("results of 4 rounds") << "printResults"
+                                         << "results4" << 4;
+    QTest::newRow("final results") << "printFinalReport"
+                                   << "final_results" << 2;
+    QTest::newRow("team final results") << "printTeamReport"
+                                        << "team_results" << 2;
+    QTest::newRow("judges") << "printJudges"
+                            << "judges_list" << 2;
+    QTest::newRow("regions") << "printRegions"
+                             << "regions_list" << 2;
+}
+
+// Every column of the documents whose columns the user sets up has its heading over its
+// cells: same left edge, same width. Each column gets a width of its own, so a heading that
+// takes another column's width (or a fixed one) shows.
+void TestPrintReports::headingsOverTheirColumns()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, report);
+    QFETCH(int, rounds);
+    TestDatabase &db = fx->db;
+    for (int n = 1; n <= rounds; ++n)
+        db.addRound(comp, n, 70, 6, 36, 0);
+    QList<int> members;
+    for (const char *name : {"Петров", "Иванов", "Смирнов"}) {
+        const int id = db.addArcher(comp, name, "Пётр", 2, 0,
+                                    {{"region", "Тульская область"}, {"dept", "Динамо"}});
+        for (int n = 1; n <= rounds; ++n)
+            fx->addResult(id, n, 300, 10, 3, 8);
+        members << id;
+    }
+    fx->addTeam(comp, "Тула", 2, 0, 1800, members);
+    fx->addJudge(comp, "Орлова Ольга", "Главный судья");
+
+    QSettings *settings = AppContext::instance()->settings;
+    int width = 41;
+    int columns = 0;
+    for (const ColumnOptions::Report &r : ColumnOptions::reports()) {
+        if (r.name != report)
+            continue;
+        for (const ColumnOptions::Column &c : r.columns) {
+            settings->setValue(ColumnOptions::enabledKey(report, c.name), true);
+            settings->setValue(ColumnOptions::widthKey(report, c.name), QString::number(width));
+            width += 13;
+            ++columns;
+        }
+    }
+    QVERIFY(columns > 0);
+
+    CellRecorder cells;
+    const auto exportPdf = reports->previewRunner;
+    reports->previewRunner = [&](ReportEngine &engine) {
+        connect(&engine, &ReportEngine::setField, &engine,
+                [&](FieldObject &field) { cells.record(field); });
+        exportPdf(engine);
+    };
+    QVERIFY(!printer->print([&] { QMetaObject::invokeMethod(reports.get(), qPrintable(slot)); })
+                 .isEmpty());
+    QVERIFY(cells.headings().size() >= columns);
+    QCOMPARE(cells.headings(), cells.data());
+}
+
+// The header colour of the settings fills the header bands of a printed page (the column
+// headings and the title line of the footer) instead of the engine's own colour.
+void TestPrintReports::headerColourReachesTheBands()
+{
+    fillCompetition();
+    const QColor colour(0xC0, 0x20, 0xA0);
+    AppContext::instance()->settings->setValue("header_color", colour.name());
+    const QString pdf = print(&PrintReports::printResults);
+    QVERIFY(!pdf.isEmpty());
+    const QImage page = pdfPageImage(pdf, 1);
+    QVERIFY(!page.isNull());
+    auto near = [](QRgb a, const QColor &b) {
+        return qAbs(qRed(a) - b.red()) + qAbs(qGreen(a) - b.green()) + qAbs(qBlue(a) - b.blue())
+               < 24;
+    };
+    // The rows the colour fills.
+    QList<int> rows;
+    for (int y = 0; y < page.height(); ++y) {
+        int filled = 0;
+        for (int x = 0; x < page.width(); ++x)
+            filled += near(page.pixel(x, y), colour) ? 1 : 0;
+        if (filled > page.width() / 2)
+            rows << y;
+    }
+    // A band across the page at the column headings near the top, and the footer's title line
+    // at the bottom.
+    QVERIFY2(!rows.isEmpty(), "no band of the header colour");
+    QVERIFY2(rows.first() < page.height() / 3, qPrintable(QString::number(rows.first())));
+    QVERIFY2(rows.last() > page.height() * 2 / 3, qPrintable(QString::number(rows.last())));
 }
 
 QTEST_MAIN(TestPrintReports)

@@ -21,16 +21,33 @@ const QString HeaderLook = QStringLiteral("fill=FF8FFFFF border=thin:FF000000");
 const QString CellLook = QStringLiteral("border=thin:FF000000");
 const QString GroupLook = QStringLiteral("fill=FFAAAAAA border=thin:FF000000 align=center");
 
+QString text(const std::optional<qint64> &n)
+{
+    return n ? QString::number(*n) : QString();
+}
+
+// A line as "place|name|...", "" for a missing figure or place.
 QString joined(const Workbooks::ResultsRow &r)
 {
-    return QStringList{QString::number(r.place),        r.name,  r.birthDate, r.level, r.region,
-                       r.rounds.join(QLatin1Char(',')), r.total, r.tie1,      r.tie2,  r.normative}
+    QStringList rounds;
+    for (const std::optional<qint64> &round : r.rounds)
+        rounds << text(round);
+    return QStringList{r.place > 0 ? QString::number(r.place) : QString(),
+                       r.name,
+                       r.birthDate,
+                       r.level,
+                       r.region,
+                       rounds.join(QLatin1Char(',')),
+                       text(r.total),
+                       text(r.tie1),
+                       text(r.tie2),
+                       r.normative}
         .join(QLatin1Char('|'));
 }
 
 QString joined(const Workbooks::TeamRow &r)
 {
-    return (QStringList{QString::number(r.place), r.title, r.region, r.points} + r.stages)
+    return (QStringList{QString::number(r.place), r.title, r.region, text(r.points)} + r.stages)
         .join(QLatin1Char('|'));
 }
 
@@ -66,7 +83,8 @@ private slots:
 
 private:
     // Three round columns (70/60, 50, 30; 30 shots at most among the opening rounds) and
-    // five archers in three groups; see resultRows for what they shot.
+    // seven archers in three groups, one of them withdrawn and one without any result; see
+    // resultRows for what they shot.
     int addResultsCompetition();
     // Recurve men's teams in a bracket from the 1/8 and compound mixed teams shot as one
     // cumulative round; see teamRows.
@@ -131,8 +149,14 @@ int TestExcelReports::addResultsCompetition()
     // A result of a round number the competition no longer has.
     db->insert(QStringLiteral("round_results"),
                {{"archer_id", sidorov}, {"round", 5}, {"result", 7}});
+    // Withdrawn with the best total of his group.
+    const int snyatov = db->addArcher(comp, QStringLiteral("Снятов"), QStringLiteral("Семён"), 2, 0,
+                                      {{"dropped", 1}, {"dropped_comment", "болезнью"}});
+    db->addSeries(snyatov, 1, 1, {10, 10, 10});
+    db->addSeries(snyatov, 2, 1, {10, 10, 10});
     const int yolkina = db->addArcher(comp, QStringLiteral("Ёлкина"), QStringLiteral("Анна"), 2, 1);
     db->addSeries(yolkina, 1, 1, {8, 8, 8});
+    db->addArcher(comp, QStringLiteral("Безрезультатная"), QStringLiteral("Алла"), 2, 1);
     const int kuznetsov =
         db->addArcher(comp, QStringLiteral("Кузнецов"), QStringLiteral("Олег"), 1, 0);
     db->addSeries(kuznetsov, 3, 1, {10});
@@ -158,17 +182,21 @@ void TestExcelReports::resultRows()
         for (const Workbooks::ResultsRow &r : g.rows)
             rows << joined(r);
     }
-    // Groups by division id and gender; places restart in each; levels outside the table
-    // and a negative achieved level print nothing, an achieved level of 0 prints "бр".
-    QCOMPARE(titles, QStringList({context->disciplineTitle(comp, 1, 0, false, false),
-                                  context->disciplineTitle(comp, 2, 0, false, false),
-                                  context->disciplineTitle(comp, 2, 1, false, false)}));
+    // Groups as the printed results order them: division display order (recurve before
+    // compound), then gender; places restart in each; the withdrawn archer follows his group
+    // without a place and moves nobody down; no figures without results; levels outside the
+    // table and a negative achieved level print nothing, an achieved level of 0 prints "бр".
+    QCOMPARE(titles, QStringList({context->disciplineTitle(comp, 2, 0, false, false),
+                                  context->disciplineTitle(comp, 2, 1, false, false),
+                                  context->disciplineTitle(comp, 1, 0, false, false)}));
     QCOMPARE(rows, QStringList({
-                       "1|Кузнецов Олег||бр||,,10|10|1|0|бр",
                        "1|Петров Пётр|01.02.2000|КМС|Москва|29,27,|56|2|4|бр",
                        "2|Иванов Иван||||30,,|30|3|0|",
                        "3|Сидоров Сидор||||,,|7|0|0|",
+                       "|Снятов Семён||бр||30,30,|60|6|0|бр",
                        "1|Ёлкина Анна||бр||24,,|24|0|0|бр",
+                       "2|Безрезультатная Алла||бр||,,||||бр",
+                       "1|Кузнецов Олег||бр||,,10|10|1|0|бр",
                    }));
 }
 
@@ -228,21 +256,38 @@ void TestExcelReports::resultsFile()
     QCOMPARE(book.rowLook(1), HeaderLook);
     QCOMPARE(book.cellLook(1, 12), HeaderLook);
 
-    QCOMPARE(book.merges(), QStringList({"A2:K2", "A4:K4", "A8:K8"}));
-    QCOMPARE(book.cell(4, 1).value,
+    // Groups in display order: recurve men and women, then compound men.
+    QCOMPARE(book.merges(), QStringList({"A2:K2", "A7:K7", "A10:K10"}));
+    QCOMPARE(book.cell(2, 1).value,
              AppContext::instance()->disciplineTitle(comp, 2, 0, false, false));
-    QCOMPARE(book.cellLook(4, 1), GroupLook);
-    QCOMPARE(book.cellLook(4, 11), GroupLook);
+    QCOMPARE(book.cell(7, 1).value,
+             AppContext::instance()->disciplineTitle(comp, 2, 1, false, false));
+    QCOMPARE(book.cell(10, 1).value,
+             AppContext::instance()->disciplineTitle(comp, 1, 0, false, false));
+    QCOMPARE(book.cellLook(2, 1), GroupLook);
+    QCOMPARE(book.cellLook(2, 11), GroupLook);
 
-    QCOMPARE(book.rowValues(5), QStringList({"1", "Петров Пётр", "01.02.2000", "КМС", "Москва",
+    QCOMPARE(book.rowValues(3), QStringList({"1", "Петров Пётр", "01.02.2000", "КМС", "Москва",
                                              "29", "27", "", "56", "2", "4", "бр"}));
-    QVERIFY(!book.cell(5, 1).text); // the place is a number
-    for (const int column : {2, 6, 7, 9, 10, 11, 12})
-        QVERIFY2(book.cell(5, column).text, qPrintable(XlsxReader::cellName(5, column)));
+    // Place, round results, total and the tie counts are numbers a spreadsheet can sort and
+    // sum; names, dates and levels are texts.
+    for (const int column : {1, 6, 7, 9, 10, 11})
+        QVERIFY2(book.hasCell(3, column) && !book.cell(3, column).text,
+                 qPrintable(XlsxReader::cellName(3, column)));
+    for (const int column : {2, 3, 4, 5, 12})
+        QVERIFY2(book.cell(3, column).text, qPrintable(XlsxReader::cellName(3, column)));
+    // No value, no figure: the round not shot, the withdrawn archer's place, the figures of
+    // an archer without results.
+    QCOMPARE(book.cell(3, 8).value, QString());
+    QCOMPARE(book.rowValues(6),
+             QStringList({"", "Снятов Семён", "", "бр", "", "30", "30", "", "60", "6", "0", "бр"}));
+    QCOMPARE(book.cell(6, 1).value, QString());
+    QCOMPARE(book.rowValues(9), QStringList({"2", "Безрезультатная Алла", "", "бр", "", "", "", "",
+                                             "", "", "", "бр"}));
     // Only the first eleven columns carry the cell look.
-    QCOMPARE(book.cellLook(5, 1), CellLook);
-    QCOMPARE(book.cellLook(5, 11), CellLook);
-    QCOMPARE(book.cellLook(5, 12), QString());
+    QCOMPARE(book.cellLook(3, 1), CellLook);
+    QCOMPARE(book.cellLook(3, 11), CellLook);
+    QCOMPARE(book.cellLook(3, 12), QString());
     QCOMPARE(book.columnLook(11), CellLook);
     QCOMPARE(book.columnLook(12), QString());
 
@@ -250,7 +295,7 @@ void TestExcelReports::resultsFile()
     QCOMPARE(book.columnWidth(2), 40.0);
     QCOMPARE(book.columnWidth(3), 14.0);
     QCOMPARE(book.columnWidth(4), -1.0);
-    QCOMPARE(book.lastRow(), 9);
+    QCOMPARE(book.lastRow(), 11);
 }
 
 void TestExcelReports::teamPlace_data()
@@ -473,8 +518,10 @@ void TestExcelReports::teamResultsFile()
 
     QCOMPARE(book.rowValues(3),
              QStringList({"1", "Альфа", "Альфа-град", "1800", "", "", "", "5 55,54,56,57,T27*"}));
+    // Place and points are numbers, the stage cells texts.
     QVERIFY(!book.cell(3, 1).text);
-    QVERIFY(book.cell(3, 4).text); // points as text
+    QVERIFY(!book.cell(3, 4).text);
+    QVERIFY(book.cell(3, 8).text);
     QCOMPARE(book.cell(11, 1).value, QStringLiteral("9"));
     // Team rows carry no look of their own.
     for (const int column : {1, 2, 4, 8})
