@@ -615,7 +615,7 @@ void TestCompetitionExchange::hostileFiles()
 
 namespace {
 
-// Sets `member` of row `row` (from 1) of the array `table` of o; a null value removes it.
+// Sets `member` of row `row` (from 1) of the array `table` of o; an undefined value removes it.
 void setMember(QJsonObject &o, const QString &table, int row, const QString &member,
                const QJsonValue &value)
 {

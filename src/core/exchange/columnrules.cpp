@@ -67,16 +67,16 @@ QHash<QString, ColumnRule> buildRules()
     const ColumnRule shotCount = range(0, kMaxRoundShots);
     const ColumnRule roundTotal = range(0, kMaxRoundShots * kMaxShotValue);
     const ColumnRule roundSize = range(1, kMaxRoundShots); // series and shots of a round
-    const ColumnRule number = range(1, kIntMax);            // round numbers, distances
+    const ColumnRule number = range(1, kIntMax);           // round numbers, distances
     const ColumnRule stage = stages();
     const ColumnRule pair = range(0, kMaxPairs);
     const ColumnRule seed = range(0, 2 * kMaxPairs);
     const ColumnRule outcome = range(-1, 1); // lost, undecided, won
     const ColumnRule endNumber = range(1, kMaxEndValue);
     const ColumnRule endValue = range(0, kMaxEndValue);
-    const ColumnRule total = range(0, kIntMax); // sums over any number of rows
+    const ColumnRule total = range(0, kIntMax);       // sums over any number of rows
     const ColumnRule order = range(kIntMin, kIntMax); // typed freely
-    const ColumnRule reference = range(0, kIntMax); // 0: none
+    const ColumnRule reference = range(0, kIntMax);   // 0: none
 
     // clang-format off
     const Entry entries[] = {
@@ -300,16 +300,15 @@ bool storedValue(const ColumnRule &rule, const QJsonValue &value, QVariant *stor
 {
     switch (rule.kind) {
     case ColumnRule::Integer: {
-        if (value.isNull()
-            || (value.isString() && value.toString().trimmed().isEmpty())) {
+        if (value.isNull() || (value.isString() && value.toString().trimmed().isEmpty())) {
             *stored = QVariant();
             return true;
         }
         qint64 n = 0;
         if (!(value.isDouble() || value.isString()) || !wholeNumber(value, &n))
             return refuse(rule, value, why);
-        const bool fits = rule.codes.isEmpty() ? n >= rule.min && n <= rule.max
-                                               : rule.codes.contains(n);
+        const bool fits =
+            rule.codes.isEmpty() ? n >= rule.min && n <= rule.max : rule.codes.contains(n);
         if (!fits)
             return refuse(rule, value, why);
         *stored = n;
