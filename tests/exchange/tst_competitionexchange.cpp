@@ -1,6 +1,7 @@
 // The competition exchange file: a rich competition comes back whole (into the same and
-// into a fresh database), hostile files touch nothing outside the new competition, and a
-// broken file writes nothing at all.
+// into a fresh database), hostile files touch nothing outside the new competition, a file
+// with a value its column cannot hold is refused whole, and a broken or oversized file
+// writes nothing at all.
 #include "core/competitions/competitionstore.h"
 #include "core/exchange/competitionexchange.h"
 #include "core/exchange/exchangefile.h"
@@ -8,14 +9,22 @@
 #include "testdatabase.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
+#include <future>
 
 namespace {
 
@@ -102,7 +111,10 @@ private slots:
     void exportOfAMissingCompetition();
     void hostileFiles_data();
     void hostileFiles();
+    void valuesThatDoNotFitRefuseTheFile_data();
+    void valuesThatDoNotFitRefuseTheFile();
     void failedStatementLeavesDatabaseAsItWas();
+    void oversizedFileIsRefusedUnread();
     void logoPaths_data();
     void logoPaths();
     void oldFilesStillImport();
@@ -568,13 +580,6 @@ void TestCompetitionExchange::hostileFiles_data()
             t.insert(QStringLiteral("team_members"), members);
         });
     }) << 4;
-    QTest::newRow("references that are no numbers") << Mutation([](QJsonObject &c, const Rich &) {
-        eachElement(c, QStringLiteral("teams"), [&](QJsonObject &t) {
-            eachElement(t, QStringLiteral("team_members"), [&](QJsonObject &m) {
-                m.insert(QStringLiteral("archer_id"), QStringLiteral("1 OR 1=1"));
-            });
-        });
-    }) << 0;
 }
 
 void TestCompetitionExchange::hostileFiles()
@@ -605,6 +610,161 @@ void TestCompetitionExchange::hostileFiles()
     // Without the new competition the database is what it was: nothing else was touched.
     QString error;
     QVERIFY2(CompetitionStore::remove(report.competitionId, &error).ok, qPrintable(error));
+    QCOMPARE(db.dump(), before);
+}
+
+namespace {
+
+// Sets `member` of row `row` (from 1) of the array `table` of o; an undefined value removes it.
+void setMember(QJsonObject &o, const QString &table, int row, const QString &member,
+               const QJsonValue &value)
+{
+    QJsonArray rows = o.value(table).toArray();
+    QJsonObject r = rows.at(row - 1).toObject();
+    if (value.isUndefined())
+        r.remove(member);
+    else
+        r.insert(member, value);
+    rows[row - 1] = r;
+    o.insert(table, rows);
+}
+
+// The same for a row of a table of an archer or team (`owner` from 1).
+void setNested(QJsonObject &c, const QString &owners, int owner, const QString &table, int row,
+               const QString &member, const QJsonValue &value)
+{
+    QJsonArray list = c.value(owners).toArray();
+    QJsonObject o = list.at(owner - 1).toObject();
+    setMember(o, table, row, member, value);
+    list[owner - 1] = o;
+    c.insert(owners, list);
+}
+
+Mutation archer(int row, const char *member, const QJsonValue &value)
+{
+    return [=](QJsonObject &c, const Rich &) {
+        setMember(c, QStringLiteral("archers"), row, QLatin1String(member), value);
+    };
+}
+
+Mutation ofArcher(int archer, const char *table, int row, const char *member,
+                  const QJsonValue &value)
+{
+    return [=](QJsonObject &c, const Rich &) {
+        setNested(c, QStringLiteral("archers"), archer, QLatin1String(table), row,
+                  QLatin1String(member), value);
+    };
+}
+
+Mutation row(const char *table, int row, const char *member, const QJsonValue &value)
+{
+    return [=](QJsonObject &c, const Rich &) {
+        setMember(c, QLatin1String(table), row, QLatin1String(member), value);
+    };
+}
+
+} // namespace
+
+void TestCompetitionExchange::valuesThatDoNotFitRefuseTheFile_data()
+{
+    QTest::addColumn<Mutation>("mutate");
+    QTest::addColumn<QString>("place"); // what the message must name
+    const auto at = [](const char *table, int row, const char *column) {
+        return QStringLiteral("таблица «%1», строка %2, столбец «%3»:")
+            .arg(QLatin1String(table))
+            .arg(row)
+            .arg(QLatin1String(column));
+    };
+    const QJsonValue missing(QJsonValue::Undefined);
+
+    // clang-format off
+    // Values of the wrong kind.
+    QTest::newRow("shot score as text") << ofArcher(1, "shots", 2, "result", QStringLiteral("десять"))
+        << at("shots", 2, "result");
+    QTest::newRow("true in an integer column") << archer(2, "level", true) << at("archers", 2, "level");
+    QTest::newRow("array in an integer column") << row("teams", 1, "points", QJsonArray{120})
+        << at("teams", 1, "points");
+    QTest::newRow("fraction") << ofArcher(1, "round_results", 1, "result", 55.5)
+        << at("round_results", 1, "result");
+    QTest::newRow("reference as text") << Mutation([](QJsonObject &c, const Rich &) {
+        setNested(c, QStringLiteral("teams"), 1, QStringLiteral("team_members"), 2,
+                  QStringLiteral("archer_id"), QStringLiteral("1 OR 1=1"));
+    }) << at("team_members", 2, "archer_id");
+    QTest::newRow("number in a text column") << row("judges", 1, "city", 5) << at("judges", 1, "city");
+    QTest::newRow("object in a text column") << archer(1, "traner", QJsonObject{})
+        << at("archers", 1, "traner");
+    QTest::newRow("title as an array") << Mutation([](QJsonObject &c, const Rich &) {
+        c.insert(QStringLiteral("title"), QJsonArray{QStringLiteral("Кубок")});
+    }) << at("competitions", 1, "title");
+    QTest::newRow("logo as text") << Mutation([](QJsonObject &c, const Rich &) {
+        c.insert(QStringLiteral("logo2"), QStringLiteral("left.png"));
+    }) << at("competitions", 1, "logo2");
+    QTest::newRow("division order as text") << row("divizions", 1, "od", QStringLiteral("сто"))
+        << at("divizions", 1, "od");
+
+    // Numbers outside what the program stores in the column.
+    QTest::newRow("gender 2^53") << archer(1, "gender", 9007199254740992.0) << at("archers", 1, "gender");
+    QTest::newRow("team gender") << row("teams", 2, "gender", 3) << at("teams", 2, "gender");
+    QTest::newRow("flag") << archer(4, "dropped", 2) << at("archers", 4, "dropped");
+    QTest::newRow("level") << archer(1, "result_level", 11) << at("archers", 1, "result_level");
+    QTest::newRow("shift 2^31") << archer(2, "shift", 2147483648.0) << at("archers", 2, "shift");
+    QTest::newRow("target face") << row("rounds", 2, "target", 5) << at("rounds", 2, "target");
+    QTest::newRow("shots of a round") << row("rounds", 1, "shots", 0) << at("rounds", 1, "shots");
+    QTest::newRow("shot score") << ofArcher(2, "shots", 1, "result", 12) << at("shots", 1, "result");
+    QTest::newRow("round total 2^32") << ofArcher(1, "round_results", 2, "result", 4294967296.0)
+        << at("round_results", 2, "result");
+    QTest::newRow("negative count") << ofArcher(1, "round_results", 1, "tens", -1)
+        << at("round_results", 1, "tens");
+    QTest::newRow("series number") << ofArcher(3, "series", 1, "serie", 0) << at("series", 1, "serie");
+    QTest::newRow("stage that is none") << ofArcher(1, "finals", 1, "final", 3) << at("finals", 1, "final");
+    QTest::newRow("match outcome") << ofArcher(1, "finals", 1, "winer", 2) << at("finals", 1, "winer");
+    QTest::newRow("end score") << ofArcher(1, "final_shots", 6, "result", 100)
+        << at("final_shots", 6, "result");
+    QTest::newRow("team points") << row("teams", 1, "points", -120) << at("teams", 1, "points");
+    QTest::newRow("judge order 2^31") << row("judges", 2, "jorder", 2147483648.0)
+        << at("judges", 2, "jorder");
+    QTest::newRow("id 0") << archer(3, "id", 0) << at("archers", 3, "id");
+    QTest::newRow("negative reference") << archer(1, "category", -2) << at("archers", 1, "category");
+
+    // Archers without names.
+    QTest::newRow("empty last name") << archer(2, "lastname", QStringLiteral("")) << at("archers", 2, "lastname");
+    QTest::newRow("blank first name") << archer(3, "firstname", QStringLiteral("  "))
+        << at("archers", 3, "firstname");
+    QTest::newRow("null last name") << archer(1, "lastname", QJsonValue::Null) << at("archers", 1, "lastname");
+    QTest::newRow("no first name") << archer(4, "firstname", missing) << at("archers", 4, "firstname");
+
+    // Rows and tables that are no rows and tables.
+    QTest::newRow("row that is a number") << Mutation([](QJsonObject &c, const Rich &) {
+        QJsonArray rounds = c.value(QStringLiteral("rounds")).toArray();
+        rounds.append(5);
+        c.insert(QStringLiteral("rounds"), rounds);
+    }) << QStringLiteral("таблица «rounds», строка 3:");
+    QTest::newRow("table that is an object") << Mutation([](QJsonObject &c, const Rich &) {
+        c.insert(QStringLiteral("judges"), QJsonObject{});
+    }) << QStringLiteral("таблица «judges»:");
+    // clang-format on
+}
+
+void TestCompetitionExchange::valuesThatDoNotFitRefuseTheFile()
+{
+    QFETCH(Mutation, mutate);
+    QFETCH(QString, place);
+    TestDatabase db;
+    const Rich r = fillRich(db);
+    QJsonObject document = CompetitionExchange::exportCompetition(r.compId);
+    QJsonObject c = document.value(QStringLiteral("competition")).toObject();
+    mutate(c, r);
+    document.insert(QStringLiteral("competition"), c);
+    // Through the file's text, as the command reads it.
+    QJsonObject parsed;
+    QString error;
+    QVERIFY(Exchange::parseObject(Exchange::documentText(document), &parsed, &error));
+    const QString before = db.dump();
+
+    const CompetitionExchange::ImportReport report = CompetitionExchange::importCompetition(parsed);
+    QVERIFY(!report.ok());
+    QCOMPARE(report.competitionId, -1);
+    QVERIFY2(report.error.contains(place), qPrintable(report.error));
     QCOMPARE(db.dump(), before);
 }
 
@@ -647,6 +807,52 @@ void TestCompetitionExchange::failedStatementLeavesDatabaseAsItWas()
     QCOMPARE(db.dump(), before);
 }
 
+void TestCompetitionExchange::oversizedFileIsRefusedUnread()
+{
+    constexpr qint64 limit = 64;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray bytes;
+    QString error;
+
+    // A regular file of the limit is read, one byte more is refused.
+    const QString plain = dir.filePath(QStringLiteral("plain.json"));
+    QFile file(plain);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(limit, ' '));
+    file.close();
+    QVERIFY2(Exchange::readFile(plain, limit, &bytes, &error), qPrintable(error));
+    QCOMPARE(bytes.size(), limit);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(" ");
+    file.close();
+    QVERIFY(!Exchange::readFile(plain, limit, &bytes, &error));
+
+    // A pipe that holds more than the limit and whose writer stays open: a reader that reads
+    // to the end waits until the writer closes, one that stops beyond the limit does not.
+    const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe.json")));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    const int writer = ::open(pipe.constData(), O_RDWR | O_NONBLOCK); // waits for no reader
+    QVERIFY(writer >= 0);
+    const QByteArray content(limit + 1, ' ');
+    QCOMPARE(::write(writer, content.constData(), size_t(content.size())), ssize_t(content.size()));
+    auto reading = std::async(std::launch::async, [&pipe] {
+        QByteArray read;
+        QString why;
+        const bool ok = Exchange::readFile(QFile::decodeName(pipe), limit, &read, &why);
+        return std::make_pair(ok, why);
+    });
+    // Not a measure of speed: the deadline only keeps a reader that waits for the end of the
+    // pipe from hanging the test.
+    const bool endedWhileOpen =
+        reading.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    ::close(writer);
+    const auto [ok, why] = reading.get();
+    QVERIFY2(endedWhileOpen, "the reader waited for the end of the file");
+    QVERIFY(!ok);
+    QVERIFY2(why.contains(QStringLiteral("слишком большой")), qPrintable(why));
+}
+
 void TestCompetitionExchange::logoPaths_data()
 {
     QTest::addColumn<QString>("path");
@@ -670,6 +876,13 @@ void TestCompetitionExchange::logoPaths()
     notes.write("just text");
     notes.close();
     path.replace(QLatin1String("{logo}"), m_logo1).replace(QLatin1String("{dir}"), m_files.path());
+    // The import runs in the folder of the images, so that a relative path names an image
+    // file too: only the rule on relative paths keeps it out.
+    const QString workingDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_files.path()));
+    const auto back = qScopeGuard([&workingDir] { QDir::setCurrent(workingDir); });
+    if (QTest::currentDataTag() == QLatin1String("relative path"))
+        QVERIFY(QFileInfo(path).isFile());
 
     TestDatabase db;
     const QJsonObject document{

@@ -1,5 +1,6 @@
 // The people exchange file and the Ianseo CSV import: what they carry, how namesakes and
-// repeated imports are told apart, divisions by name, and no import without a competition.
+// repeated imports are told apart, divisions by name, no import without a competition, and
+// an import that fails half way leaves nothing behind.
 #include "core/exchange/exchangefile.h"
 #include "core/exchange/ianseocsv.h"
 #include "core/exchange/peopleexchange.h"
@@ -26,6 +27,7 @@ private slots:
     void divisionsByName();
     void intoCompetition();
     void noCompetitionWritesNothing();
+    void failedPeopleImportWritesNothing();
 
     void csvFixture();
     void csvSecondImportAddsNobody();
@@ -33,7 +35,10 @@ private slots:
     void csvLines();
     void csvLevels_data();
     void csvLevels();
+    void csvFlags_data();
+    void csvFlags();
     void csvWithoutCompetition();
+    void failedCsvImportWritesNothing();
 };
 
 namespace {
@@ -55,6 +60,21 @@ QByteArray fixture()
 {
     QFile file(QStringLiteral(EXCHANGE_TEST_DATA "/ianseo_cp1251.csv"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The archers of a file of one archer line whose given fields hold the given texts, behind a
+// first line that is no header.
+QList<IanseoCsv::Archer> parseLine(const QList<int> &fieldNumbers, const QString &text)
+{
+    QStringList fields(21);
+    fields[10] = QStringLiteral("Фамилия");
+    fields[11] = QStringLiteral("Имя");
+    fields[12] = QStringLiteral("M");
+    for (const int f : fieldNumbers)
+        fields[f] = text;
+    QStringEncoder encode("windows-1251");
+    const QByteArray line = encode(QStringLiteral("x;y;z\n") + fields.join(QLatin1Char(';')));
+    return IanseoCsv::parse(line).archers;
 }
 
 } // namespace
@@ -350,16 +370,34 @@ void TestPeopleCsv::csvLevels()
 {
     QFETCH(QString, field);
     QFETCH(int, level);
-    QStringList fields(21);
-    fields[10] = QStringLiteral("Фамилия");
-    fields[11] = QStringLiteral("Имя");
-    fields[12] = QStringLiteral("M");
-    fields[16] = field;
-    QStringEncoder encode("windows-1251");
-    const QByteArray line = encode(QStringLiteral("x;y;z\n") + fields.join(QLatin1Char(';')));
-    const IanseoCsv::Parsed parsed = IanseoCsv::parse(line);
-    QCOMPARE(parsed.archers.size(), 1);
-    QCOMPARE(parsed.archers.first().level, level);
+    const QList<IanseoCsv::Archer> archers = parseLine({16}, field);
+    QCOMPARE(archers.size(), 1);
+    QCOMPARE(archers.first().level, level);
+}
+
+void TestPeopleCsv::csvFlags_data()
+{
+    // The same text in the four participation fields; comp and final default to 1, teams
+    // and team_finals to 0.
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QList<int>>("flags");
+    QTest::newRow("1") << QStringLiteral("1") << QList<int>{1, 1, 1, 1};
+    QTest::newRow("0") << QStringLiteral("0") << QList<int>{0, 0, 0, 0};
+    QTest::newRow("2") << QStringLiteral("2") << QList<int>{1, 1, 0, 0};
+    QTest::newRow("negative") << QStringLiteral("-1") << QList<int>{1, 1, 0, 0};
+    QTest::newRow("large") << QStringLiteral("2147483647") << QList<int>{1, 1, 0, 0};
+    QTest::newRow("text") << QStringLiteral("x") << QList<int>{1, 1, 0, 0};
+    QTest::newRow("empty") << QString() << QList<int>{1, 1, 0, 0};
+}
+
+void TestPeopleCsv::csvFlags()
+{
+    QFETCH(QString, field);
+    QFETCH(QList<int>, flags);
+    const QList<IanseoCsv::Archer> archers = parseLine({5, 6, 7, 8}, field);
+    QCOMPARE(archers.size(), 1);
+    const IanseoCsv::Archer &a = archers.first();
+    QCOMPARE((QList<int>{a.comp, a.final, a.teams, a.teamFinals}), flags);
 }
 
 void TestPeopleCsv::csvWithoutCompetition()
@@ -374,6 +412,53 @@ void TestPeopleCsv::csvWithoutCompetition()
         QVERIFY(!r.error.isEmpty());
     }
     QCOMPARE(db.dump(), before);
+}
+
+void TestPeopleCsv::failedCsvImportWritesNothing()
+{
+    TestDatabase db;
+    const int comp = db.addCompetition(QStringLiteral("Кубок"));
+    db.addArcher(comp, QStringLiteral("Старый"), QStringLiteral("Участник"), 2, 0);
+    // The second archer of the file (the only compound bow) cannot be written.
+    db.refuse(QStringLiteral("BEFORE INSERT ON archers"), QStringLiteral("refused"),
+              QStringLiteral("NEW.category = 1"));
+    const QString before = db.dump();
+    const IanseoCsv::ImportReport r =
+        IanseoCsv::importArchers(IanseoCsv::parse(fixture()).archers, comp);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(QStringLiteral("refused")), qPrintable(r.error));
+    QCOMPARE(db.dump(), before);
+}
+
+void TestPeopleCsv::failedPeopleImportWritesNothing()
+{
+    const auto someone = [](const QString &last, int gender) {
+        return QJsonObject{{QStringLiteral("lastname"), last},
+                           {QStringLiteral("firstname"), QStringLiteral("А")},
+                           {QStringLiteral("gender"), gender},
+                           {QStringLiteral("category"), 7}};
+    };
+    // A new division first, then three people of whom the last cannot be written.
+    const QJsonObject document{
+        {QStringLiteral("divizions"),
+         QJsonArray{QJsonObject{{QStringLiteral("id"), 7},
+                                {QStringLiteral("name"), QStringLiteral("Новый")}}}},
+        {QStringLiteral("peoples"),
+         QJsonArray{someone(QStringLiteral("Первый"), 0), someone(QStringLiteral("Второй"), 0),
+                    someone(QStringLiteral("Третья"), 1)}}};
+    for (const Place place : {Place::Register, Place::Competition}) {
+        TestDatabase db;
+        const TestDatabase::Sample sample = db.fillSample();
+        db.refuse(place == Place::Register ? QStringLiteral("BEFORE INSERT ON peoples")
+                                           : QStringLiteral("BEFORE INSERT ON archers"),
+                  QStringLiteral("refused"), QStringLiteral("NEW.gender = 1"));
+        const QString before = db.dump();
+        const PeopleExchange::ImportReport r =
+            PeopleExchange::importPeople(document, place, sample.compId);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains(QStringLiteral("refused")), qPrintable(r.error));
+        QCOMPARE(db.dump(), before);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPeopleCsv)

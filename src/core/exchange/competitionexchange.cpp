@@ -1,5 +1,6 @@
 #include "core/exchange/competitionexchange.h"
 
+#include "core/exchange/columnrules.h"
 #include "core/exchange/exchangefile.h"
 #include "core/scoring/scorerules.h"
 #include "core/sql.h"
@@ -98,6 +99,10 @@ const std::vector<TableSpec> kCompetitionTables{
 };
 
 const TableSpec kImages{"images", true, true, nullptr, {{"path"}}};
+
+// The user's divisions; the division map imports them, this spec only checks them.
+const TableSpec kDivisions{"divizions", true, false, nullptr, {
+    {"name"}, {"shortname"}, {"editable"}, {"od"}, {"one_gender"}}};
 // clang-format on
 
 const char *const kLogos[] = {"logo1", "logo2"};
@@ -107,14 +112,15 @@ QString str(const char *s)
     return QString::fromLatin1(s);
 }
 
-// A spec's fields with their names as texts and their column kinds, worked out once per
-// table rather than for every value of every row.
+// A spec's fields with their names as texts, their column kinds and what the file may hold
+// for them, worked out once per table rather than for every value of every row.
 struct ResolvedField
 {
     QString column;
     QString member;
     bool integer;
     Ref ref;
+    const Exchange::ColumnRule *rule;
 };
 
 const std::vector<ResolvedField> &resolved(const TableSpec &spec)
@@ -126,7 +132,8 @@ const std::vector<ResolvedField> &resolved(const TableSpec &spec)
         const QString table = str(spec.name);
         for (const Field &f : spec.fields) {
             const QString column = str(f.name);
-            fields.push_back({column, f.member(), Exchange::isIntegerColumn(table, column), f.ref});
+            fields.push_back({column, f.member(), Exchange::isIntegerColumn(table, column), f.ref,
+                              &Exchange::columnRule(table, column)});
         }
         it = cache.emplace(&spec, std::move(fields)).first;
     }
@@ -225,6 +232,113 @@ QJsonArray competitionRows(Reader &reader, const TableSpec &spec, int compId)
     return result;
 }
 
+// ---- Checking ------------------------------------------------------------------------------
+
+// Checks every member that the import takes from a file against its column before anything
+// is written: the first one that does not fit refuses the whole file, and the message says
+// where it stands (table, row from 1, column). Members the import does not take are not
+// looked at; a missing member is fine unless its column needs a value.
+class Checker
+{
+public:
+    bool competition(const QJsonObject &c)
+    {
+        const QString place = rowPlace(QString(), kCompetition.name, 1);
+        if (!row(kCompetition, c, place))
+            return false;
+        for (const char *logo : kLogos) {
+            const QString name = str(logo);
+            if (!check(Exchange::columnRule(str(kCompetition.name), name), c, name, place))
+                return false;
+        }
+        if (!table(kDivisions, c, QString(), nullptr)
+            || !table(kArchers, c, QString(), &kArcherTables)
+            || !table(kTeams, c, QString(), &kTeamTables) || !table(kImages, c, QString(), nullptr))
+            return false;
+        for (const TableSpec &spec : kCompetitionTables) {
+            if (!table(spec, c, QString(), nullptr))
+                return false;
+        }
+        return true;
+    }
+
+    QString error;
+
+private:
+    static QString rowPlace(const QString &parent, const char *table, qsizetype row)
+    {
+        const QString here = QStringLiteral("таблица «%1», строка %2").arg(str(table)).arg(row);
+        return parent.isEmpty() ? here : parent + QStringLiteral(", ") + here;
+    }
+
+    bool fail(const QString &where, const QString &why)
+    {
+        error = where + QStringLiteral(": ") + why;
+        return false;
+    }
+
+    bool check(const Exchange::ColumnRule &rule, const QJsonObject &o, const QString &name,
+               const QString &place)
+    {
+        const auto it = o.constFind(name);
+        QVariant stored;
+        QString why;
+        if (it == o.constEnd()) {
+            if (!rule.required())
+                return true;
+            why = Exchange::missingValue(rule);
+        } else if (Exchange::storedValue(rule, it.value(), &stored, &why)) {
+            return true;
+        }
+        return fail(place + QStringLiteral(", столбец «%1»").arg(name), why);
+    }
+
+    bool row(const TableSpec &spec, const QJsonObject &o, const QString &place)
+    {
+        const QString id = QStringLiteral("id");
+        if (spec.withId && !check(Exchange::columnRule(str(spec.name), id), o, id, place))
+            return false;
+        for (const ResolvedField &f : resolved(spec)) {
+            if (!check(*f.rule, o, f.member, place))
+                return false;
+        }
+        return true;
+    }
+
+    // The rows of the array that owner holds under the spec's table name, and the rows of
+    // their own tables.
+    bool table(const TableSpec &spec, const QJsonObject &owner, const QString &parent,
+               const std::vector<TableSpec> *children)
+    {
+        const auto it = owner.constFind(str(spec.name));
+        if (it == owner.constEnd())
+            return true;
+        if (!it.value().isArray()) {
+            const QString here = QStringLiteral("таблица «%1»").arg(str(spec.name));
+            return fail(parent.isEmpty() ? here : parent + QStringLiteral(", ") + here,
+                        QStringLiteral("нужен список строк, а в файле %1")
+                            .arg(Exchange::describe(it.value())));
+        }
+        const QJsonArray rows = it.value().toArray();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QString place = rowPlace(parent, spec.name, i + 1);
+            if (!rows.at(i).isObject())
+                return fail(place, QStringLiteral("нужна строка таблицы (объект), а в файле %1")
+                                       .arg(Exchange::describe(rows.at(i))));
+            const QJsonObject o = rows.at(i).toObject();
+            if (!row(spec, o, place))
+                return false;
+            if (children) {
+                for (const TableSpec &child : *children) {
+                    if (!table(child, o, place, nullptr))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+};
+
 // ---- Import --------------------------------------------------------------------------------
 
 // Inserts rows inside the import's transaction, preparing each distinct statement once.
@@ -311,25 +425,26 @@ bool mapReference(Ref ref, const QVariant &fileValue, const Maps &maps, QVariant
 }
 
 // The columns and values of one file row, the file's members converted and its references
-// mapped. False when the row is to be left out.
+// mapped. False when the row is to be left out; a member that does not fit its column (which
+// the checker has refused already) sets *error as well.
 bool rowValues(const TableSpec &spec, const QJsonObject &o, const Maps &maps, QStringList *columns,
-               QVariantList *values)
+               QVariantList *values, QString *error = nullptr)
 {
     for (const ResolvedField &f : resolved(spec)) {
         const auto member = o.constFind(f.member);
         if (member == o.constEnd())
             continue;
-        bool present = false;
-        QVariant value = Exchange::fromJson(member.value(), f.integer, &present);
-        if (!present)
-            continue;
+        QVariant value;
+        QString why;
+        if (!Exchange::storedValue(*f.rule, member.value(), &value, &why)) {
+            if (error)
+                *error = why;
+            return false;
+        }
         if (f.ref == Ref::Target) {
             if (!value.isNull())
                 value = ScoreRules::normalizeTarget(value.toString());
         } else if (f.ref != Ref::None) {
-            // A reference that is some other text names no row of the file.
-            if (value.isNull() && !member.value().toString().trimmed().isEmpty())
-                return false;
             QVariant stored;
             if (!mapReference(f.ref, value, maps, &stored))
                 return false;
@@ -360,7 +475,10 @@ private:
     {
         QStringList columns;
         QVariantList values;
-        if (!rowValues(spec, o, m_maps, &columns, &values)) {
+        QString error;
+        if (!rowValues(spec, o, m_maps, &columns, &values, &error)) {
+            if (!error.isEmpty())
+                m_t.fail(error);
             ++m_report.dropped;
             return 0;
         }
@@ -440,7 +558,11 @@ bool Importer::run(const QJsonObject &c)
     // The competition's own row; its logos are set once the images have their new ids.
     QStringList columns;
     QVariantList values;
-    rowValues(kCompetition, c, m_maps, &columns, &values);
+    QString error;
+    if (!rowValues(kCompetition, c, m_maps, &columns, &values, &error)) {
+        m_t.fail(error);
+        return false;
+    }
     if (columns.isEmpty()) {
         m_t.fail(QStringLiteral("В файле нет данных соревнования"));
         return false;
@@ -488,10 +610,13 @@ bool Importer::run(const QJsonObject &c)
         const auto member = c.constFind(str(logo));
         if (member == c.constEnd())
             continue;
-        bool present = false;
-        const QVariant value = Exchange::fromJson(member.value(), true, &present);
-        if (!present)
-            continue;
+        QVariant value;
+        QString why;
+        if (!Exchange::storedValue(Exchange::columnRule(str(kCompetition.name), str(logo)),
+                                   member.value(), &value, &why)) {
+            m_t.fail(why);
+            return false;
+        }
         // A logo whose image did not come along points nowhere (0); no logo stays NULL.
         const QVariant stored =
             value.isNull() ? value : QVariant(images.value(value.toLongLong(), 0));
@@ -552,6 +677,12 @@ ImportReport importCompetition(const QJsonObject &document, const QSqlDatabase &
     const QJsonValue competition = document.value(QStringLiteral("competition"));
     if (!competition.isObject()) {
         report.error = QStringLiteral("В файле нет соревнования");
+        return report;
+    }
+    Checker checker;
+    if (!checker.competition(competition.toObject())) {
+        report.error = QStringLiteral("Неверное значение в файле: %1").arg(checker.error);
+        qWarning() << "import competition refused:" << report.error;
         return report;
     }
     Sql::Transaction t(db);

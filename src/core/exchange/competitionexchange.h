@@ -7,8 +7,10 @@
 // The columns carried are fixed here, per table; table and column names never come from
 // a file. The import gives every row a new id and sets every reference itself (division,
 // archer, team, logo) through the id maps of its run: a row whose reference does not map
-// to a row of the same file is dropped. It runs in one transaction, so a broken file
-// leaves the database as it was.
+// to a row of the same file is dropped. Before it writes anything it checks every value it
+// takes against its column (Exchange::columnRule): one value of the wrong kind or outside
+// what the program stores there refuses the whole file. It runs in one transaction, so a
+// broken file leaves the database as it was.
 
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -35,7 +37,8 @@ struct ImportReport
 };
 
 // Creates a new competition from a file's top-level object. Writes nothing when the
-// object holds no competition or a statement fails (report.error says why).
+// object holds no competition, a value does not fit its column (report.error names the
+// table, the row and the column) or a statement fails (report.error says why).
 ImportReport importCompetition(const QJsonObject &document,
                                const QSqlDatabase &db = QSqlDatabase::database());
 

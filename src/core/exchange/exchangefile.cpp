@@ -17,12 +17,14 @@ namespace Exchange {
 bool readFile(const QString &path, qint64 limit, QByteArray *bytes, QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Unbuffered: a buffered read of a pipe or device would wait for a whole buffer, beyond
+    // what is asked for.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         *error = QStringLiteral("Не удалось открыть файл: %1").arg(file.errorString());
         return false;
     }
-    // Read one byte beyond the limit: a file that grows while it is read, or a device
-    // that reports no size, is caught as well.
+    // Read one byte beyond the limit, never the whole file: a file that grows while it is
+    // read, or a pipe or device that reports no size, is caught as well.
     const QByteArray data = file.read(limit + 1);
     if (data.size() > limit) {
         *error = QStringLiteral("Файл слишком большой (больше %1 МБ)").arg(limit / (1024 * 1024));

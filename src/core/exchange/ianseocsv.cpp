@@ -51,11 +51,12 @@ int levelOf(const QString &text)
     return 0;
 }
 
+// A participation flag 0 or 1; the column's default for anything else.
 int flagOf(const QString &text, int defaultValue)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
-    return ok ? value : defaultValue;
+    return ok && (value == 0 || value == 1) ? value : defaultValue;
 }
 
 QString archerKey(const QString &last, const QString &first, const QString &bdate, int category)

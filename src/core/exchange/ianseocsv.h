@@ -28,7 +28,7 @@ struct Archer
     QString city;      // field 14, also the region
     QString school;    // field 20
     int comp = 1;      // fields 5 to 8: the participation flags, 0 or 1; the column's
-    int final = 1;     // default when the field holds no number
+    int final = 1;     // default when the field holds anything else
     int teams = 0;
     int teamFinals = 0;
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+// What a member of an exchange file may hold for each column it fills, written down once:
+// integers, texts and names, and for integers the values that the program itself stores in
+// that column (codes for genders and flags, possible values for scores and counts, positive
+// ids). An import checks every member against its column before it writes anything, and
+// refuses the whole file when one does not fit.
+
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace Exchange {
+
+struct ColumnRule
+{
+    enum Kind {
+        Integer, // a whole number within [min, max], or one of codes when codes are given
+        Text,    // a string
+        Name,    // a string that is more than blanks; the member must be there
+    };
+    Kind kind = Text;
+    qint64 min = 0;
+    qint64 max = 0;
+    QList<qint64> codes;
+
+    bool required() const { return kind == Name; }
+};
+
+// The rule of a column. A column that the exchange files do not fill takes what its
+// declared type says: an integer column any value of the program's int, others text.
+const ColumnRule &columnRule(const QString &table, const QString &column);
+
+// A file member as the column stores it. null is NULL; so is an empty text in an integer
+// column (earlier files wrote NULL that way), and an integer column also takes a text
+// holding a whole number. False when the column cannot take the member (*why then says what
+// the column takes and what the file holds); true, false, arrays and objects never fit.
+bool storedValue(const ColumnRule &rule, const QJsonValue &value, QVariant *stored, QString *why);
+
+// What a message shows of a member's value: numbers and short texts as they are (long
+// texts cut), the kind of anything else ("список", "объект").
+QString describe(const QJsonValue &value);
+
+// Why a required member that is missing does not fit.
+QString missingValue(const ColumnRule &rule);
+
+} // namespace Exchange
