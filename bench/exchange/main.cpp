@@ -206,7 +206,8 @@ int fill(QSqlDatabase db, int archers, Counts *counts)
                                                 {QStringLiteral("round"), 8},
                                                 {QStringLiteral("result"), 5},
                                                 {QStringLiteral("competitor"), other},
-                                                {QStringLiteral("pair"), i / 2 + 1},
+                                                // a 1/8 stage has eight pairs
+                                                {QStringLiteral("pair"), i / 2 % 8 + 1},
                                                 {QStringLiteral("ttype"), QStringLiteral("t")}});
             for (int serie = 1; serie <= 4; ++serie)
                 add(QStringLiteral("team_shots"), {{QStringLiteral("comp_id"), comp},
