@@ -164,7 +164,7 @@ void ReportEngine::drawFieldContent(FieldObject *field, int bandTop, int x, int 
         if (draw) {
             if (active) {
                 painter->drawText(textRect, fitted.flags, fitted.text);
-                emit textDrawn(*field, textRect, fitted.text);
+                emit textDrawn(*field, textRect, text, fitted.text);
             }
             if (outputMode == 2)
                 html += QStringLiteral("<div ") + field->toHtml() + QLatin1Char('>')

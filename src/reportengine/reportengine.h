@@ -151,9 +151,10 @@ signals:
     void setField(FieldObject &fieldObject);
     void setValueImage(int recNo, QString paramName, QImage &paramValue, int reportPage);
     void newPage(int page);
-    // A text field was painted: its text box in device pixels and its text as drawn there (at
-    // the font the painter holds, reduced or elided where the text did not fit).
-    void textDrawn(const FieldObject &field, const QRect &box, const QString &text);
+    // A text field was painted: its text box in device pixels, its text, and the text as drawn
+    // there (the same, or elided with "…" where it did not fit even at a reduced font).
+    void textDrawn(const FieldObject &field, const QRect &box, const QString &text,
+                   const QString &drawn);
 
 public slots:
     void printPreview(QPrinter *printer);

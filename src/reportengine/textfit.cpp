@@ -67,10 +67,19 @@ QString elideLines(const QFont &font, const QRectF &box, int flags, const QStrin
     const qreal width = box.width();
     const int maxLines = qMax(1, int((box.height() + kSlack) / metrics.lineSpacing()));
 
-    QStringList lines;
-    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+    // Each line as laid out, and where it starts in the text.
+    struct Line
+    {
+        QString text;
+        qsizetype paragraph;
+        qsizetype start;
+    };
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    QList<Line> lines;
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        const QString &paragraph = paragraphs.at(p);
         if (!(flags & Qt::TextWordWrap) || paragraph.isEmpty()) {
-            lines.append(paragraph);
+            lines.append({paragraph, p, 0});
             continue;
         }
         QTextLayout layout(paragraph, font, device);
@@ -80,19 +89,23 @@ QString elideLines(const QFont &font, const QRectF &box, int flags, const QStrin
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
-            lines.append(chopTrailingSpaces(paragraph.mid(line.textStart(), line.textLength())));
+            lines.append({chopTrailingSpaces(paragraph.mid(line.textStart(), line.textLength())), p,
+                          line.textStart()});
         }
         layout.endLayout();
     }
 
     QStringList out;
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Line &line = lines.at(i);
         if (out.size() == maxLines - 1 && i + 1 < lines.size()) {
             // The last line the box holds takes the rest of the text.
-            out.append(elided(metrics, lines.mid(i).join(QLatin1Char(' ')), width));
+            QStringList rest{paragraphs.at(line.paragraph).mid(line.start)};
+            rest += paragraphs.mid(line.paragraph + 1);
+            out.append(elided(metrics, rest.join(QLatin1Char(' ')), width));
             break;
         }
-        out.append(elided(metrics, lines.at(i), width));
+        out.append(elided(metrics, line.text, width));
     }
     return out.join(QLatin1Char('\n'));
 }

@@ -259,9 +259,9 @@ void TestReportOutput::textStaysInItsFrame_data()
     const QString name = QStringLiteral("Константинопольский Александр Александрович");
     // clang-format off
     QTest::newRow("fits: drawn as the template says") << "width='100' height='20'" << "Лучник" << true;
-    QTest::newRow("one line too long") << "width='60' height='20' textWrap='0'" << name << false;
+    QTest::newRow("one line too long") << "width='45' height='20' textWrap='0'" << name << false;
     QTest::newRow("far too long for one line") << "width='25' height='20' textWrap='0'" << name << false;
-    QTest::newRow("wrapped lines too many") << "width='60' height='6'" << name << false;
+    QTest::newRow("wrapped lines too many") << "width='60' height='4'" << name << false;
     QTest::newRow("wrapped, far too long") << "width='25' height='6'" << name + name << false;
     // clang-format on
 }
@@ -279,10 +279,12 @@ void TestReportOutput::textStaysInItsFrame()
                       elementOf(QStringLiteral("<f left='40' top='10' %1 fontSize='8' value='%2'/>")
                                     .arg(attributes, text)));
     QList<QPair<QRect, QString>> told;
-    connect(&canvas.engine, &ReportEngine::textDrawn, this,
-            [&](const FieldObject &, const QRect &box, const QString &drawn) {
-                told.append({box, drawn});
-            });
+    connect(
+        &canvas.engine, &ReportEngine::textDrawn, this,
+        [&](const FieldObject &, const QRect &box, const QString &evaluated, const QString &drawn) {
+            QCOMPARE(evaluated, text);
+            told.append({box, drawn});
+        });
     canvas.engine.drawField(&field, 0, true);
     const QImage img = canvas.finish();
 

@@ -110,6 +110,9 @@ void TestTextFit::rule_data()
     QTest::newRow("far too long for a tall box: lines, the last elided")
         << 8.0 << longName + QLatin1Char(' ') + region << wrap
         << QSizeF(advance(longName, 6) * 0.5, 2.5 * line6) << Elided << 2;
+    QTest::newRow("far too long, wrapping after a hyphen")
+        << 8.0 << QStringLiteral("Кирилло-Мефодиевский Владислав") << wrap
+        << QSizeF(advance(QStringLiteral("Кирилло-Мефод"), 6), line8) << Elided << 1;
     QTest::newRow("box narrower than the ellipsis")
         << 8.0 << longName << oneLine << QSizeF(1, line8) << Elided << 1;
     // clang-format on
@@ -152,9 +155,12 @@ void TestTextFit::rule()
     QCOMPARE(drawnLines.size(), lines);
     QVERIFY2(drawnLines.constLast().endsWith(QStringLiteral("…")), qPrintable(fitted.text));
     // What is shown is the text's start, read across the lines.
-    QString shown = drawnLines.join(QLatin1Char(' '));
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QString shown = drawnLines.join(QString()).remove(space);
     shown.chop(1);
-    QVERIFY2(text.startsWith(shown), qPrintable(shown));
+    QVERIFY2(QString(text).remove(space).startsWith(shown), qPrintable(fitted.text));
+    if (lines == 1) // one line is the text's start exactly, nothing put in between
+        QVERIFY2(text.startsWith(fitted.text.chopped(1)), qPrintable(fitted.text));
     QVERIFY2(drawn.width() <= box.width() + 0.5 || shown.isEmpty(),
              qPrintable(QString::number(drawn.width())));
     QVERIFY(drawn.height() <= box.height() + 0.5 || lines == 1);
