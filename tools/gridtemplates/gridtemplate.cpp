@@ -122,7 +122,7 @@ const QList<Spec> allSpecs = [] {
     s.nameFont = QStringLiteral("-1");
     s.boxFont = QStringLiteral("-2");
     s.columns = {{40, 40, 70, 370, 30}, {380, 380, 410, 370, 30}, {720, 690, 720, 370, 30},
-                 {1060, 1030, 1060, 300, 30}};
+                 {1060, 1030, 1060, 370, 30}};
     s.scoreWidth = 170;
     s.bronzeCentre = 1045;
     s.placesX = 1370;
@@ -141,8 +141,8 @@ const QList<Spec> allSpecs = [] {
     s.numberX = 4;
     s.numberWidth = 36;
     s.targetWidth = 36;
-    s.columns = {{40, 40, 76, 290, 23}, {360, 366, 402, 290, 24}, {620, 620, 656, 290, 26},
-                 {823, 823, 859, 290, 26}, {1113, 1113, 1149, 340, 26}};
+    s.columns = {{40, 40, 76, 360, 23}, {436, 436, 472, 360, 24}, {646, 646, 682, 360, 26},
+                 {856, 856, 892, 360, 26}, {1066, 1066, 1102, 380, 26}};
     s.scoreWidth = 170;
     s.bronzeCentre = 1075;
     s.bronzeGap = 60;
