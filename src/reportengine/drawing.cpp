@@ -238,6 +238,9 @@ reportengine::FittedText ReportEngine::fitField(FieldObject *field, const QRect 
         cache.box = box;
         cache.flags = flags;
         cache.font = field->font;
+        // Resolved for the device once: every measurement with it then shares one font engine
+        // instead of looking it up again.
+        cache.deviceFont = device ? QFont(field->font, device) : field->font;
         cache.texts.clear();
     }
     const auto found = cache.texts.constFind(text);
@@ -245,7 +248,8 @@ reportengine::FittedText ReportEngine::fitField(FieldObject *field, const QRect 
         return *found;
     if (cache.texts.size() >= 1024)
         cache.texts.clear();
-    const FittedText fitted = fitText(field->font, QRectF(QPointF(0, 0), box), flags, text, device);
+    const FittedText fitted =
+        fitText(cache.deviceFont, QRectF(QPointF(0, 0), box), flags, text, device);
     cache.texts.insert(text, fitted);
     return fitted;
 }

@@ -86,6 +86,7 @@ public:
         quint64 print = 0;
         const void *device = nullptr;
         QFont font;
+        QFont deviceFont; // the font resolved for the device
         QSizeF box;
         int flags = 0;
         QHash<QString, reportengine::FittedText> texts;

@@ -19,7 +19,7 @@ const QString kEllipsis = QStringLiteral("…");
 struct Measure
 {
     bool fits = false;
-    qreal width = 0; // of the widest line; 0 when only the quick check ran
+    qreal width = 0; // the text's advance, or its widest line where it was laid out
 };
 
 Measure measure(const QFont &font, const QRectF &box, int flags, const QString &text,
