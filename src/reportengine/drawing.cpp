@@ -16,6 +16,9 @@ using namespace reportengine;
 
 namespace {
 
+// The height a field in a growing band is fitted to: no height binds it.
+constexpr int kUnbounded = 1 << 24;
+
 bool paintsColour(const QColor &colour)
 {
     static const QColor none(255, 255, 255, 0);
@@ -143,8 +146,6 @@ void ReportEngine::drawFieldContent(FieldObject *field, int bandTop, int x, int 
     }
 
     if (type == 0) {
-        if (active)
-            painter->setFont(field->font);
         const QString text = evaluateText(field->value, false, false, field->format);
         pen.setColor(field->fontColor);
         if (active)
@@ -153,17 +154,28 @@ void ReportEngine::drawFieldContent(FieldObject *field, int bandTop, int x, int 
         int flags = int(field->alignment) | Qt::TextDontClip;
         if (field->textWrap)
             flags |= Qt::TextWordWrap;
+        const bool growing = field->autoHeight && field->parentBand;
+        // Only what is painted, and what makes a band grow, is measured.
+        if (!draw && !growing)
+            return;
+        const FittedText fitted = fitField(field, textRect, flags, text, growing);
+        if (active)
+            painter->setFont(fitted.font);
         if (draw) {
-            if (active)
-                painter->drawText(textRect, flags, text);
+            if (active) {
+                painter->drawText(textRect, fitted.flags, fitted.text);
+                emit textDrawn(*field, textRect, text, fitted.text);
+            }
             if (outputMode == 2)
                 html += QStringLiteral("<div ") + field->toHtml() + QLatin1Char('>')
                         + text.toHtmlEscaped() + QStringLiteral("</div>\n");
-        } else if (field->autoHeight) {
+        } else {
             const double needed =
-                active ? painter->boundingRect(textRect, flags, text).height()
-                       : QFontMetricsF(field->font).boundingRect(textRect, flags, text).height();
-            if (needed > height && field->parentBand)
+                active ? painter->boundingRect(textRect, fitted.flags, fitted.text).height()
+                       : QFontMetricsF(fitted.font)
+                             .boundingRect(textRect, fitted.flags, fitted.text)
+                             .height();
+            if (needed > height)
                 field->parentBand->actualHeight = int(std::floor(needed / scaleY + 0.5));
         }
         return;
@@ -206,6 +218,40 @@ void ReportEngine::drawFieldContent(FieldObject *field, int bandTop, int x, int 
         for (FieldObject *cell : cells)
             drawField(cell, bandTop, true);
     }
+}
+
+reportengine::FittedText ReportEngine::fitField(FieldObject *field, const QRect &textRect,
+                                                int flags, const QString &text, bool growing)
+{
+    if (text.isEmpty())
+        return {field->font, text, flags};
+    QSizeF box = textRect.size();
+    // A growing band makes room for more lines: only the width binds such a field.
+    if (growing)
+        box.setHeight(kUnbounded);
+    const QPaintDevice *device = painter && painter->isActive() ? painter->device() : nullptr;
+    FieldObject::FitCache &cache = field->fitCache;
+    if (cache.print != m_renderCount || cache.device != device || cache.box != box
+        || cache.flags != flags || cache.font != field->font) {
+        cache.print = m_renderCount;
+        cache.device = device;
+        cache.box = box;
+        cache.flags = flags;
+        cache.font = field->font;
+        // Resolved for the device once: every measurement with it then shares one font engine
+        // instead of looking it up again.
+        cache.deviceFont = device ? QFont(field->font, device) : field->font;
+        cache.texts.clear();
+    }
+    const auto found = cache.texts.constFind(text);
+    if (found != cache.texts.cend())
+        return *found;
+    if (cache.texts.size() >= 1024)
+        cache.texts.clear();
+    const FittedText fitted =
+        fitText(cache.deviceFont, QRectF(QPointF(0, 0), box), flags, text, device);
+    cache.texts.insert(text, fitted);
+    return fitted;
 }
 
 void ReportEngine::drawRichText(FieldObject *field, int x, int top, int width, int height,

@@ -52,6 +52,7 @@ bool ReportEngine::render(QPagedPaintDevice *device)
     // groups or line counts of this one.
     clearCollectedValues();
     m_warnedPages.clear();
+    ++m_renderCount;
     lastOrientation = 0;
     applyPageSetup(device, 0);
     if (!painter->begin(device)) {

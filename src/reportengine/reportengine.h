@@ -2,6 +2,7 @@
 
 #include "reportengine/crosstab.h"
 #include "reportengine/templateobjects.h"
+#include "reportengine/textfit.h"
 
 #include <QDomDocument>
 #include <QImage>
@@ -150,6 +151,10 @@ signals:
     void setField(FieldObject &fieldObject);
     void setValueImage(int recNo, QString paramName, QImage &paramValue, int reportPage);
     void newPage(int page);
+    // A text field was painted: its text box in device pixels, its text, and the text as drawn
+    // there (the same, or elided with "…" where it did not fit even at a reduced font).
+    void textDrawn(const FieldObject &field, const QRect &box, const QString &text,
+                   const QString &drawn);
 
 public slots:
     void printPreview(QPrinter *printer);
@@ -162,6 +167,8 @@ private:
     void drawFieldContent(FieldObject *field, int bandTop, int x, int top, int width, int height,
                           bool draw);
     void drawRichText(FieldObject *field, int x, int top, int width, int height, bool draw);
+    reportengine::FittedText fitField(FieldObject *field, const QRect &textRect, int flags,
+                                      const QString &text, bool growing);
     void openUrl(const QString &fileName);
     int exportResolution() const;
     QWidget *parentWidget() const;
@@ -172,6 +179,7 @@ private:
     int m_htmlOffset = 0;
     int m_runningXUnits = 0;     // runningX and runningWidth in template units
     int m_runningWidthUnits = 0; // top of the current report page in the HTML document
+    quint64 m_renderCount = 0;   // tells the fitted texts of an earlier print from this one's
     QAction *m_pdfAction = nullptr;
     QAction *m_htmlAction = nullptr;
     // The preview widget as the event filter sees it: compared as a plain QObject, as the widget

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "reportengine/textfit.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QDomElement>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -75,6 +78,19 @@ public:
     int reportPage = 0;
     int absoluteTop = 0;
     ReportEngine *engine = nullptr;
+
+    // How the field's texts were fitted into its box, by text: a column prints the same
+    // values again and again. Valid while the print, device, font, box and flags stay.
+    struct FitCache
+    {
+        quint64 print = 0;
+        const void *device = nullptr;
+        QFont font;
+        QFont deviceFont; // the font resolved for the device
+        QSizeF box;
+        int flags = 0;
+        QHash<QString, reportengine::FittedText> texts;
+    } fitCache;
 };
 
 // A horizontal strip of a page template with a role (header, data row, ...); owns its fields.

@@ -88,6 +88,8 @@ private slots:
     void transparentFrameLeavesNothing();
     void fieldsWithoutLeftFollowEachOther();
     void autoHeightRaisesTheBand();
+    void textStaysInItsFrame_data();
+    void textStaysInItsFrame();
     void shapes_data();
     void shapes();
     void logoImageCentred();
@@ -246,6 +248,74 @@ void TestReportOutput::autoHeightRaisesTheBand()
     canvas.engine.drawBand(band, 0, false);
     QCOMPARE(band->actualHeight, 30);
     canvas.finish();
+}
+
+void TestReportOutput::textStaysInItsFrame_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("asBefore"); // drawn exactly as the template says
+
+    const QString name = QStringLiteral("Константинопольский Александр Александрович");
+    // clang-format off
+    QTest::newRow("fits: drawn as the template says") << "width='100' height='20'" << "Лучник" << true;
+    QTest::newRow("one line too long") << "width='45' height='20' textWrap='0'" << name << false;
+    QTest::newRow("far too long for one line") << "width='25' height='20' textWrap='0'" << name << false;
+    QTest::newRow("wrapped lines too many") << "width='60' height='4'" << name << false;
+    QTest::newRow("wrapped, far too long") << "width='25' height='6'" << name + name << false;
+    // clang-format on
+}
+
+// A text that fits is drawn as before; one that does not fit keeps its ink inside its frame,
+// and the engine tells what it drew where.
+void TestReportOutput::textStaysInItsFrame()
+{
+    QFETCH(QString, attributes);
+    QFETCH(QString, text);
+    QFETCH(bool, asBefore);
+    ImageCanvas canvas;
+    FieldObject field;
+    field.setProperty(&canvas.engine,
+                      elementOf(QStringLiteral("<f left='40' top='10' %1 fontSize='8' value='%2'/>")
+                                    .arg(attributes, text)));
+    QList<QPair<QRect, QString>> told;
+    connect(
+        &canvas.engine, &ReportEngine::textDrawn, this,
+        [&](const FieldObject &, const QRect &box, const QString &evaluated, const QString &drawn) {
+            QCOMPARE(evaluated, text);
+            told.append({box, drawn});
+        });
+    canvas.engine.drawField(&field, 0, true);
+    const QImage img = canvas.finish();
+
+    const int width = int((field.rect.width() - 1) * 5);
+    const QRect frame(200, 50, width, field.rect.height() * 5);
+    const QRect textBox(frame.left() + 10, frame.top(), width - 15, frame.height());
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.at(0).first, textBox);
+    if (asBefore) {
+        QCOMPARE(told.at(0).second, text);
+        QImage expected(img.size(), img.format());
+        expected.fill(Qt::white);
+        QPainter p(&expected);
+        p.setFont(field.font);
+        p.drawText(textBox, int(field.alignment) | Qt::TextDontClip | Qt::TextWordWrap, text);
+        p.end();
+        QVERIFY(img == expected);
+        return;
+    }
+    QVERIFY(told.at(0).second == text || told.at(0).second.contains(QStringLiteral("…")));
+    QRect ink;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y) != QColor(Qt::white))
+                ink |= QRect(x, y, 1, 1);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(frame.adjusted(0, -1, 1, 1).contains(ink), qPrintable(QStringLiteral("ink %1,%2 %3x%4")
+                                                                       .arg(ink.x())
+                                                                       .arg(ink.y())
+                                                                       .arg(ink.width())
+                                                                       .arg(ink.height())));
 }
 
 void TestReportOutput::shapes_data()

@@ -172,7 +172,7 @@ void TestBracketGrids::gridsHoldTheirSlots()
             if (kind != &scores)
                 QVERIFY(r.right() < it->rect.left());
             else
-                QCOMPARE(r, it->rect);
+                QCOMPARE(r.left(), it->rect.right() + 1); // right beside the name
         }
     }
 
@@ -187,17 +187,11 @@ void TestBracketGrids::gridsHoldTheirSlots()
         QVERIFY(centre(places.at(2).second.rect) < centre(names.value(medal + 4).rect));
     }
 
-    // No box covers another, but a score lies over its own name box.
-    for (int i = 0; i < all.size(); ++i) {
-        for (int j = i + 1; j < all.size(); ++j) {
-            const Box &a = all.at(i);
-            const Box &b = all.at(j);
-            if (!a.rect.intersects(b.rect))
-                continue;
-            QVERIFY2(a.value.chopped(1) + "r]" == b.value,
-                     qPrintable(a.value + " over " + b.value));
-        }
-    }
+    // No box covers another.
+    for (int i = 0; i < all.size(); ++i)
+        for (int j = i + 1; j < all.size(); ++j)
+            QVERIFY2(!all.at(i).rect.intersects(all.at(j).rect),
+                     qPrintable(all.at(i).value + " over " + all.at(j).value));
 }
 
 QTEST_GUILESS_MAIN(TestBracketGrids)

@@ -83,7 +83,9 @@ const QList<Spec> allSpecs = [] {
     s.nameFont = QStringLiteral("9");
     s.boxFont = QStringLiteral("-1");
     s.columns = {{40, -1, 40, 550, 30}};
+    s.scoreWidth = 200;
     s.placesX = 600;
+    s.placesWidth = 560;
     list.append(s);
 
     s = Spec();
@@ -94,8 +96,10 @@ const QList<Spec> allSpecs = [] {
     s.boxFont = QStringLiteral("-1");
     s.targetWidth = 36;
     s.columns = {{40, 40, 76, 550, 30}, {590, 590, 626, 550, 30}};
+    s.scoreWidth = 200;
     s.bronzeCentre = 325;
     s.placesX = 1190;
+    s.placesWidth = 560;
     list.append(s);
 
     s = Spec();
@@ -104,8 +108,10 @@ const QList<Spec> allSpecs = [] {
     s.headingFont = QStringLiteral("+3");
     s.boxFont = QStringLiteral("-1");
     s.columns = {{40, 40, 70, 370, 30}, {410, 410, 440, 370, 30}, {780, 780, 810, 370, 30}};
+    s.scoreWidth = 170;
     s.bronzeCentre = 565;
     s.placesX = 1190;
+    s.placesWidth = 560;
     s.shading = Spec::AlternateMatches;
     list.append(s);
 
@@ -116,10 +122,11 @@ const QList<Spec> allSpecs = [] {
     s.nameFont = QStringLiteral("-1");
     s.boxFont = QStringLiteral("-2");
     s.columns = {{40, 40, 70, 370, 30}, {380, 380, 410, 370, 30}, {720, 690, 720, 370, 30},
-                 {1060, 1030, 1060, 300, 30}};
+                 {1060, 1030, 1060, 370, 30}};
+    s.scoreWidth = 170;
     s.bronzeCentre = 1045;
     s.placesX = 1370;
-    s.placesWidth = 236;
+    s.placesWidth = 380;
     s.shading = Spec::AlternateMatches;
     list.append(s);
 
@@ -134,8 +141,9 @@ const QList<Spec> allSpecs = [] {
     s.numberX = 4;
     s.numberWidth = 36;
     s.targetWidth = 36;
-    s.columns = {{40, 40, 76, 290, 23}, {360, 366, 402, 290, 24}, {620, 620, 656, 290, 26},
-                 {823, 823, 859, 290, 26}, {1113, 1113, 1149, 340, 26}};
+    s.columns = {{40, 40, 76, 360, 23}, {436, 436, 472, 360, 24}, {646, 646, 682, 360, 26},
+                 {856, 856, 892, 360, 26}, {1066, 1066, 1102, 380, 26}};
+    s.scoreWidth = 170;
     s.bronzeCentre = 1075;
     s.bronzeGap = 60;
     s.placesX = 1345;
@@ -273,16 +281,25 @@ QString xml(int size)
             if (col.targetX >= 0)
                 out += field(QStringLiteral("[field%1t]").arg(k), col.targetX, top,
                              c == 0 ? s.targetWidth : col.nameX - col.targetX, height, box);
-            Attributes name{{"border", black}};
+            // The name, and right of it the score in a box of its own, so that a long name
+            // never runs into the score.
+            const int scoreWidth = s.scores ? s.scoreWidth : 0;
+            Attributes look{{"border", black}};
             if (shaded)
-                name.append(qMakePair(QStringLiteral("backgroundColor"), shade));
+                look.append(qMakePair(QStringLiteral("backgroundColor"), shade));
+            Attributes name = look;
             name.append(qMakePair(QStringLiteral("fontSize"), s.nameFont));
             name.append(qMakePair(QStringLiteral("aligmentH"), QStringLiteral("hLeft")));
-            out += field(QStringLiteral("[field%1]").arg(k), col.nameX, top, col.nameWidth, height,
-                         name);
-            if (s.scores)
-                out += field(QStringLiteral("[field%1r]").arg(k), col.nameX, top, col.nameWidth,
-                             height, {{"fontSize", scoreFont}, {"aligmentH", "hRight"}});
+            out += field(QStringLiteral("[field%1]").arg(k), col.nameX, top,
+                         col.nameWidth - scoreWidth, height, name);
+            if (s.scores) {
+                Attributes score = look;
+                score.append(qMakePair(QStringLiteral("fontSize"), scoreFont));
+                score.append(qMakePair(QStringLiteral("aligmentH"), QStringLiteral("hRight")));
+                out +=
+                    field(QStringLiteral("[field%1r]").arg(k),
+                          col.nameX + col.nameWidth - scoreWidth, top, scoreWidth, height, score);
+            }
         }
     }
 

@@ -34,10 +34,14 @@ struct Spec
     QList<Column> columns; // largest stage first, the medal matches last
     int bronzeCentre = 0;  // centre of the bronze match's first slot (0: not shown)
     int bronzeGap = 60;    // from its first to its second slot
-    int placesX = 0;       // the place lines
+    int placesX = 0;       // the place lines, reaching near the right edge of the page
     int placesWidth = 400;
     int secondPlaceGap = 35; // from the first place line down to the second
-    bool scores = true;      // score fields over the name boxes
+    bool scores = true;      // score boxes at the right end of the name boxes
+    // Taken from the right of the name box: a set score of five ends and a shoot-off,
+    // "6 (28,27,29,26,28,T10*)", at the score font or at least at the smallest font the
+    // engine reduces a text to.
+    int scoreWidth = 0;
     enum Shading { None, AlternateMatches, SecondColumn } shading = None;
 };
 
