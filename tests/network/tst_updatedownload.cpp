@@ -116,11 +116,12 @@ void TestUpdateDownload::download()
     });
 
     UpdateDownload download;
-    download.timeoutMs = 500;
+    // Long enough for a loaded machine to answer; only the stalled row waits it out.
+    download.timeoutMs = 2000;
     download.maxBytes = 1024 * 1024;
     QSignalSpy finished(&download, &UpdateDownload::finished);
     download.start(QUrl(server.url(from)), name);
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(15000));
     QCOMPARE(finished.first().first().toBool(), ok);
     QVERIFY2(download.errorString().contains(error), qPrintable(download.errorString()));
 

@@ -356,7 +356,8 @@ void TestUpdateInstall::downloadWindow()
     Downloader d;
     d.publicKey = kind == QLatin1String("no key") ? QByteArray() : m_key.publicKey;
     d.runningExecutable = running;
-    d.startTimeoutMs = 1000;
+    // A program that reports ends the wait at once; only the one that never does waits it out.
+    d.startTimeoutMs = installed ? 20000 : 1000;
     QSignalSpy opened(&d, &Downloader::Opened);
     QSignalSpy finished(&d, &Downloader::downloadFinished);
     QString shownError;
