@@ -305,7 +305,7 @@ private:
         return true;
     }
 
-    // The rows of the array that owner holds under the spec's table name, and the rows of
+    // The rows of the array that owner holds under the table's name, and the rows of
     // their own tables.
     bool table(const TableSpec &spec, const QJsonObject &owner, const QString &parent,
                const std::vector<TableSpec> *children)
