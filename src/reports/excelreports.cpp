@@ -229,8 +229,10 @@ ResultsSheet readResults(int compId)
                                a.category, a.gender);
     };
     std::stable_sort(archers.begin(), archers.end(), [&](const Archer &a, const Archer &b) {
-        if (groupKey(a) != groupKey(b))
-            return groupKey(a) < groupKey(b);
+        const auto groupA = groupKey(a);
+        const auto groupB = groupKey(b);
+        if (groupA != groupB)
+            return groupA < groupB;
         return a.total.value_or(std::numeric_limits<qint64>::min())
                > b.total.value_or(std::numeric_limits<qint64>::min());
     });
