@@ -3,6 +3,7 @@
 // with a value its column cannot hold is refused whole, and a broken or oversized file
 // writes nothing at all.
 #include "core/competitions/competitionstore.h"
+#include "core/exchange/columnrules.h"
 #include "core/exchange/competitionexchange.h"
 #include "core/exchange/exchangefile.h"
 
@@ -118,6 +119,8 @@ private slots:
     void logoPaths_data();
     void logoPaths();
     void oldFilesStillImport();
+    void typedValues_data();
+    void typedValues();
 
 private:
     Rich fillRich(TestDatabase &db);
@@ -707,6 +710,7 @@ void TestCompetitionExchange::valuesThatDoNotFitRefuseTheFile_data()
     QTest::newRow("team gender") << row("teams", 2, "gender", 3) << at("teams", 2, "gender");
     QTest::newRow("flag") << archer(4, "dropped", 2) << at("archers", 4, "dropped");
     QTest::newRow("level") << archer(1, "result_level", 11) << at("archers", 1, "result_level");
+    QTest::newRow("level below none") << archer(2, "result_level", -2) << at("archers", 2, "result_level");
     QTest::newRow("shift 2^31") << archer(2, "shift", 2147483648.0) << at("archers", 2, "shift");
     QTest::newRow("target face") << row("rounds", 2, "target", 5) << at("rounds", 2, "target");
     QTest::newRow("shots of a round") << row("rounds", 1, "shots", 0) << at("rounds", 1, "shots");
@@ -728,10 +732,9 @@ void TestCompetitionExchange::valuesThatDoNotFitRefuseTheFile_data()
 
     // Archers without names.
     QTest::newRow("empty last name") << archer(2, "lastname", QStringLiteral("")) << at("archers", 2, "lastname");
-    QTest::newRow("blank first name") << archer(3, "firstname", QStringLiteral("  "))
-        << at("archers", 3, "firstname");
+    QTest::newRow("first name as a number") << archer(3, "firstname", 5) << at("archers", 3, "firstname");
     QTest::newRow("null last name") << archer(1, "lastname", QJsonValue::Null) << at("archers", 1, "lastname");
-    QTest::newRow("no first name") << archer(4, "firstname", missing) << at("archers", 4, "firstname");
+    QTest::newRow("no last name") << archer(4, "lastname", missing) << at("archers", 4, "lastname");
 
     // Rows and tables that are no rows and tables.
     QTest::newRow("row that is a number") << Mutation([](QJsonObject &c, const Rich &) {
@@ -956,4 +959,50 @@ void TestCompetitionExchange::oldFilesStillImport()
 }
 
 QTEST_GUILESS_MAIN(TestCompetitionExchange)
+// What a window checks before it stores a typed value: the column's own rule, read from text.
+void TestCompetitionExchange::typedValues_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("stored"); // invalid: refused
+    QTest::addColumn<QString>("why");     // a part of the reason
+
+    // clang-format off
+    QTest::newRow("whole number") << "archers" << "shift" << " 12 " << QVariant(12) << QString();
+    QTest::newRow("largest") << "archers" << "shift" << "99" << QVariant(99) << QString();
+    QTest::newRow("above the range") << "archers" << "shift" << "100" << QVariant()
+        << "нужно целое число от 0 до 99, а введено \"100\"";
+    QTest::newRow("text") << "competitions" << "shifts" << "две" << QVariant() << "а введено \"две\"";
+    QTest::newRow("digits and a letter") << "archers" << "shift" << "1а" << QVariant() << "\"1а\"";
+    QTest::newRow("fraction") << "round_results" << "result" << "5.5" << QVariant() << "\"5.5\"";
+    QTest::newRow("negative") << "round_results" << "tens" << "-1" << QVariant() << "от 0 до";
+    QTest::newRow("blank number") << "round_results" << "result" << "  " << QVariant() << "а поле пустое";
+    QTest::newRow("no level") << "archers" << "result_level" << "-1" << QVariant(-1) << QString();
+    QTest::newRow("flag code") << "archers" << "gender" << "2" << QVariant() << "от 0 до 1";
+    QTest::newRow("name") << "archers" << "lastname" << "Иванов" << QVariant("Иванов") << QString();
+    QTest::newRow("blank name") << "archers" << "lastname" << " " << QVariant() << "нужен непустой текст";
+    QTest::newRow("blank first name") << "archers" << "firstname" << "" << QVariant("") << QString();
+    // clang-format on
+}
+
+void TestCompetitionExchange::typedValues()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, why);
+    QVariant value;
+    QString reason;
+    const bool fits =
+        Exchange::typedValue(Exchange::columnRule(table, column), typed, &value, &reason);
+    QCOMPARE(fits, stored.isValid());
+    if (fits) {
+        QCOMPARE(value.toString(), stored.toString());
+    } else {
+        QVERIFY2(reason.contains(why), qPrintable(reason));
+    }
+}
+
 #include "tst_competitionexchange.moc"

@@ -32,7 +32,7 @@ constexpr qint64 kMaxEndValue = 99;
 
 ColumnRule range(qint64 min, qint64 max)
 {
-    return {ColumnRule::Integer, min, max, {}};
+    return ColumnRule::integer(min, max);
 }
 
 ColumnRule stages()
@@ -61,6 +61,8 @@ QHash<QString, ColumnRule> buildRules()
     const ColumnRule archerGender = range(0, 1); // 0 men, 1 women
     const ColumnRule groupGender = range(0, 2);  // rounds and settings 0 all; teams 2 mixed
     const ColumnRule level = range(0, qint64(sportLevels.size()) - 1);
+    // The results table stores -1 when the blank item of its level editor is chosen.
+    const ColumnRule achievedLevel = range(-1, qint64(sportLevels.size()) - 1);
     const ColumnRule face = range(0, ScoreRules::FaceCount - 1);
     const ColumnRule shift = range(0, kMaxShift);
     const ColumnRule shotValue = range(0, kMaxShotValue);
@@ -93,7 +95,7 @@ QHash<QString, ColumnRule> buildRules()
         {"competitions",    "logo2",           reference},
 
         {"archers",         "lastname",        name},
-        {"archers",         "firstname",       name},
+        {"archers",         "firstname",       text}, // the archer form takes a blank one
         {"archers",         "middlename",      text},
         {"archers",         "bdate",           text},
         {"archers",         "gender",          archerGender},
@@ -107,7 +109,7 @@ QHash<QString, ColumnRule> buildRules()
         {"archers",         "phone",           text},
         {"archers",         "shift",           shift},
         {"archers",         "target",          text},
-        {"archers",         "result_level",    level},
+        {"archers",         "result_level",    achievedLevel},
         {"archers",         "comp",            flag},
         {"archers",         "final",           flag},
         {"archers",         "teams",           flag},
@@ -335,6 +337,38 @@ bool storedValue(const ColumnRule &rule, const QJsonValue &value, QVariant *stor
 QString missingValue(const ColumnRule &rule)
 {
     return QStringLiteral("%1, а в файле его нет").arg(expected(rule));
+}
+
+bool typedValue(const ColumnRule &rule, const QString &text, QVariant *stored, QString *why)
+{
+    const QString trimmed = text.trimmed();
+    const auto refuseTyped = [&] {
+        *why = trimmed.isEmpty()
+                   ? QStringLiteral("%1, а поле пустое").arg(expected(rule))
+                   : QStringLiteral("%1, а введено %2").arg(expected(rule), describe(text));
+        return false;
+    };
+    switch (rule.kind) {
+    case ColumnRule::Integer: {
+        bool ok = false;
+        const qint64 n = trimmed.toLongLong(&ok, 10);
+        const bool fits =
+            ok && (rule.codes.isEmpty() ? n >= rule.min && n <= rule.max : rule.codes.contains(n));
+        if (!fits)
+            return refuseTyped();
+        *stored = n;
+        return true;
+    }
+    case ColumnRule::Name:
+        if (trimmed.isEmpty())
+            return refuseTyped();
+        *stored = text;
+        return true;
+    case ColumnRule::Text:
+        *stored = text;
+        return true;
+    }
+    return refuseTyped();
 }
 
 } // namespace Exchange

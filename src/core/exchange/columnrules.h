@@ -5,6 +5,10 @@
 // that column (codes for genders and flags, possible values for scores and counts, positive
 // ids). An import checks every member against its column before it writes anything, and
 // refuses the whole file when one does not fit.
+//
+// The windows that store these columns check what is typed with the same rules (typedValue),
+// or with a narrower rule of their own, so that whatever the program stores its own files
+// take back.
 
 #include <QJsonValue>
 #include <QList>
@@ -26,6 +30,8 @@ struct ColumnRule
     QList<qint64> codes;
 
     bool required() const { return kind == Name; }
+
+    static ColumnRule integer(qint64 min, qint64 max) { return {Integer, min, max, {}}; }
 };
 
 // The rule of a column. A column that the exchange files do not fill takes what its
@@ -44,5 +50,12 @@ QString describe(const QJsonValue &value);
 
 // Why a required member that is missing does not fit.
 QString missingValue(const ColumnRule &rule);
+
+// A value typed by the user as the column stores it: an integer column takes the text of a
+// whole number within the rule (blanks around it ignored), a name column a text that is
+// more than blanks, a text column any text. False when the text does not fit: *why then
+// says what the column takes and what was typed, e.g. «нужно целое число от 1 до 99, а
+// введено "две"».
+bool typedValue(const ColumnRule &rule, const QString &text, QVariant *stored, QString *why);
 
 } // namespace Exchange
