@@ -971,8 +971,13 @@ void TestCompetitionExchange::typedValues_data()
     // clang-format off
     QTest::newRow("whole number") << "archers" << "shift" << " 12 " << QVariant(12) << QString();
     QTest::newRow("largest") << "archers" << "shift" << "99" << QVariant(99) << QString();
+    QTest::newRow("shift 0") << "archers" << "shift" << "0" << QVariant() << "от 1 до 99";
+    QTest::newRow("no shifts") << "competitions" << "shifts" << "0" << QVariant() << "от 1 до 99";
+    QTest::newRow("blank title") << "competitions" << "title" << "  " << QVariant() << "нужен непустой текст";
+    QTest::newRow("blank division") << "divizions" << "name" << "" << QVariant() << "нужен непустой текст";
+    QTest::newRow("division order") << "divizions" << "od" << "-3" << QVariant(-3) << QString();
     QTest::newRow("above the range") << "archers" << "shift" << "100" << QVariant()
-        << "нужно целое число от 0 до 99, а введено \"100\"";
+        << "нужно целое число от 1 до 99, а введено \"100\"";
     QTest::newRow("text") << "competitions" << "shifts" << "две" << QVariant() << "а введено \"две\"";
     QTest::newRow("digits and a letter") << "archers" << "shift" << "1а" << QVariant() << "\"1а\"";
     QTest::newRow("fraction") << "round_results" << "result" << "5.5" << QVariant() << "\"5.5\"";

@@ -339,6 +339,18 @@ QString missingValue(const ColumnRule &rule)
     return QStringLiteral("%1, а в файле его нет").arg(expected(rule));
 }
 
+const ColumnRule &typedRule(const QString &table, const QString &column)
+{
+    static const QHash<QString, ColumnRule> narrower{
+        {QStringLiteral("competitions.title"), {ColumnRule::Name, 0, 0, {}}},
+        {QStringLiteral("competitions.shifts"), range(1, kMaxShift)},
+        {QStringLiteral("archers.shift"), range(1, kMaxShift)},
+        {QStringLiteral("divizions.name"), {ColumnRule::Name, 0, 0, {}}},
+    };
+    const auto it = narrower.constFind(table + QLatin1Char('.') + column);
+    return it != narrower.constEnd() ? it.value() : columnRule(table, column);
+}
+
 bool typedValue(const ColumnRule &rule, const QString &text, QVariant *stored, QString *why)
 {
     const QString trimmed = text.trimmed();

@@ -51,6 +51,11 @@ QString describe(const QJsonValue &value);
 // Why a required member that is missing does not fit.
 QString missingValue(const ColumnRule &rule);
 
+// What a window takes for a column: the column's rule, narrower where a value the files take
+// back from earlier versions is still plainly wrong when typed now (shifts start at 1; a
+// competition and a division need a name).
+const ColumnRule &typedRule(const QString &table, const QString &column);
+
 // A value typed by the user as the column stores it: an integer column takes the text of a
 // whole number within the rule (blanks around it ignored), a name column a text that is
 // more than blanks, a text column any text. False when the text does not fit: *why then
