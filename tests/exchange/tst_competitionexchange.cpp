@@ -1001,7 +1001,7 @@ void TestCompetitionExchange::typedValues()
     QVariant value;
     QString reason;
     const bool fits =
-        Exchange::typedValue(Exchange::columnRule(table, column), typed, &value, &reason);
+        Exchange::typedValue(Exchange::typedRule(table, column), typed, &value, &reason);
     QCOMPARE(fits, stored.isValid());
     if (fits) {
         QCOMPARE(value.toString(), stored.toString());
