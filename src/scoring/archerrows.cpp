@@ -1,5 +1,6 @@
 #include "scoring/archerrows.h"
 
+#include "core/exchange/columnrules.h"
 #include "core/finals/teampoints.h"
 #include "core/scoring/scorerules.h"
 #include "core/sql.h"
@@ -103,9 +104,31 @@ void reportWriteFailure(QWidget *parent, const QString &title, const QString &te
 
 // ---- cells
 
-void setShift(int archerId, const QString &shift)
+bool setShift(int archerId, const QString &shift, QString *error)
 {
-    exec(QStringLiteral("UPDATE archers SET shift = ? WHERE id = ?"), {shift, archerId});
+    QVariant value;
+    QString why;
+    if (Exchange::typedValue(
+            Exchange::typedRule(QStringLiteral("archers"), QStringLiteral("shift")), shift, &value,
+            &why)) {
+        QSqlQuery q = prepared(QStringLiteral("UPDATE archers SET shift = ? WHERE id = ?"),
+                               {value, archerId});
+        if (run(q))
+            return true;
+        why = q.lastError().text();
+    }
+    qWarning() << "shift not stored:" << archerId << shift << why;
+    if (error)
+        *error = why;
+    return false;
+}
+
+QString storedShift(int archerId)
+{
+    QSqlQuery q = prepared(QStringLiteral("SELECT shift FROM archers WHERE id = ?"), {archerId});
+    if (!run(q) || !q.next() || q.value(0).isNull())
+        return QString();
+    return q.value(0).toString();
 }
 
 QString setTarget(int archerId, const QString &target)

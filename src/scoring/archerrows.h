@@ -31,7 +31,12 @@ void reportWriteFailure(QWidget *parent, const QString &title, const QString &te
 
 // ---- in-place cells of the archers table
 
-void setShift(int archerId, const QString &shift);
+// Stores a typed shift: a whole number from 1 to 99 (blanks around it ignored). Anything
+// else is refused, and so is a failed statement: false, nothing changed, *error says why
+// (for a refused text what the shift takes).
+bool setShift(int archerId, const QString &shift, QString *error = nullptr);
+// The archer's shift as the table shows it ("" when there is none).
+QString storedShift(int archerId);
 // Stores the target in its stored form (ScoreRules::normalizeTarget) and returns it.
 QString setTarget(int archerId, const QString &target);
 void setFinal(int archerId, bool shootsFinals);

@@ -201,10 +201,19 @@ void Archers::cellChanged(int row, int column)
     if (!it || id <= 0)
         return;
     switch (column) {
-    case ShiftColumn:
-        ArcherCommands::setShift(id, it->text());
+    case ShiftColumn: {
+        QString error;
+        if (!ArcherCommands::setShift(id, it->text(), &error)) {
+            // The cell shows what is stored, not the refused text.
+            const QString stored = ArcherCommands::storedShift(id);
+            setQuietly([&] { it->setText(stored); });
+            ArcherCommands::reportWriteFailure(this, QStringLiteral("Смена"),
+                                               QStringLiteral("Смена не сохранена:"), error);
+            break;
+        }
         emit dataChanged();
         break;
+    }
     case TargetColumn: {
         const QString stored = ArcherCommands::setTarget(id, it->text());
         if (stored != it->text())

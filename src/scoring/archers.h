@@ -8,8 +8,9 @@ class API;
 
 // Participants list of the current competition, grouped by division and gender. The
 // shift, the target and the two flags "Финал" and "Выбыл" are changed in place and
-// written at once; the other cells are read-only (a double click on them opens the archer
-// form through the tab view).
+// written at once (a shift that is no whole number from 1 to 99 is refused with a warning
+// and the cell shows the stored one again); the other cells are read-only (a double click
+// on them opens the archer form through the tab view).
 // Columns: 0 id (hidden), 1-3 names, 4 gender code, 5 level code, 6 division id (the three
 // drawn as names by their delegates), 7 shift, 8 target, 9 city, 10 birth date, 11 region,
 // 12 dept, 13 school, 14 coach, 15 phone, 16 "Финал", 17 "Выбыл", 18 note.

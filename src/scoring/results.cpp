@@ -4,6 +4,7 @@
 
 #include "core/api.h"
 #include "core/appcontext.h"
+#include "core/exchange/columnrules.h"
 #include "core/finals/teampoints.h"
 #include "core/scoring/scorerules.h"
 #include "core/sql.h"
@@ -29,6 +30,14 @@ int levelCode(const QString &name)
             return l.code;
     }
     return -1;
+}
+
+// A round total or count as typed: a whole number that the competition file takes back
+// (negative, fractional or blank corrections are refused, and so is text).
+bool typedNumber(const QString &column, const QString &text, QVariant *value, QString *why)
+{
+    return Exchange::typedValue(Exchange::typedRule(QStringLiteral("round_results"), column), text,
+                                value, why);
 }
 } // namespace
 
@@ -424,23 +433,19 @@ void Results::resultLevelChanged(QTableWidgetItem *item)
         stored = q.exec();
         error = q.lastError().text();
     } else if (column >= 3 && column <= R + 2) {
-        bool ok = false;
-        const int value = text.trimmed().toInt(&ok);
-        if (ok) {
-            stored = writeRoundTotal(archerId, rounds.at(column - 3), value, &error);
-            if (stored)
-                emit roundResultsCorrected(archerId);
-        }
+        QVariant value;
+        stored = typedNumber(QStringLiteral("result"), text, &value, &error)
+                 && writeRoundTotal(archerId, rounds.at(column - 3), value.toInt(), &error);
+        if (stored)
+            emit roundResultsCorrected(archerId);
     } else if (column >= R + 4 && column <= R + 6 && R > 0) {
         static const char *const names[] = {"nines", "tens", "extra_tens"};
-        bool ok = false;
-        const int value = text.trimmed().toInt(&ok);
-        if (ok) {
-            stored = writeCount(archerId, QString::fromLatin1(names[column - R - 4]),
-                                rounds.first(), value, &error);
-            if (stored)
-                emit roundResultsCorrected(archerId);
-        }
+        const QString name = QString::fromLatin1(names[column - R - 4]);
+        QVariant value;
+        stored = typedNumber(name, text, &value, &error)
+                 && writeCount(archerId, name, rounds.first(), value.toInt(), &error);
+        if (stored)
+            emit roundResultsCorrected(archerId);
     } else {
         return;
     }

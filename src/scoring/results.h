@@ -14,7 +14,8 @@ class AppContext;
 // Qualification results of the current competition: one row per archer under division
 // and gender headings with the total of each round, the overall total, the counts of
 // nines, tens and inner tens and the achieved level. Manual corrections typed into the
-// round, count and level cells are written at once; one that cannot be stored changes
+// round, count and level cells are written at once; a total or count that is not a whole
+// number the competition file takes, or a correction that cannot be stored, changes
 // nothing and is announced by writeFailed().
 // Columns: 0 name, 1 target, 2 id (hidden), 3..R+2 rounds, R+3 total, R+4 "9",
 // R+5 "10", R+6 "X", R+7 level.
@@ -37,7 +38,8 @@ public:
     int refreshCount() const { return m_refreshCount; }
 
 signals:
-    // A correction typed into the table was not stored (the re-read shows the stored value).
+    // A correction typed into the table was not stored (the re-read shows the stored value);
+    // the reason says what the cell takes, or why the database refused it.
     void writeFailed(const QString &reason);
     // A round total or a count of the archer was corrected by hand (and stored with the
     // figures of the archer's teams).

@@ -1,6 +1,7 @@
 // The archers table of the tab view: the in-place cells write exactly their own column of
 // the archer's row, the rows are grouped and ordered as the header asks, and refreshing
 // any table writes nothing.
+#include "scoring/archerrows.h"
 #include "scoring/archers.h"
 #include "scoring/delegates.h"
 #include "scoring/maintabwidget.h"
@@ -9,6 +10,7 @@
 
 #include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,6 +22,8 @@ private slots:
     void cleanup();
     void cellEdits_data();
     void cellEdits();
+    void typedShift_data();
+    void typedShift();
     void ordering_data();
     void ordering();
     void refreshWritesNothing();
@@ -151,6 +155,67 @@ void TestArchersTable::cellEdits()
         QCOMPARE(round->item(rowOf(round, archer), 2)->text(), QStringLiteral("4b"));
         QCOMPARE(round->item(rowOf(round, other), 2)->text(), QStringLiteral("3b"));
     }
+}
+
+void TestArchersTable::typedShift_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("storeFails"); // the database refuses the update
+    QTest::addColumn<QString>("message"); // why it was refused; "" when the shift is stored
+    const QString takes = QStringLiteral("нужно целое число от 1 до 99, ");
+    // clang-format off
+    QTest::newRow("letter after the number") << "1а"  << false << takes + "а введено \"1а\"";
+    QTest::newRow("zero")                    << "0"   << false << takes + "а введено \"0\"";
+    QTest::newRow("above 99")                << "100" << false << takes + "а введено \"100\"";
+    QTest::newRow("negative")                << "-1"  << false << takes + "а введено \"-1\"";
+    QTest::newRow("fraction")                << "2.5" << false << takes + "а введено \"2.5\"";
+    QTest::newRow("blank")                   << " "   << false << takes + "а поле пустое";
+    QTest::newRow("database refuses")        << "5"   << true  << "disk full";
+    QTest::newRow("largest")                 << "99"  << false << "";
+    // clang-format on
+}
+
+// A shift cell takes a whole number from 1 to 99. Anything else, and a failed write, is
+// refused with a warning: nothing stored, the stored shift shown again, no dataChanged();
+// the store itself refuses it too, whoever calls it.
+void TestArchersTable::typedShift()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, storeFails);
+    QFETCH(QString, message);
+    const int comp = fx->db.addCompetition(QStringLiteral("Кубок"));
+    const int archer = fx->db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2,
+                                        0, {{"shift", 3}});
+    Archers table(nullptr, fx->api.get(), comp);
+    QSignalSpy spy(&table, &Archers::dataChanged);
+    if (storeFails)
+        fx->db.refuse(QStringLiteral("BEFORE UPDATE ON archers"), QStringLiteral("disk full"));
+    const QString before = fx->db.dump();
+    QString told;
+    if (!message.isEmpty()) {
+        whenShown(QStringLiteral("writeFailed"), [&told](QWidget *w) {
+            told = static_cast<QMessageBox *>(w)->text();
+            static_cast<QMessageBox *>(w)->accept();
+        });
+    }
+    QTableWidgetItem *cell = table.item(rowOf(&table, archer), Archers::ShiftColumn);
+    cell->setText(typed);
+
+    if (message.isEmpty()) {
+        QCOMPARE(fx->db.value("SELECT shift FROM archers WHERE id = ?", {archer}).toInt(), 99);
+        QCOMPARE(cell->text(), typed);
+        QCOMPARE(spy.count(), 1);
+        return;
+    }
+    // The database adds words of its own to its reason.
+    QVERIFY2(told.startsWith(QStringLiteral("Смена не сохранена:\n") + message), qPrintable(told));
+    QCOMPARE(fx->db.dump(), before);
+    QCOMPARE(cell->text(), QStringLiteral("3"));
+    QCOMPARE(spy.count(), 0);
+    QString error;
+    QVERIFY(!ArcherCommands::setShift(archer, typed, &error));
+    QVERIFY2(error.startsWith(message), qPrintable(error));
+    QCOMPARE(fx->db.dump(), before);
 }
 
 void TestArchersTable::ordering_data()

@@ -19,6 +19,8 @@ private slots:
     void rowContents();
     void corrections_data();
     void corrections();
+    void typedCorrections_data();
+    void typedCorrections();
     void failedCorrectionChangesNothing_data();
     void failedCorrectionChangesNothing();
     void refreshWaitsForEditor();
@@ -213,6 +215,57 @@ void TestResults::corrections()
     const int sum =
         fx->db.value("SELECT sum(result) FROM round_results WHERE archer_id = ?", {id}).toInt();
     QTRY_COMPARE(t->item(rowOf(*t, id), 5)->text().toInt(), sum);
+}
+
+void TestResults::typedCorrections_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // writeFailed's reason; "" when the value is stored
+    QTest::addColumn<QString>("rows");    // round rows afterwards
+    QTest::addColumn<QString>("shown");   // the cell after the re-read
+    const QString stored = QStringLiteral("1:29/1/2/0;2:30/0/3/0"); // the first archer's before
+    const QString total = QStringLiteral("нужно целое число от 0 до 1099989, ");
+    const QString count = QStringLiteral("нужно целое число от 0 до 99999, ");
+    // Columns with two rounds: 3 and 4 the rounds, 6 "9", 7 "10", 8 "X".
+    // clang-format off
+    QTest::newRow("negative round total")    << 3 << "-5"      << total + "а введено \"-5\""      << stored << "29";
+    QTest::newRow("negative tens")           << 7 << "-1"      << count + "а введено \"-1\""      << stored << "5";
+    QTest::newRow("text as a round total")   << 3 << "abc"     << total + "а введено \"abc\""     << stored << "29";
+    QTest::newRow("text as nines")           << 6 << "девять"  << count + "а введено \"девять\""  << stored << "1";
+    QTest::newRow("blank round total")       << 4 << "  "      << total + "а поле пустое"         << stored << "30";
+    QTest::newRow("fractional round total")  << 3 << "28.5"    << total + "а введено \"28.5\""    << stored << "29";
+    QTest::newRow("round total too large")   << 4 << "1099990" << total + "а введено \"1099990\"" << stored << "30";
+    QTest::newRow("inner tens too large")    << 8 << "100000"  << count + "а введено \"100000\""  << stored << "0";
+    QTest::newRow("largest round total")     << 4 << "1099989" << "" << "1:29/1/2/0;2:1099989/0/3/0" << "1099989";
+    QTest::newRow("largest count")           << 8 << "99999"   << "" << "1:29/1/2/99999;2:30/0/3/0"  << "99999";
+    QTest::newRow("zero with blanks around") << 7 << " 0 "     << "" << "1:29/1/0/0;2:30/0/0/0"      << "0";
+    // clang-format on
+}
+
+// A round total or count is stored only as a whole number that the competition file takes
+// back; anything else is refused with what the cell takes, and the stored value is shown.
+void TestResults::typedCorrections()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, rows);
+    QFETCH(QString, shown);
+    auto t = makeTable();
+    const QString before = fx->db.dump();
+    QSignalSpy failed(t.get(), &Results::writeFailed);
+    const int id = ids.at(0);
+    t->item(rowOf(*t, id), column)->setText(typed);
+    QTRY_COMPARE(t->item(rowOf(*t, id), column)->text(), shown);
+    QCOMPARE(rounds(id), rows);
+    if (message.isEmpty()) {
+        QCOMPARE(failed.count(), 0);
+        return;
+    }
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), message);
+    QCOMPARE(fx->db.dump(), before);
 }
 
 void TestResults::failedCorrectionChangesNothing_data()
