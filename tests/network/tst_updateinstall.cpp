@@ -18,6 +18,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <sodium.h>
 
@@ -94,6 +97,30 @@ QStringList startedAs(const QString &marker)
     return QString::fromLocal8Bit(readFile(marker)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A new version that takes a while to report, as a program loading on a slow machine
+// does, and then does what its update step does: it puts itself in place of the program
+// it was started for ($2), drops the ".old" file and its own reported file. Run without
+// arguments (installed) it only records how it was started.
+QByteArray slowNewProgram(const QString &marker, int reportAfterS)
+{
+    return recorder(marker) + "[ \"$1\" = --update ] || exit 0\nsleep "
+           + QByteArray::number(reportAfterS) + "\nmv \"$0\" \"$0.started\" 2>/dev/null || exit 0\n"
+           + "cp \"$0.started\" \"$2.new\" && chmod 700 \"$2.new\" && mv \"$2.new\" \"$2\" "
+             "&& rm -f \"$2.old\" \"$0.started\"\n";
+}
+
+// Calls `act` once, as soon as `path` exists (polled from the event loop, so also while a
+// nested loop runs). Gives up after about a minute.
+void whenExists(const QString &path, std::function<void()> act, int attemptsLeft = 3000)
+{
+    QTimer::singleShot(20, [=] {
+        if (QFileInfo::exists(path))
+            act();
+        else if (attemptsLeft > 0)
+            whenExists(path, act, attemptsLeft - 1);
+    });
+}
+
 } // namespace
 
 class TestUpdateInstall : public QObject
@@ -108,6 +135,9 @@ private slots:
     void installStartsTheNewProgram();
     void installPutsTheOldProgramBackWhenTheStartFails();
     void installPutsTheOldProgramBackWhenTheNewOneExitsAtOnce();
+    void installWaitsForTheReportItself_data();
+    void installWaitsForTheReportItself();
+    void installKeepsTheBackupWithoutTheRunningProgram();
     void updateStepReplacesTheOldProgram_data();
     void updateStepReplacesTheOldProgram();
     void updateStepRestoresTheBackupOnFailure();
@@ -246,6 +276,77 @@ void TestUpdateInstall::installPutsTheOldProgramBackWhenTheNewOneExitsAtOnce()
     QVERIFY(!QFile::exists(update));
     QCOMPARE(UpdateInstall::reportStarted(update), QString());
     QVERIFY(QDir(dir.filePath(QStringLiteral("download"))).isEmpty());
+}
+
+void TestUpdateInstall::installWaitsForTheReportItself_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+    // clang-format off
+    // It reports and takes the old program's place before the next look: its reported
+    // file is gone already, and it counts as started all the same.
+    QTest::newRow("reports and installs at once") << "fast"    << true  << "";
+    // The download is deleted under the waiting program: that is no report.
+    QTest::newRow("download removed meanwhile")   << "removed" << false << "removed before";
+    // A reported file left from an earlier attempt is no report of this one.
+    QTest::newRow("stale report")                 << "stale"   << false << "did not report back";
+    // clang-format on
+}
+
+void TestUpdateInstall::installWaitsForTheReportItself()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString running = dir.filePath(QStringLiteral("app/vantrel"));
+    const QString update = dir.filePath(QStringLiteral("download/update"));
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    QVERIFY(writeProgram(running, kOldProgram));
+    const QByteArray program = kind == QLatin1String("fast")    ? slowNewProgram(marker, 0)
+                               : kind == QLatin1String("stale") ? QByteArray("#!/bin/sh\nexit 1\n")
+                                                                : slowNewProgram(marker, 2);
+    QVERIFY(writeFile(update, program));
+    if (kind == QLatin1String("stale"))
+        QVERIFY(writeFile(UpdateInstall::startedPath(update), "left from before"));
+    if (kind == QLatin1String("removed"))
+        whenExists(marker, [update] { QFile::remove(update); });
+
+    // Only the program that never reports waits the time out.
+    const UpdateInstall::Result r =
+        UpdateInstall::install(update, running, kind == QLatin1String("stale") ? 1000 : 60000);
+    QCOMPARE(r.ok, ok);
+    QVERIFY2(r.error.contains(error), qPrintable(r.error));
+    if (ok) {
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(running), program, 10000);
+    } else {
+        QCOMPARE(readFile(running), kOldProgram);
+        QVERIFY(!QFile::exists(UpdateInstall::startedPath(update)));
+    }
+    QTRY_VERIFY(!QFile::exists(running + QStringLiteral(".old")));
+    QCOMPARE(QProcess::execute(running, {}), 0);
+}
+
+void TestUpdateInstall::installKeepsTheBackupWithoutTheRunningProgram()
+{
+    // The running program's file is not there (an install is still waiting for its new
+    // version): the ".old" file is then the only copy of the program and stays.
+    QTemporaryDir dir;
+    const QString running = dir.filePath(QStringLiteral("app/vantrel"));
+    const QString update = dir.filePath(QStringLiteral("download/update"));
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    QVERIFY(writeProgram(running + QStringLiteral(".old"), kOldProgram));
+    QVERIFY(writeFile(update, newProgram(marker)));
+
+    const UpdateInstall::Result r = UpdateInstall::install(update, running, 1000);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(QLatin1String("missing")), qPrintable(r.error));
+    QCOMPARE(readFile(running + QStringLiteral(".old")), kOldProgram);
+    QVERIFY(!QFile::exists(running));
+    QCOMPARE(readFile(update), newProgram(marker));
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(marker)); // nothing was started
 }
 
 void TestUpdateInstall::updateStepReplacesTheOldProgram_data()
