@@ -144,6 +144,8 @@ private slots:
     void downloadWindow_data();
     void downloadWindow();
     void cancelledInstallOffersOpen();
+    void secondInstallWhileWaitingIsRefused_data();
+    void secondInstallWhileWaitingIsRefused();
 
 private:
     KeyPair m_key;
@@ -526,6 +528,102 @@ void TestUpdateInstall::cancelledInstallOffersOpen()
     // After the download the stop button closes the window without asking.
     stop->click();
     QVERIFY(!d.isVisible());
+}
+
+void TestUpdateInstall::secondInstallWhileWaitingIsRefused_data()
+{
+    // What comes while the first install waits for the new version's report.
+    QTest::addColumn<QString>("second");
+    // clang-format off
+    QTest::newRow("Open, then OK")      << "Open";
+    QTest::newRow("installUpdate")      << "installUpdate";
+    QTest::newRow("openDownload")       << "openDownload";
+    QTest::newRow("download restarted") << "startDownload";
+    // clang-format on
+}
+
+void TestUpdateInstall::secondInstallWhileWaitingIsRefused()
+{
+    QFETCH(QString, second);
+    QTemporaryDir dir;
+    const QString running = dir.filePath(QStringLiteral("app/vantrel"));
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    QVERIFY(writeProgram(running, kOldProgram));
+    const QByteArray program = slowNewProgram(marker, 3);
+    const QByteArray signature = sign(program, m_key);
+    const QString path = QStringLiteral("/files/vantrel");
+    FakeHttpServer server;
+    server.on(path, [&](const FakeHttpServer::Request &, QTcpSocket *s) {
+        FakeHttpServer::reply(s, 200, program);
+    });
+    server.on(path + QStringLiteral(".sig"), [&](const FakeHttpServer::Request &, QTcpSocket *s) {
+        FakeHttpServer::reply(s, 200, signature);
+    });
+
+    Downloader d;
+    d.publicKey = m_key.publicKey;
+    d.runningExecutable = running;
+    d.startTimeoutMs = 120000; // the report ends the wait; this only bounds a broken run
+    auto *open = d.findChild<QPushButton *>(QStringLiteral("openButton"));
+    QSignalSpy opened(&d, &Downloader::Opened);
+
+    // The user answers every installation question, Cancel the first time and OK after
+    // that; an error box is noted and closed.
+    int asked = 0;
+    QStringList errors;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, &user, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (box->objectName() == QLatin1String("installQuestion")) {
+            ++asked;
+            box->button(asked == 1 ? QMessageBox::Cancel : QMessageBox::Ok)->click();
+        } else if (box->objectName() == QLatin1String("updateError")) {
+            errors << box->text();
+            box->button(QMessageBox::Close)->click();
+        }
+    });
+    user.start();
+
+    d.setFileName(server.url(path));
+    d.startDownload(QUrl(server.url(path)));
+    QTRY_VERIFY_WITH_TIMEOUT(open->isVisible() && open->isEnabled(), 10000);
+    QCOMPARE(asked, 1);
+
+    // The new version has started and takes 3 s to report: the second install comes now.
+    const QString update = d.downloadedFile();
+    bool duringWait = false;
+    bool openEnabled = true;
+    whenExists(marker, [&] {
+        duringWait = QFile::exists(update) && !QFile::exists(UpdateInstall::startedPath(update));
+        openEnabled = open->isEnabled();
+        if (second == QLatin1String("Open"))
+            open->click();
+        else if (second == QLatin1String("installUpdate"))
+            d.installUpdate();
+        else if (second == QLatin1String("openDownload"))
+            d.openDownload();
+        else
+            d.startDownload(QUrl(server.url(path)));
+    });
+    open->click(); // Open, then OK: the first install, which waits for the report
+    user.stop();
+
+    QVERIFY2(duringWait, "the second install came too late to test anything");
+    QVERIFY(!openEnabled);
+    // Refused: no question, no error, no new download.
+    QCOMPARE(asked, 2);
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(server.count(path), 1);
+    // The first install went through: the new version took the old one's place, and it runs.
+    QCOMPARE(opened.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(running), program, 30000);
+    QTRY_VERIFY(!QFile::exists(running + QStringLiteral(".old")));
+    QCOMPARE(QProcess::execute(running, {}), 0);
+    QCOMPARE(startedAs(marker), QStringList{running});
+    QDir(d.transfer->directory()).removeRecursively(); // kept for the new program
 }
 
 QTEST_MAIN(TestUpdateInstall)
