@@ -18,6 +18,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <sodium.h>
 
@@ -94,6 +97,30 @@ QStringList startedAs(const QString &marker)
     return QString::fromLocal8Bit(readFile(marker)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A new version that takes a while to report, as a program loading on a slow machine
+// does, and then does what its update step does: it puts itself in place of the program
+// it was started for ($2), drops the ".old" file and its own reported file. Run without
+// arguments (installed) it only records how it was started.
+QByteArray slowNewProgram(const QString &marker, int reportAfterS)
+{
+    return recorder(marker) + "[ \"$1\" = --update ] || exit 0\nsleep "
+           + QByteArray::number(reportAfterS) + "\nmv \"$0\" \"$0.started\" 2>/dev/null || exit 0\n"
+           + "cp \"$0.started\" \"$2.new\" && chmod 700 \"$2.new\" && mv \"$2.new\" \"$2\" "
+             "&& rm -f \"$2.old\" \"$0.started\"\n";
+}
+
+// Calls `act` once, as soon as `path` exists (polled from the event loop, so also while a
+// nested loop runs). Gives up after about a minute.
+void whenExists(const QString &path, std::function<void()> act, int attemptsLeft = 3000)
+{
+    QTimer::singleShot(20, [=] {
+        if (QFileInfo::exists(path))
+            act();
+        else if (attemptsLeft > 0)
+            whenExists(path, act, attemptsLeft - 1);
+    });
+}
+
 } // namespace
 
 class TestUpdateInstall : public QObject
@@ -108,12 +135,17 @@ private slots:
     void installStartsTheNewProgram();
     void installPutsTheOldProgramBackWhenTheStartFails();
     void installPutsTheOldProgramBackWhenTheNewOneExitsAtOnce();
+    void installWaitsForTheReportItself_data();
+    void installWaitsForTheReportItself();
+    void installKeepsTheBackupWithoutTheRunningProgram();
     void updateStepReplacesTheOldProgram_data();
     void updateStepReplacesTheOldProgram();
     void updateStepRestoresTheBackupOnFailure();
     void downloadWindow_data();
     void downloadWindow();
     void cancelledInstallOffersOpen();
+    void secondInstallWhileWaitingIsRefused_data();
+    void secondInstallWhileWaitingIsRefused();
 
 private:
     KeyPair m_key;
@@ -246,6 +278,77 @@ void TestUpdateInstall::installPutsTheOldProgramBackWhenTheNewOneExitsAtOnce()
     QVERIFY(!QFile::exists(update));
     QCOMPARE(UpdateInstall::reportStarted(update), QString());
     QVERIFY(QDir(dir.filePath(QStringLiteral("download"))).isEmpty());
+}
+
+void TestUpdateInstall::installWaitsForTheReportItself_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+    // clang-format off
+    // It reports and takes the old program's place before the next look: its reported
+    // file is gone already, and it counts as started all the same.
+    QTest::newRow("reports and installs at once") << "fast"    << true  << "";
+    // The download is deleted under the waiting program: that is no report.
+    QTest::newRow("download removed meanwhile")   << "removed" << false << "removed before";
+    // A reported file left from an earlier attempt is no report of this one.
+    QTest::newRow("stale report")                 << "stale"   << false << "did not report back";
+    // clang-format on
+}
+
+void TestUpdateInstall::installWaitsForTheReportItself()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString running = dir.filePath(QStringLiteral("app/vantrel"));
+    const QString update = dir.filePath(QStringLiteral("download/update"));
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    QVERIFY(writeProgram(running, kOldProgram));
+    const QByteArray program = kind == QLatin1String("fast")    ? slowNewProgram(marker, 0)
+                               : kind == QLatin1String("stale") ? QByteArray("#!/bin/sh\nexit 1\n")
+                                                                : slowNewProgram(marker, 2);
+    QVERIFY(writeFile(update, program));
+    if (kind == QLatin1String("stale"))
+        QVERIFY(writeFile(UpdateInstall::startedPath(update), "left from before"));
+    if (kind == QLatin1String("removed"))
+        whenExists(marker, [update] { QFile::remove(update); });
+
+    // Only the program that never reports waits the time out.
+    const UpdateInstall::Result r =
+        UpdateInstall::install(update, running, kind == QLatin1String("stale") ? 1000 : 60000);
+    QCOMPARE(r.ok, ok);
+    QVERIFY2(r.error.contains(error), qPrintable(r.error));
+    if (ok) {
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(running), program, 10000);
+    } else {
+        QCOMPARE(readFile(running), kOldProgram);
+        QVERIFY(!QFile::exists(UpdateInstall::startedPath(update)));
+    }
+    QTRY_VERIFY(!QFile::exists(running + QStringLiteral(".old")));
+    QCOMPARE(QProcess::execute(running, {}), 0);
+}
+
+void TestUpdateInstall::installKeepsTheBackupWithoutTheRunningProgram()
+{
+    // The running program's file is not there (an install is still waiting for its new
+    // version): the ".old" file is then the only copy of the program and stays.
+    QTemporaryDir dir;
+    const QString running = dir.filePath(QStringLiteral("app/vantrel"));
+    const QString update = dir.filePath(QStringLiteral("download/update"));
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    QVERIFY(writeProgram(running + QStringLiteral(".old"), kOldProgram));
+    QVERIFY(writeFile(update, newProgram(marker)));
+
+    const UpdateInstall::Result r = UpdateInstall::install(update, running, 1000);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(QLatin1String("missing")), qPrintable(r.error));
+    QCOMPARE(readFile(running + QStringLiteral(".old")), kOldProgram);
+    QVERIFY(!QFile::exists(running));
+    QCOMPARE(readFile(update), newProgram(marker));
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(marker)); // nothing was started
 }
 
 void TestUpdateInstall::updateStepReplacesTheOldProgram_data()
@@ -425,6 +528,102 @@ void TestUpdateInstall::cancelledInstallOffersOpen()
     // After the download the stop button closes the window without asking.
     stop->click();
     QVERIFY(!d.isVisible());
+}
+
+void TestUpdateInstall::secondInstallWhileWaitingIsRefused_data()
+{
+    // What comes while the first install waits for the new version's report.
+    QTest::addColumn<QString>("second");
+    // clang-format off
+    QTest::newRow("Open, then OK")      << "Open";
+    QTest::newRow("installUpdate")      << "installUpdate";
+    QTest::newRow("openDownload")       << "openDownload";
+    QTest::newRow("download restarted") << "startDownload";
+    // clang-format on
+}
+
+void TestUpdateInstall::secondInstallWhileWaitingIsRefused()
+{
+    QFETCH(QString, second);
+    QTemporaryDir dir;
+    const QString running = dir.filePath(QStringLiteral("app/vantrel"));
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    QVERIFY(writeProgram(running, kOldProgram));
+    const QByteArray program = slowNewProgram(marker, 3);
+    const QByteArray signature = sign(program, m_key);
+    const QString path = QStringLiteral("/files/vantrel");
+    FakeHttpServer server;
+    server.on(path, [&](const FakeHttpServer::Request &, QTcpSocket *s) {
+        FakeHttpServer::reply(s, 200, program);
+    });
+    server.on(path + QStringLiteral(".sig"), [&](const FakeHttpServer::Request &, QTcpSocket *s) {
+        FakeHttpServer::reply(s, 200, signature);
+    });
+
+    Downloader d;
+    d.publicKey = m_key.publicKey;
+    d.runningExecutable = running;
+    d.startTimeoutMs = 120000; // the report ends the wait; this only bounds a broken run
+    auto *open = d.findChild<QPushButton *>(QStringLiteral("openButton"));
+    QSignalSpy opened(&d, &Downloader::Opened);
+
+    // The user answers every installation question, Cancel the first time and OK after
+    // that; an error box is noted and closed.
+    int asked = 0;
+    QStringList errors;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, &user, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (box->objectName() == QLatin1String("installQuestion")) {
+            ++asked;
+            box->button(asked == 1 ? QMessageBox::Cancel : QMessageBox::Ok)->click();
+        } else if (box->objectName() == QLatin1String("updateError")) {
+            errors << box->text();
+            box->button(QMessageBox::Close)->click();
+        }
+    });
+    user.start();
+
+    d.setFileName(server.url(path));
+    d.startDownload(QUrl(server.url(path)));
+    QTRY_VERIFY_WITH_TIMEOUT(open->isVisible() && open->isEnabled(), 10000);
+    QCOMPARE(asked, 1);
+
+    // The new version has started and takes 3 s to report: the second install comes now.
+    const QString update = d.downloadedFile();
+    bool duringWait = false;
+    bool openEnabled = true;
+    whenExists(marker, [&] {
+        duringWait = QFile::exists(update) && !QFile::exists(UpdateInstall::startedPath(update));
+        openEnabled = open->isEnabled();
+        if (second == QLatin1String("Open"))
+            open->click();
+        else if (second == QLatin1String("installUpdate"))
+            d.installUpdate();
+        else if (second == QLatin1String("openDownload"))
+            d.openDownload();
+        else
+            d.startDownload(QUrl(server.url(path)));
+    });
+    open->click(); // Open, then OK: the first install, which waits for the report
+    user.stop();
+
+    QVERIFY2(duringWait, "the second install came too late to test anything");
+    QVERIFY(!openEnabled);
+    // Refused: no question, no error, no new download.
+    QCOMPARE(asked, 2);
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(server.count(path), 1);
+    // The first install went through: the new version took the old one's place, and it runs.
+    QCOMPARE(opened.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(running), program, 30000);
+    QTRY_VERIFY(!QFile::exists(running + QStringLiteral(".old")));
+    QCOMPARE(QProcess::execute(running, {}), 0);
+    QCOMPARE(startedAs(marker), QStringList{running});
+    QDir(d.transfer->directory()).removeRecursively(); // kept for the new program
 }
 
 QTEST_MAIN(TestUpdateInstall)

@@ -49,24 +49,48 @@ bool renameFile(const QString &from, const QString &to)
     return !ec;
 }
 
-// Waits until `update` is gone (the new program renamed it: its report) or the time is
-// up. The event loop keeps running meanwhile: the window stays live and tablets are
-// served.
-bool waitForReport(const QString &update, int timeoutMs)
+enum class Report {
+    Waiting, // the download is there, not reported
+    Started, // the new program reported
+    Missing, // the download is gone without a report: deleted or withdrawn by someone else
+};
+
+// What the files say about the new program started from `update` in place of `running`.
+// Only the new program's own steps count as its report: the renamed file, or, when it
+// went on at once, the program it has put at `running` (it removes its renamed file only
+// after that). A download that has simply vanished is no report.
+Report reportState(const QString &update, const QString &running)
+{
+    const QString started = startedPath(update);
+    if (QFileInfo::exists(started))
+        return Report::Started;
+    if (QFileInfo::exists(update))
+        return Report::Waiting;
+    // Renamed just after the first look, or renamed, installed and removed already.
+    if (QFileInfo::exists(started) || QFileInfo::exists(running))
+        return Report::Started;
+    return Report::Missing;
+}
+
+// Waits until the new program has reported, the download has vanished or the time is up.
+// The event loop keeps running meanwhile: the window stays live and tablets are served.
+Report waitForReport(const QString &update, const QString &running, int timeoutMs)
 {
     const QDeadlineTimer deadline(qMax(0, timeoutMs));
-    if (!QFileInfo::exists(update))
-        return true;
+    Report state = reportState(update, running);
+    if (state != Report::Waiting)
+        return state;
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(kReportPollMs);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!QFileInfo::exists(update) || deadline.hasExpired())
+        state = reportState(update, running);
+        if (state != Report::Waiting || deadline.hasExpired())
             loop.quit();
     });
     poll.start();
     loop.exec();
-    return !QFileInfo::exists(update);
+    return reportState(update, running);
 }
 
 bool startDetached(const QString &program, const QStringList &arguments, QString *error)
@@ -143,6 +167,15 @@ Result install(const QString &update, const QString &running, int startTimeoutMs
 {
     if (!QFileInfo::exists(update))
         return {false, QStringLiteral("the downloaded update is missing")};
+    // Without the running program's file there is nothing to move aside, and the ".old"
+    // file may then be the only copy of the program (an install still waiting for its new
+    // version): nothing is touched.
+    if (!QFileInfo::exists(running))
+        return {false, QStringLiteral("the program's file %1 is missing").arg(running)};
+    // A report left by an earlier attempt would be taken for this one's.
+    const QString started = startedPath(update);
+    if (QFileInfo::exists(started) && !QFile::remove(started))
+        return {false, QStringLiteral("cannot remove %1, left by an earlier attempt").arg(started)};
     if (!QFile::setPermissions(update, kExecutable))
         return {false, QStringLiteral("cannot make the update executable")};
 
@@ -164,18 +197,23 @@ Result install(const QString &update, const QString &running, int startTimeoutMs
     if (startDetached(update, arguments, &why)) {
         // Started is not yet running: a program that lacks a library or crashes at once
         // has been started too. It counts only once its update step has reported.
-        if (waitForReport(update, startTimeoutMs))
+        const Report report = waitForReport(update, running, startTimeoutMs);
+        if (report == Report::Started)
             return {true, QString()};
-        // Withdrawn before anything else, so that a report coming later fails. When the
-        // rename fails because the report came just now, the new program goes on.
-        const QString withdrawn = update + kWithdrawnSuffix;
-        if (renameFile(update, withdrawn))
-            QFile::remove(withdrawn);
-        else if (!QFileInfo::exists(update))
-            return {true, QString()};
-        why = QStringLiteral("it did not report back within %1 s; it may lack a library or "
-                             "have stopped at start")
-                  .arg(qMax(1, startTimeoutMs / 1000));
+        if (report == Report::Missing) {
+            why = QStringLiteral("the downloaded file was removed before it reported");
+        } else {
+            // Withdrawn before anything else, so that a report coming later fails. When
+            // the rename fails because the report came just now, the new program goes on.
+            const QString withdrawn = update + kWithdrawnSuffix;
+            if (renameFile(update, withdrawn))
+                QFile::remove(withdrawn);
+            else if (reportState(update, running) == Report::Started)
+                return {true, QString()};
+            why = QStringLiteral("it did not report back within %1 s; it may lack a library "
+                                 "or have stopped at start")
+                      .arg(qMax(1, startTimeoutMs / 1000));
+        }
         qDebug() << "update: no report from the new version, putting the previous one back";
     }
 

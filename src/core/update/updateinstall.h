@@ -20,7 +20,9 @@
 //
 // The report is a rename of the new program's own file to startedPath(); withdrawing is a
 // rename of the same file by the waiting program. Only one of the two can succeed, so a
-// new program that reports too late finds its file gone and changes nothing.
+// new program that reports too late finds its file gone and changes nothing. The waiting
+// program takes only the renamed file, or the new program already at <path>, for the
+// report: a download that vanishes otherwise has not reported, and the old file goes back.
 namespace UpdateInstall {
 
 // How long install() waits for the new program's report by default.
@@ -44,7 +46,8 @@ Result verifySignature(const QString &filePath, const QString &signaturePath,
 
 // Step 1 (see above). `update` is the verified file, `running` the running executable.
 // Waits (in a nested event loop) up to startTimeoutMs for the new program's report.
-// On failure nothing is left changed: `running` is back in its place.
+// On failure nothing is left changed: `running` is back in its place. When `running` is
+// not there, nothing is touched (its ".old" file may be the only copy of the program).
 Result install(const QString &update, const QString &running,
                int startTimeoutMs = defaultStartTimeoutMs);
 

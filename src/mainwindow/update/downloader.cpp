@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 Downloader::Downloader(QWidget *parent) : QWidget(parent)
 {
@@ -63,6 +64,10 @@ void Downloader::setUseCustomInstallProcedures(bool custom)
 void Downloader::startDownload(QUrl url)
 {
     qDebug() << Q_FUNC_INFO << url.toDisplayString();
+    if (m_installing) {
+        qDebug() << "update: an install is under way, the download is not started again";
+        return;
+    }
     ui->progressBar->setRange(0, 100);
     ui->progressBar->setValue(0);
     ui->stopButton->setText(QStringLiteral("Stop"));
@@ -143,6 +148,10 @@ void Downloader::installUpdate()
     qDebug() << Q_FUNC_INFO;
     if (useCustomProcedures)
         return;
+    if (m_installing) {
+        qDebug() << "update: an install is under way, a second one is refused";
+        return;
+    }
     ui->stopButton->setText(QStringLiteral("Close"));
     ui->downloadLabel->setText(QStringLiteral("Download complete!"));
     ui->timeLabel->setText(QStringLiteral("The installer will open separately")
@@ -171,12 +180,22 @@ void Downloader::openDownload()
 {
     const QString update = downloadedFile();
     qDebug() << Q_FUNC_INFO << fileName << update;
+    if (m_installing) {
+        qDebug() << "update: an install is under way, a second one is refused";
+        return;
+    }
     if (update.isEmpty() || !QFileInfo::exists(update)) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"),
                         QStringLiteral("Cannot find downloaded update!"), QMessageBox::Close, this);
         box.exec();
         return;
     }
+
+    // From here until the install has ended (its wait for the new program's report runs
+    // the event loop) no second install may start.
+    m_installing = true;
+    ui->openButton->setEnabled(false);
+    const auto installEnded = qScopeGuard([this] { m_installing = false; });
 
     // Nothing is moved or started before the publisher's signature has been checked.
     const UpdateInstall::Result verified =

@@ -61,4 +61,8 @@ public slots:
 private:
     void onTransferFinished(bool ok);
     void showError(const QString &text);
+
+    // The window stays live while an install waits; meanwhile a second install or a new
+    // download would move or delete the files the first one is using.
+    bool m_installing = false;
 };
