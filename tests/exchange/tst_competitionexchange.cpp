@@ -522,6 +522,7 @@ void TestCompetitionExchange::hostileFiles_data()
 {
     QTest::addColumn<Mutation>("mutate");
     QTest::addColumn<int>("members"); // team members expected in the new competition
+    QTest::addColumn<int>("dropped"); // rows left out and reported
 
     QTest::newRow("unknown tables") << Mutation([](QJsonObject &c, const Rich &) {
         c.insert(QStringLiteral("peoples"),
@@ -534,7 +535,7 @@ void TestCompetitionExchange::hostileFiles_data()
             a.insert(QStringLiteral("team_members"),
                      QJsonArray{QJsonObject{{QStringLiteral("team_id"), 1}}});
         });
-    }) << 4;
+    }) << 4 << 0;
     QTest::newRow("unknown columns") << Mutation([](QJsonObject &c, const Rich &r) {
         eachElement(c, QStringLiteral("archers"), [&](QJsonObject &a) {
             a.insert(QStringLiteral("comp_id"), r.otherCompId);
@@ -546,7 +547,7 @@ void TestCompetitionExchange::hostileFiles_data()
         eachElement(c, QStringLiteral("rounds"), [&](QJsonObject &round) {
             round.insert(QStringLiteral("comp_id"), r.otherCompId);
         });
-    }) << 4;
+    }) << 4 << 0;
     QTest::newRow("foreign archer ids") << Mutation([](QJsonObject &c, const Rich &r) {
         eachElement(c, QStringLiteral("teams"), [&](QJsonObject &t) {
             QJsonArray members = t.value(QStringLiteral("team_members")).toArray();
@@ -560,11 +561,11 @@ void TestCompetitionExchange::hostileFiles_data()
                 f.insert(QStringLiteral("archer_id"), r.foreignArcher);
             });
         });
-    }) << 4;
+    }) << 4 << 5;
     QTest::newRow("publishing keys") << Mutation([](QJsonObject &c, const Rich &) {
         c.insert(QStringLiteral("hedit"), QStringLiteral("stolen"));
         c.insert(QStringLiteral("hpub"), QStringLiteral("stolen"));
-    }) << 4;
+    }) << 4 << 0;
     QTest::newRow("competition id") << Mutation([](QJsonObject &c, const Rich &r) {
         c.insert(QStringLiteral("id"), r.otherCompId);
         c.insert(QStringLiteral("comp_id"), r.otherCompId);
@@ -575,20 +576,21 @@ void TestCompetitionExchange::hostileFiles_data()
                 tr.insert(QStringLiteral("comp_id"), r.otherCompId);
             });
         });
-    }) << 4;
+    }) << 4 << 0;
     QTest::newRow("duplicated members") << Mutation([](QJsonObject &c, const Rich &) {
         eachElement(c, QStringLiteral("teams"), [&](QJsonObject &t) {
             QJsonArray members = t.value(QStringLiteral("team_members")).toArray();
             members.append(members.at(0));
             t.insert(QStringLiteral("team_members"), members);
         });
-    }) << 4;
+    }) << 4 << 2;
 }
 
 void TestCompetitionExchange::hostileFiles()
 {
     QFETCH(Mutation, mutate);
     QFETCH(int, members);
+    QFETCH(int, dropped);
     TestDatabase db;
     const Rich r = fillRich(db);
     QJsonObject document = CompetitionExchange::exportCompetition(r.compId);
@@ -601,6 +603,7 @@ void TestCompetitionExchange::hostileFiles()
         CompetitionExchange::importCompetition(document);
     QVERIFY2(report.ok(), qPrintable(report.error));
     verifyContained(db, report.competitionId);
+    QCOMPARE(report.dropped, dropped);
     QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM team_members WHERE comp_id = ?"),
                       {report.competitionId})
                  .toInt(),
@@ -735,6 +738,34 @@ void TestCompetitionExchange::valuesThatDoNotFitRefuseTheFile_data()
     QTest::newRow("first name as a number") << archer(3, "firstname", 5) << at("archers", 3, "firstname");
     QTest::newRow("null last name") << archer(1, "lastname", QJsonValue::Null) << at("archers", 1, "lastname");
     QTest::newRow("no last name") << archer(4, "lastname", missing) << at("archers", 4, "lastname");
+
+    // Divisions that the file does not carry with a name: nobody is left out for his
+    // division, the file is refused. The crossbow (the file's first division) is the third
+    // archer's, the second round's, the first discipline's and the second settings'.
+    QTest::newRow("no divisions listed") << Mutation([](QJsonObject &c, const Rich &) {
+        c.remove(QStringLiteral("divizions"));
+    }) << at("archers", 3, "category") + " дивизион";
+    QTest::newRow("division without a name") << row("divizions", 1, "name", QStringLiteral(""))
+        << at("archers", 3, "category") + " дивизион";
+    QTest::newRow("division name null") << row("divizions", 1, "name", QJsonValue::Null)
+        << at("archers", 3, "category") + " дивизион";
+    QTest::newRow("unused division without a name") << Mutation([](QJsonObject &c, const Rich &) {
+        setMember(c, QStringLiteral("divizions"), 2, QStringLiteral("id"), 50);
+        setMember(c, QStringLiteral("divizions"), 2, QStringLiteral("name"), QStringLiteral(""));
+        setMember(c, QStringLiteral("archers"), 2, QStringLiteral("category"), 50);
+    }) << at("archers", 2, "category") + " дивизион 50 в файле без названия";
+    QTest::newRow("archer of an unknown division") << archer(1, "category", 42)
+        << at("archers", 1, "category") + " дивизион 42 не найден среди дивизионов файла";
+    QTest::newRow("team of an unknown division") << row("teams", 2, "category", 42)
+        << at("teams", 2, "category") + " дивизион 42";
+    QTest::newRow("round of an unknown division") << row("rounds", 1, "category", 42)
+        << at("rounds", 1, "category") + " дивизион 42";
+    QTest::newRow("discipline of an unknown division") << row("disciplines", 2, "category", 42)
+        << at("disciplines", 2, "category") + " дивизион 42";
+    QTest::newRow("final settings of an unknown division") << row("comp_final_set", 1, "category", 42)
+        << at("comp_final_set", 1, "category") + " дивизион 42";
+    QTest::newRow("normative settings of an unknown division") << row("comp_norm_set", 1, "category", 42)
+        << at("comp_norm_set", 1, "category") + " дивизион 42";
 
     // Rows and tables that are no rows and tables.
     QTest::newRow("row that is a number") << Mutation([](QJsonObject &c, const Rich &) {

@@ -48,6 +48,8 @@ private slots:
     void csvWithoutCompetitionAsksForNoFile();
     void csvImportFillsTheArchersTable();
     void peopleThroughTheChoiceDialogs();
+    void importsSayWhatTheyLeftOutOrRefused_data();
+    void importsSayWhatTheyLeftOutOrRefused();
     void normativesThroughTheMenu();
 
 private:
@@ -319,6 +321,73 @@ void TestExchangeCommands::peopleThroughTheChoiceDialogs()
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(QLatin1Char('\n'))));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM peoples")), 5);
     QCOMPARE(w->statusLabel->text(), QStringLiteral("Импортировано спортсменов: 5, уже были: 0"));
+}
+
+void TestExchangeCommands::importsSayWhatTheyLeftOutOrRefused_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("refused");    // a warning, and the database as it was
+    QTest::addColumn<QString>("message"); // the warning, or the status line once imported
+
+    QTest::newRow("team member of no archer of the file")
+        << QByteArray("actionImportCompetition") << QByteArray(R"({"competition": {"title": "Кубок",
+               "archers": [{"id": 1, "lastname": "Первый", "firstname": "А", "category": 2}],
+               "teams": [{"id": 1, "title": "Тверь", "category": 2,
+                          "team_members": [{"archer_id": 1}, {"archer_id": 2}]}]}})")
+        << false
+        << QStringLiteral("Соревнование импортировано: спортсменов 1, команд 1, пропущено строк "
+                          "со ссылками вне файла: 1");
+    QTest::newRow("archer of a division the file does not carry")
+        << QByteArray("actionImportCompetition")
+        << QByteArray(R"({"competition": {"title": "Кубок", "divizions": [],
+               "archers": [{"id": 1, "lastname": "Первый", "firstname": "А", "category": 7}]}})")
+        << true
+        << QStringLiteral("Соревнование не импортировано: Неверное значение в файле: таблица "
+                          "«archers», строка 1, столбец «category»: дивизион 7 не найден среди "
+                          "дивизионов файла");
+    QTest::newRow("person of gender 5")
+        << QByteArray("actionImportPeoples")
+        << QByteArray(R"({"peoples": [{"lastname": "Новиков", "firstname": "Илья", "gender": 5}]})")
+        << true
+        << QStringLiteral("Спортсмены не импортированы: Неверное значение в файле: таблица "
+                          "«peoples», строка 1, столбец «gender»: нужно целое число от 0 до 1, а "
+                          "в файле 5");
+}
+
+// What an import left out, or why it took nothing, is said to the organiser.
+void TestExchangeCommands::importsSayWhatTheyLeftOutOrRefused()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, refused);
+    QFETCH(QString, message);
+    seedSample();
+    auto w = openWindow();
+    m_file = QDir::home().filePath(QStringLiteral("import.json"));
+    QFile out(m_file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+    const auto counts = [] {
+        QStringList n;
+        for (const char *table : {"competitions", "archers", "teams", "peoples", "divizions"})
+            n << QString::number(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)));
+        return n.join(QLatin1Char(' '));
+    };
+    const QString before = counts();
+
+    bool shown = false;
+    if (action == "actionImportPeoples")
+        choose("second", &shown); // into the current competition
+    trigger(*w, action.constData());
+    if (refused) {
+        QCOMPARE(m_warnings, QStringList{message});
+        QCOMPARE(counts(), before);
+    } else {
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(QLatin1Char('\n'))));
+        QCOMPARE(w->statusLabel->text(), message);
+    }
 }
 
 void TestExchangeCommands::normativesThroughTheMenu()

@@ -28,6 +28,10 @@ private slots:
     void intoCompetition();
     void noCompetitionWritesNothing();
     void failedPeopleImportWritesNothing();
+    void blankFirstAndMiddleNamesImport();
+    void valuesThatDoNotFitRefuseTheFile_data();
+    void valuesThatDoNotFitRefuseTheFile();
+    void registerWithANamelessDivision();
 
     void csvFixture();
     void csvSecondImportAddsNobody();
@@ -213,8 +217,7 @@ void TestPeopleCsv::divisionsByName()
                                 {QStringLiteral("od"), 9}}}},
         {QStringLiteral("peoples"), QJsonArray{inDivision(QStringLiteral("Существующий"), 7),
                                                inDivision(QStringLiteral("Новый"), 8),
-                                               inDivision(QStringLiteral("Встроенный"), 3),
-                                               inDivision(QStringLiteral("Неизвестный"), 9)}}};
+                                               inDivision(QStringLiteral("Встроенный"), 3)}}};
     const PeopleExchange::ImportReport r =
         PeopleExchange::importPeople(document, Place::Register, -1);
     QVERIFY(r.ok);
@@ -227,8 +230,7 @@ void TestPeopleCsv::divisionsByName()
              QStringList{QStringLiteral("Н|1|9")});
     QCOMPARE(db.rows(QStringLiteral("SELECT lastname, category FROM peoples ORDER BY id")),
              (QStringList{QStringLiteral("Существующий|%1").arg(crossbow),
-                          QStringLiteral("Новый|%1").arg(knives), QStringLiteral("Встроенный|3"),
-                          QStringLiteral("Неизвестный|0")}));
+                          QStringLiteral("Новый|%1").arg(knives), QStringLiteral("Встроенный|3")}));
 }
 
 void TestPeopleCsv::intoCompetition()
@@ -459,6 +461,178 @@ void TestPeopleCsv::failedPeopleImportWritesNothing()
         QVERIFY2(r.error.contains(QStringLiteral("refused")), qPrintable(r.error));
         QCOMPARE(db.dump(), before);
     }
+}
+
+namespace {
+
+// A people file as the program writes it, with what a user may leave blank: a first name
+// and a middle name, a division nobody is in and that has no name.
+QJsonObject blanksFile()
+{
+    const auto someone = [](const QString &last, const QString &first, const QString &middle,
+                            int gender, int level, int category) {
+        return QJsonObject{{QStringLiteral("lastname"), last},
+                           {QStringLiteral("firstname"), first},
+                           {QStringLiteral("middlename"), middle},
+                           {QStringLiteral("bdate"), QString()},
+                           {QStringLiteral("gender"), gender},
+                           {QStringLiteral("level"), level},
+                           {QStringLiteral("category"), category},
+                           {QStringLiteral("city"), QStringLiteral("Тверь")}};
+    };
+    const auto division = [](int id, const QString &name) {
+        return QJsonObject{{QStringLiteral("id"), id},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("shortname"), QString()},
+                           {QStringLiteral("editable"), 1},
+                           {QStringLiteral("od"), 0},
+                           {QStringLiteral("one_gender"), 0}};
+    };
+    return QJsonObject{
+        {QStringLiteral("divizions"),
+         QJsonArray{division(7, QStringLiteral("Арбалет")), division(8, QString())}},
+        {QStringLiteral("peoples"),
+         QJsonArray{someone(QStringLiteral("Иванов"), QString(), QString(), 0, 10, 7),
+                    someone(QStringLiteral("Петрова"), QStringLiteral("Анна"), QString(), 1, 0, 2),
+                    someone(QStringLiteral("Сидоров"), QStringLiteral("Олег"),
+                            QStringLiteral("Ильич"), 0, 3, 0)}}};
+}
+
+// Sets `member` of row `row` (from 1) of the list `table`; an undefined value removes it.
+QJsonObject withMember(QJsonObject document, const char *table, int row, const char *member,
+                       const QJsonValue &value)
+{
+    QJsonArray rows = document.value(QLatin1String(table)).toArray();
+    QJsonObject o = rows.at(row - 1).toObject();
+    if (value.isUndefined())
+        o.remove(QLatin1String(member));
+    else
+        o.insert(QLatin1String(member), value);
+    rows[row - 1] = o;
+    document.insert(QLatin1String(table), rows);
+    return document;
+}
+
+} // namespace
+
+void TestPeopleCsv::blankFirstAndMiddleNamesImport()
+{
+    for (const Place place : {Place::Register, Place::Competition}) {
+        TestDatabase db;
+        const int comp = db.addCompetition(QStringLiteral("Кубок"));
+        const PeopleExchange::ImportReport r =
+            PeopleExchange::importPeople(blanksFile(), place, comp);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.added, 3);
+        QCOMPARE(r.divisionsCreated, 1); // the nameless one is not created
+        const int crossbow = db.value(QStringLiteral("SELECT id FROM divizions WHERE name = ?"),
+                                      {QStringLiteral("Арбалет")})
+                                 .toInt();
+        QCOMPARE(db.rows(QStringLiteral("SELECT lastname, firstname, middlename, gender, level, "
+                                        "category FROM %1 ORDER BY id")
+                             .arg(place == Place::Register ? QStringLiteral("peoples")
+                                                           : QStringLiteral("archers"))),
+                 (QStringList{QStringLiteral("Иванов|||0|10|%1").arg(crossbow),
+                              QStringLiteral("Петрова|Анна||1|0|2"),
+                              QStringLiteral("Сидоров|Олег|Ильич|0|3|0")}));
+    }
+}
+
+void TestPeopleCsv::valuesThatDoNotFitRefuseTheFile_data()
+{
+    QTest::addColumn<QJsonObject>("document");
+    QTest::addColumn<QString>("where"); // what the message must name
+    const QJsonObject file = blanksFile();
+    const QJsonValue missing(QJsonValue::Undefined);
+    const auto at = [](const char *table, int row, const char *column) {
+        return QStringLiteral("таблица «%1», строка %2, столбец «%3»: ")
+            .arg(QLatin1String(table))
+            .arg(row)
+            .arg(QLatin1String(column));
+    };
+    QJsonObject notAnObject = file;
+    notAnObject.insert(QStringLiteral("peoples"),
+                       QJsonArray(file.value(QStringLiteral("peoples")).toArray()) << 5);
+    QJsonObject unlisted = file;
+    unlisted.remove(QStringLiteral("divizions"));
+
+    // clang-format off
+    QTest::newRow("gender 5") << withMember(file, "peoples", 2, "gender", 5)
+        << at("peoples", 2, "gender") + "нужно целое число от 0 до 1, а в файле 5";
+    QTest::newRow("level 11") << withMember(file, "peoples", 3, "level", 11)
+        << at("peoples", 3, "level") + "нужно целое число от 0 до 10";
+    QTest::newRow("level as its name") << withMember(file, "peoples", 1, "level", "МС")
+        << at("peoples", 1, "level");
+    QTest::newRow("flag 2") << withMember(file, "divizions", 1, "one_gender", 2)
+        << at("divizions", 1, "one_gender") + "нужно целое число от 0 до 1";
+    QTest::newRow("division order as text") << withMember(file, "divizions", 2, "od", "первый")
+        << at("divizions", 2, "od");
+    QTest::newRow("blank last name") << withMember(file, "peoples", 3, "lastname", "  ")
+        << at("peoples", 3, "lastname") + "нужен непустой текст";
+    QTest::newRow("no last name") << withMember(file, "peoples", 1, "lastname", missing)
+        << at("peoples", 1, "lastname");
+    QTest::newRow("phone as a number") << withMember(file, "peoples", 2, "phone", 123)
+        << at("peoples", 2, "phone");
+    QTest::newRow("division with a blank name") << withMember(file, "peoples", 2, "category", 8)
+        << at("peoples", 2, "category") + "дивизион 8 в файле без названия";
+    QTest::newRow("division the file does not list") << withMember(file, "peoples", 3, "category", 9)
+        << at("peoples", 3, "category") + "дивизион 9 не найден среди дивизионов файла";
+    QTest::newRow("no list of divisions") << unlisted
+        << at("peoples", 1, "category") + "дивизион 7 не найден";
+    QTest::newRow("person that is a number") << notAnObject
+        << QStringLiteral("таблица «peoples», строка 4: нужна строка таблицы");
+    // clang-format on
+}
+
+// Checked as the competition file is: a value its column cannot hold, or a division that
+// cannot be found or created, refuses the whole file, into either place.
+void TestPeopleCsv::valuesThatDoNotFitRefuseTheFile()
+{
+    QFETCH(QJsonObject, document);
+    QFETCH(QString, where);
+    for (const Place place : {Place::Register, Place::Competition}) {
+        TestDatabase db;
+        const TestDatabase::Sample sample = db.fillSample();
+        const QString before = db.dump();
+        // Through the file's text, as the command reads it.
+        QJsonObject parsed;
+        QString error;
+        QVERIFY(Exchange::parseObject(Exchange::documentText(document), &parsed, &error));
+        const PeopleExchange::ImportReport r =
+            PeopleExchange::importPeople(parsed, place, sample.compId);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains(where), qPrintable(r.error));
+        QCOMPARE(db.dump(), before);
+    }
+}
+
+// A register whose division lost its name writes a file that cannot bring the division
+// back: it is refused whole instead of taking the person in without a division.
+void TestPeopleCsv::registerWithANamelessDivision()
+{
+    QJsonObject exported;
+    int nameless = 0;
+    {
+        TestDatabase source;
+        nameless = source.insert(QStringLiteral("divizions"), {{QStringLiteral("name"), QString()},
+                                                               {QStringLiteral("editable"), 1}});
+        QVariantMap p = person(QStringLiteral("Иванов"), QStringLiteral("Иван"));
+        p.insert(QStringLiteral("category"), nameless);
+        source.insert(QStringLiteral("peoples"), p);
+        source.insert(QStringLiteral("peoples"), person(QStringLiteral("Петров"), QString()));
+        exported = PeopleExchange::exportPeople(Place::Register, -1);
+        QCOMPARE(exported.value(QStringLiteral("divizions")).toArray().size(), 1);
+    }
+    TestDatabase target;
+    const QString before = target.dump();
+    const PeopleExchange::ImportReport r =
+        PeopleExchange::importPeople(exported, Place::Register, -1);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(QStringLiteral("таблица «peoples», строка 1, столбец «category»: "
+                                             "дивизион %1 в файле без названия")
+                                  .arg(nameless)),
+             qPrintable(r.error));
+    QCOMPARE(target.dump(), before);
 }
 
 QTEST_GUILESS_MAIN(TestPeopleCsv)

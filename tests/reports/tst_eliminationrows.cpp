@@ -49,6 +49,8 @@ private slots:
     void teamGrids();
     void teamDocumentsFromTheTeamProgression();
     void winners();
+    void winnersAfterWithdrawals_data();
+    void winnersAfterWithdrawals();
 
 private:
     ReportContext context() const { return ReportContext::current(fx->comp); }
@@ -615,6 +617,68 @@ void TestEliminationRows::winners()
     QCOMPARE(teamFrames, QStringList({c.groupTitle(2, 0) + ":1:29", c.groupTitle(2, 1) + ":1:59",
                                       c.groupTitle(2, 1) + ":2:59", c.groupTitle(2, 2) + ":1:89",
                                       c.groupTitle(2, 2) + ":2:89", c.groupTitle(2, 2) + ":3:89"}));
+}
+
+void TestEliminationRows::winnersAfterWithdrawals_data()
+{
+    QTest::addColumn<int>("archers"); // Лучник1 (the best qualified) to Лучник<archers>
+    QTest::addColumn<int>("pairs");   // of the first stage; 0: no bracket
+    QTest::addColumn<QList<int>>("withdrawn"); // after the bracket was shot
+    QTest::addColumn<QStringList>("names");    // the group's lines; "" for a filler
+    QTest::addColumn<QStringList>("places");
+
+    // clang-format off
+    QTest::newRow("two of three left")
+        << 3 << 0 << QList<int>{1}
+        << QStringList{"Лучник2", "Лучник3", ""} << QStringList{"1", "2", ""};
+    QTest::newRow("two of four left after the medal matches")
+        << 4 << 2 << QList<int>{1, 3}
+        << QStringList{"Лучник2", "Лучник4", ""} << QStringList{"1", "2", ""};
+    QTest::newRow("one of two left")
+        << 2 << 0 << QList<int>{2}
+        << QStringList{"Лучник1", "", ""} << QStringList{"1", "", ""};
+    QTest::newRow("every archer withdrawn")
+        << 2 << 0 << QList<int>{1, 2} << QStringList() << QStringList();
+    QTest::newRow("every medallist withdrawn")
+        << 4 << 2 << QList<int>{1, 2, 3, 4} << QStringList() << QStringList();
+    // clang-format on
+}
+
+// A group that withdrawals leave with fewer than three archers lists those left, in their
+// places, then fillers without a place; a group whose archers all withdrew prints nothing,
+// while the other groups print as before.
+void TestEliminationRows::winnersAfterWithdrawals()
+{
+    QFETCH(int, archers);
+    QFETCH(int, pairs);
+    QFETCH(QList<int>, withdrawn);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, places);
+    const QList<int> ids = fx->addGroup(archers);
+    fx->addGroup(1, 2, 1, 280, "Лучница");
+    if (pairs > 0) {
+        fx->seed(2, 0, pairs);
+        // The higher seed wins every match, the bronze match too.
+        for (int stage = pairs; stage >= 1; stage /= 2)
+            fx->decideStage(stage, [](int a, int b) { return a < b; });
+    }
+    for (const int n : withdrawn)
+        fx->db.exec("UPDATE archers SET dropped = 1 WHERE id = ?", {ids.at(n - 1)});
+
+    const QList<ReportRecord> rows = DocumentRows::winners(context(), false);
+    QList<ReportRecord> men, women;
+    for (const ReportRecord &r : rows) {
+        if (r.value("htitle") == context().disciplineTitle(2, 0, true))
+            men.append(r);
+        else if (r.value("htitle") == context().disciplineTitle(2, 1, true))
+            women.append(r);
+        else
+            QFAIL(qPrintable(r.value("htitle")));
+    }
+    QCOMPARE(surnames(men), names);
+    QCOMPARE(column(men, "NN"), places);
+    QCOMPARE(surnames(women), QStringList({"Лучница1", "", ""}));
+    QCOMPARE(column(women, "NN"), QStringList({"1", "", ""}));
 }
 
 QTEST_MAIN(TestEliminationRows)

@@ -2,6 +2,7 @@
 
 #include "core/exchange/columnrules.h"
 #include "core/exchange/exchangefile.h"
+#include "core/exchange/filechecker.h"
 #include "core/scoring/scorerules.h"
 #include "core/sql.h"
 
@@ -99,10 +100,6 @@ const std::vector<TableSpec> kCompetitionTables{
 };
 
 const TableSpec kImages{"images", true, true, nullptr, {{"path"}}};
-
-// The user's divisions; the division map imports them, this spec only checks them.
-const TableSpec kDivisions{"divizions", true, false, nullptr, {
-    {"name"}, {"shortname"}, {"editable"}, {"od"}, {"one_gender"}}};
 // clang-format on
 
 const char *const kLogos[] = {"logo1", "logo2"};
@@ -234,25 +231,41 @@ QJsonArray competitionRows(Reader &reader, const TableSpec &spec, int compId)
 
 // ---- Checking ------------------------------------------------------------------------------
 
-// Checks every member that the import takes from a file against its column before anything
-// is written: the first one that does not fit refuses the whole file, and the message says
-// where it stands (table, row from 1, column). Members the import does not take are not
-// looked at; a missing member is fine unless its column needs a value.
+// What the check takes from a spec: the id where the file carries it, then the fields.
+const std::vector<Exchange::CheckedMember> &checkedMembers(const TableSpec &spec)
+{
+    static std::map<const TableSpec *, std::vector<Exchange::CheckedMember>> cache;
+    auto it = cache.find(&spec);
+    if (it == cache.end()) {
+        std::vector<Exchange::CheckedMember> members;
+        const QString id = QStringLiteral("id");
+        if (spec.withId)
+            members.push_back({id, &Exchange::columnRule(str(spec.name), id), false});
+        for (const ResolvedField &f : resolved(spec))
+            members.push_back({f.member, f.rule, f.ref == Ref::Division});
+        it = cache.emplace(&spec, std::move(members)).first;
+    }
+    return it->second;
+}
+
+// Checks every member that the import takes from a file before anything is written
+// (Exchange::FileChecker): the first one that does not fit, or a division that the file
+// does not carry with a name, refuses the whole file.
 class Checker
 {
 public:
     bool competition(const QJsonObject &c)
     {
-        const QString place = rowPlace(QString(), kCompetition.name, 1);
-        if (!row(kCompetition, c, place))
+        const QString place = Exchange::FileChecker::rowPlace(QString(), str(kCompetition.name), 1);
+        if (!m_file.row(c, checkedMembers(kCompetition), place))
             return false;
         for (const char *logo : kLogos) {
             const QString name = str(logo);
-            if (!check(Exchange::columnRule(str(kCompetition.name), name), c, name, place))
+            if (!m_file.member(Exchange::columnRule(str(kCompetition.name), name), c, name, place))
                 return false;
         }
-        if (!table(kDivisions, c, QString(), nullptr)
-            || !table(kArchers, c, QString(), &kArcherTables)
+        // The divisions first: the rows after them name them.
+        if (!m_file.divisions(c) || !table(kArchers, c, QString(), &kArcherTables)
             || !table(kTeams, c, QString(), &kTeamTables) || !table(kImages, c, QString(), nullptr))
             return false;
         for (const TableSpec &spec : kCompetitionTables) {
@@ -262,81 +275,29 @@ public:
         return true;
     }
 
-    QString error;
+    QString error() const { return m_file.error(); }
 
 private:
-    static QString rowPlace(const QString &parent, const char *table, qsizetype row)
-    {
-        const QString here = QStringLiteral("таблица «%1», строка %2").arg(str(table)).arg(row);
-        return parent.isEmpty() ? here : parent + QStringLiteral(", ") + here;
-    }
-
-    bool fail(const QString &where, const QString &why)
-    {
-        error = where + QStringLiteral(": ") + why;
-        return false;
-    }
-
-    bool check(const Exchange::ColumnRule &rule, const QJsonObject &o, const QString &name,
-               const QString &place)
-    {
-        const auto it = o.constFind(name);
-        QVariant stored;
-        QString why;
-        if (it == o.constEnd()) {
-            if (!rule.required())
-                return true;
-            why = Exchange::missingValue(rule);
-        } else if (Exchange::storedValue(rule, it.value(), &stored, &why)) {
-            return true;
-        }
-        return fail(place + QStringLiteral(", столбец «%1»").arg(name), why);
-    }
-
-    bool row(const TableSpec &spec, const QJsonObject &o, const QString &place)
-    {
-        const QString id = QStringLiteral("id");
-        if (spec.withId && !check(Exchange::columnRule(str(spec.name), id), o, id, place))
-            return false;
-        for (const ResolvedField &f : resolved(spec)) {
-            if (!check(*f.rule, o, f.member, place))
-                return false;
-        }
-        return true;
-    }
-
     // The rows of the array that owner holds under the table's name, and the rows of
     // their own tables.
     bool table(const TableSpec &spec, const QJsonObject &owner, const QString &parent,
                const std::vector<TableSpec> *children)
     {
-        const auto it = owner.constFind(str(spec.name));
-        if (it == owner.constEnd())
-            return true;
-        if (!it.value().isArray()) {
-            const QString here = QStringLiteral("таблица «%1»").arg(str(spec.name));
-            return fail(parent.isEmpty() ? here : parent + QStringLiteral(", ") + here,
-                        QStringLiteral("нужен список строк, а в файле %1")
-                            .arg(Exchange::describe(it.value())));
-        }
-        const QJsonArray rows = it.value().toArray();
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const QString place = rowPlace(parent, spec.name, i + 1);
-            if (!rows.at(i).isObject())
-                return fail(place, QStringLiteral("нужна строка таблицы (объект), а в файле %1")
-                                       .arg(Exchange::describe(rows.at(i))));
-            const QJsonObject o = rows.at(i).toObject();
-            if (!row(spec, o, place))
-                return false;
-            if (children) {
-                for (const TableSpec &child : *children) {
-                    if (!table(child, o, place, nullptr))
-                        return false;
-                }
-            }
-        }
-        return true;
+        return m_file.rows(owner, str(spec.name), parent,
+                           [&](const QJsonObject &o, const QString &place) {
+                               if (!m_file.row(o, checkedMembers(spec), place))
+                                   return false;
+                               if (children) {
+                                   for (const TableSpec &child : *children) {
+                                       if (!table(child, o, place, nullptr))
+                                           return false;
+                                   }
+                               }
+                               return true;
+                           });
     }
+
+    Exchange::FileChecker m_file;
 };
 
 // ---- Import --------------------------------------------------------------------------------
@@ -389,7 +350,8 @@ struct Maps
 };
 
 // A reference member as the new row stores it. False when it names a row that the file
-// does not hold: the row is then left out.
+// does not hold: an archer's or a team's row is then left out, while a division the file
+// does not carry has refused the file in its check already.
 bool mapReference(Ref ref, const QVariant &fileValue, const Maps &maps, QVariant *stored)
 {
     if (fileValue.isNull()) {
@@ -425,8 +387,8 @@ bool mapReference(Ref ref, const QVariant &fileValue, const Maps &maps, QVariant
 }
 
 // The columns and values of one file row, the file's members converted and its references
-// mapped. False when the row is to be left out; a member that does not fit its column (which
-// the checker has refused already) sets *error as well.
+// mapped. False when the row is to be left out; a member that does not fit its column or a
+// division that does not map (both refused by the checker already) sets *error as well.
 bool rowValues(const TableSpec &spec, const QJsonObject &o, const Maps &maps, QStringList *columns,
                QVariantList *values, QString *error = nullptr)
 {
@@ -446,8 +408,13 @@ bool rowValues(const TableSpec &spec, const QJsonObject &o, const Maps &maps, QS
                 value = ScoreRules::normalizeTarget(value.toString());
         } else if (f.ref != Ref::None) {
             QVariant stored;
-            if (!mapReference(f.ref, value, maps, &stored))
+            if (!mapReference(f.ref, value, maps, &stored)) {
+                // An archer is never left out for his division.
+                if (error && f.ref == Ref::Division)
+                    *error = QStringLiteral("дивизион %1 не найден среди дивизионов файла")
+                                 .arg(value.toLongLong());
                 return false;
+            }
             value = stored;
         }
         columns->append(f.column);
@@ -681,7 +648,7 @@ ImportReport importCompetition(const QJsonObject &document, const QSqlDatabase &
     }
     Checker checker;
     if (!checker.competition(competition.toObject())) {
-        report.error = QStringLiteral("Неверное значение в файле: %1").arg(checker.error);
+        report.error = QStringLiteral("Неверное значение в файле: %1").arg(checker.error());
         qWarning() << "import competition refused:" << report.error;
         return report;
     }

@@ -6,11 +6,14 @@
 //
 // The columns carried are fixed here, per table; table and column names never come from
 // a file. The import gives every row a new id and sets every reference itself (division,
-// archer, team, logo) through the id maps of its run: a row whose reference does not map
-// to a row of the same file is dropped. Before it writes anything it checks every value it
-// takes against its column (Exchange::columnRule): one value of the wrong kind or outside
-// what the program stores there refuses the whole file. It runs in one transaction, so a
-// broken file leaves the database as it was.
+// archer, team, logo) through the id maps of its run: a row whose archer or team reference
+// does not map to a row of the same file is dropped and counted. Before it writes anything
+// it checks every value it takes against its column (Exchange::columnRule, through
+// Exchange::FileChecker, which the people file shares): one value of the wrong kind or
+// outside what the program stores there, or a division reference to a user division that
+// the file does not carry with a name, refuses the whole file, so nobody is ever dropped
+// for his division. It runs in one transaction, so a broken file leaves the database as it
+// was.
 
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -29,7 +32,7 @@ struct ImportReport
     int archers = 0;
     int teams = 0;
     int rows = 0;             // every row written, the competition's own included
-    int dropped = 0;          // rows left out because a reference did not map
+    int dropped = 0;          // rows left out because an archer or team reference did not map
     int divisionsCreated = 0; // user divisions that the database did not have yet
     int logosDropped = 0;     // logos whose path names no readable local image
     QString error;            // why nothing was imported
@@ -37,8 +40,9 @@ struct ImportReport
 };
 
 // Creates a new competition from a file's top-level object. Writes nothing when the
-// object holds no competition, a value does not fit its column (report.error names the
-// table, the row and the column) or a statement fails (report.error says why).
+// object holds no competition, a value does not fit its column or a division reference
+// names no division of the file (report.error names the table, the row and the column), or
+// a statement fails (report.error says why).
 ImportReport importCompetition(const QJsonObject &document,
                                const QSqlDatabase &db = QSqlDatabase::database());
 

@@ -175,6 +175,16 @@ QJsonArray exportDivisions(const QSqlDatabase &db, QString *error)
     return result;
 }
 
+bool DivisionMap::takes(const QJsonObject &division, qint64 *fileId)
+{
+    qint64 id = 0;
+    if (!integerOf(division.value(QStringLiteral("id")), &id) || id <= 3
+        || division.value(QStringLiteral("name")).toString().isEmpty())
+        return false;
+    *fileId = id;
+    return true;
+}
+
 bool DivisionMap::import(Sql::Transaction &transaction, const QJsonArray &divisions)
 {
     // Names are compared here, exactly: a server's collation would ignore letter case.
@@ -193,9 +203,9 @@ bool DivisionMap::import(Sql::Transaction &transaction, const QJsonArray &divisi
     for (const QJsonValue &element : divisions) {
         const QJsonObject d = element.toObject();
         qint64 fileId = 0;
-        const QString name = d.value(QStringLiteral("name")).toString();
-        if (!integerOf(d.value(QStringLiteral("id")), &fileId) || fileId <= 3 || name.isEmpty())
+        if (!takes(d, &fileId))
             continue;
+        const QString name = d.value(QStringLiteral("name")).toString();
         if (m_ids.contains(fileId))
             continue;
         int id = byName.value(name, 0);

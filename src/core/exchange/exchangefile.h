@@ -65,9 +65,14 @@ QJsonArray exportDivisions(const QSqlDatabase &db, QString *error);
 class DivisionMap
 {
 public:
-    // Maps the file's divisions inside the transaction. Divisions of the file with an id
-    // of 3 or less, or without a name, are not taken. Returns false when a statement
-    // failed (the transaction holds the reason).
+    // Whether a division of a file is taken (its id, when it is, in *fileId): one with an
+    // id above 3 and a name. The others are left out, and a file whose rows name one of
+    // them is refused by its check (Exchange::FileChecker) before it is imported.
+    static bool takes(const QJsonObject &division, qint64 *fileId);
+
+    // Maps the file's divisions that are taken inside the transaction (the first of the
+    // file's divisions with the same id). Returns false when a statement failed (the
+    // transaction holds the reason).
     bool import(Sql::Transaction &transaction, const QJsonArray &divisions);
 
     // The database id for a file id; false when the file id names no division of the file.

@@ -1,6 +1,8 @@
 #include "core/exchange/peopleexchange.h"
 
+#include "core/exchange/columnrules.h"
 #include "core/exchange/exchangefile.h"
+#include "core/exchange/filechecker.h"
 #include "core/sql.h"
 
 #include <QDebug>
@@ -37,6 +39,36 @@ bool competitionExists(int compId, const QSqlDatabase &db)
     QSqlQuery q = Sql::prepared(QStringLiteral("SELECT COUNT(*) FROM competitions WHERE id = ?"),
                                 {compId}, db);
     return Sql::run(q) && q.next() && q.value(0).toInt() > 0;
+}
+
+// The person's members and what the check takes for them: the rules of the archers'
+// columns, for the register too, whose person columns are the same.
+const std::vector<Exchange::CheckedMember> &personMembers()
+{
+    static const std::vector<Exchange::CheckedMember> members = [] {
+        const QString table = QStringLiteral("archers");
+        std::vector<Exchange::CheckedMember> out;
+        for (int i = 0; i < kColumnCount; ++i) {
+            const QString column = QLatin1String(kColumns[i]);
+            out.push_back({column, &Exchange::columnRule(table, column), i == kCategory});
+        }
+        return out;
+    }();
+    return members;
+}
+
+// Checks the file as the competition file is checked, before anything is written.
+bool checkFile(const QJsonObject &document, QString *error)
+{
+    Exchange::FileChecker checker;
+    const bool fits = checker.divisions(document)
+                      && checker.rows(document, QStringLiteral("peoples"), QString(),
+                                      [&checker](const QJsonObject &person, const QString &place) {
+                                          return checker.row(person, personMembers(), place);
+                                      });
+    if (!fits)
+        *error = QStringLiteral("Неверное значение в файле: %1").arg(checker.error());
+    return fits;
 }
 
 // Namesakes are told apart by middle name and birth date; a missing value counts as empty.
@@ -96,6 +128,10 @@ ImportReport importPeople(const QJsonObject &document, Place to, int compId, con
         report.error = QStringLiteral("Нет текущего соревнования: спортсмены не импортированы");
         return report;
     }
+    if (!checkFile(document, &report.error)) {
+        qWarning() << "import people refused:" << report.error;
+        return report;
+    }
     const QString table = tableOf(to);
     Sql::Transaction t(db);
     Exchange::DivisionMap divisions;
@@ -130,26 +166,35 @@ ImportReport importPeople(const QJsonObject &document, Place to, int compId, con
 
     int added = 0;
     int skipped = 0;
+    // Every person is an object whose members fit their columns, and every division named
+    // maps: the check has made sure of it.
     for (const QJsonValue &element : document.value(QStringLiteral("peoples")).toArray()) {
         if (!t.ok())
             break;
-        if (!element.isObject())
-            continue;
         const QJsonObject person = element.toObject();
         QVariantList values;
-        for (int i = 0; i < kColumnCount; ++i) {
-            const QString column = QLatin1String(kColumns[i]);
-            bool isValue = false;
-            QVariant v = Exchange::fromJson(person.value(column),
-                                            Exchange::isIntegerColumn(table, column), &isValue);
-            if (!isValue)
-                v = QVariant();
-            if (i == kCategory && !v.isNull()) {
+        for (const Exchange::CheckedMember &m : personMembers()) {
+            QVariant v;
+            QString why;
+            const auto member = person.constFind(m.member);
+            if (member != person.constEnd()
+                && !Exchange::storedValue(*m.rule, member.value(), &v, &why)) {
+                t.fail(why);
+                break;
+            }
+            if (m.division && !v.isNull()) {
                 int id = 0;
-                v = divisions.map(v.toLongLong(), &id) ? id : 0;
+                if (!divisions.map(v.toLongLong(), &id)) {
+                    t.fail(QStringLiteral("дивизион %1 не найден среди дивизионов файла")
+                               .arg(v.toLongLong()));
+                    break;
+                }
+                v = id;
             }
             values.append(v);
         }
+        if (!t.ok())
+            break;
         const QString key = personKey(values[0], values[1], values[2], values[3]);
         if (present.contains(key)) {
             ++skipped;

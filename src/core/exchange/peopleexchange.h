@@ -29,10 +29,14 @@ struct ImportReport
     QString error; // why nothing was imported
 };
 
-// Adds the file's people to the register or to competition compId, all or none. A person
-// is skipped when the place already holds one of the same last, first and middle name and
-// birth date (also one added earlier from the same file). People of a user division that
-// the file does not list are added without a division (0).
+// Adds the file's people to the register or to competition compId, all or none. Before
+// anything is written the file is checked as the competition file is (Exchange::FileChecker),
+// with the rules of the archers' columns for the register too: a value that does not fit
+// its column (a gender or level code outside the program's, a blank last name), or a
+// division that the file does not list with a name, refuses the whole file, and
+// report.error names the table by the file's key ("peoples", "divizions"), the row and the
+// column. A person is skipped when the place already holds one of the same last, first and
+// middle name and birth date (also one added earlier from the same file).
 ImportReport importPeople(const QJsonObject &document, Place to, int compId,
                           const QSqlDatabase &db = QSqlDatabase::database());
 
