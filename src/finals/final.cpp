@@ -1,6 +1,7 @@
 #include "finals/final.h"
 
 #include "core/finals/individualprogress.h"
+#include "core/finals/matchscores.h"
 #include "core/finals/stagerows.h"
 #include "core/scoring/scorerules.h"
 #include "core/sql.h"
@@ -280,15 +281,23 @@ void Final::cellChanged(int row, int column)
     }
     if (column >= FirstEndColumn && column <= LastEndColumn) {
         const int serie = column - 2;
-        const int value = ScoreRules::textValue(text.trimmed());
+        // A blank cell clears the end; anything else must be a score the end can make.
+        const bool cleared = text.trimmed().isEmpty();
+        QVariant value;
+        QString why;
+        if (!cleared && !Exchange::typedValue(MatchScores::individualEnd(), text, &value, &why)) {
+            reportFailure(QStringLiteral("Серия %1 не сохранена").arg(serie), why);
+            scheduleReload(); // the cell shows the stored end again
+            return;
+        }
         Sql::Transaction t;
         t.exec(QStringLiteral("DELETE FROM final_shots WHERE comp_id = ? AND final = ? AND"
                               " archer_id = ? AND serie = ?"),
                {compId, stage, archer, serie});
-        if (!text.isEmpty()) {
+        if (!cleared) {
             t.exec(QStringLiteral("INSERT INTO final_shots (comp_id, archer_id, final, serie,"
                                   " result) VALUES (?,?,?,?,?)"),
-                   {compId, archer, stage, serie, value});
+                   {compId, archer, stage, serie, value.toInt()});
         }
         if (!t.commit()) {
             reportFailure(QStringLiteral("Серия %1 не сохранена").arg(serie), t.error());

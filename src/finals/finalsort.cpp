@@ -1,5 +1,6 @@
 #include "finals/finalsort.h"
 
+#include "core/exchange/columnrules.h"
 #include "core/scoring/scorerules.h"
 
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 FinalSort::FinalSort(const QList<QList<Seeding::Entrant>> &groups, QWidget *parent)
@@ -44,7 +46,9 @@ FinalSort::FinalSort(const QList<QList<Seeding::Entrant>> &groups, QWidget *pare
             grid->addWidget(new QLabel(headers.at(c), box), 1, c);
         int row = 2;
         for (const Seeding::Entrant &e : group) {
-            grid->addWidget(new QLabel(e.lastname + QLatin1Char(' ') + e.firstname, box), row, 0);
+            const QString name = e.lastname + QLatin1Char(' ') + e.firstname;
+            m_shown.append({e.id, name});
+            grid->addWidget(new QLabel(name, box), row, 0);
             grid->addWidget(new QLabel(e.hasResult ? QString::number(e.total) : QString(), box),
                             row, 1);
             grid->addWidget(new QLabel(QString::number(e.tens), box), row, 2);
@@ -62,6 +66,32 @@ FinalSort::FinalSort(const QList<QList<Seeding::Entrant>> &groups, QWidget *pare
     // Below the group boxes, which keep their own height.
     outer->addStretch(1);
     outer->addWidget(buttons);
+}
+
+void FinalSort::accept()
+{
+    const Exchange::ColumnRule &rule =
+        Exchange::columnRule(QStringLiteral("final_add_order"), QStringLiteral("forder"));
+    for (const Shown &archer : std::as_const(m_shown)) {
+        QLineEdit *order = orderEdits.value(QString::number(archer.id));
+        // An empty field is no order typed; it counts as 0.
+        if (!order || order->text().trimmed().isEmpty())
+            continue;
+        QVariant value;
+        QString why;
+        if (!Exchange::typedValue(rule, order->text(), &value, &why)) {
+            QMessageBox box(
+                QMessageBox::Warning, windowTitle(),
+                QStringLiteral("Итоговый порядок спортсмена %1: %2").arg(archer.name, why),
+                QMessageBox::Ok, this);
+            box.setObjectName(QStringLiteral("orderRefused"));
+            box.exec();
+            order->setFocus();
+            order->selectAll();
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 int FinalSort::orderOf(int archerId) const

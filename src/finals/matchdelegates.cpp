@@ -1,5 +1,6 @@
 #include "finals/matchdelegates.h"
 
+#include "core/finals/matchscores.h"
 #include "core/sql.h"
 #include "finals/final.h"
 #include "scoring/serieedit.h"
@@ -32,15 +33,12 @@ SerieEdit *shootOffEditor(QWidget *parent, QSqlQuery &stored)
     return editor;
 }
 
-QList<int> shootOffArrows(const SerieEdit *editor)
+bool shootOffArrows(const SerieEdit *editor, QList<int> *arrows, QString *why)
 {
-    QList<int> arrows;
-    for (int i = 0; i < editor->count(); ++i) {
-        const int value = editor->getEdit(i);
-        if (value >= 0) // an empty field stores nothing
-            arrows << value;
-    }
-    return arrows;
+    QStringList fields;
+    for (int i = 0; i < editor->count(); ++i)
+        fields << editor->field(i)->text();
+    return MatchScores::shootOffArrows(fields, arrows, why);
 }
 
 FinalSerieDelegate::FinalSerieDelegate(QObject *parent) : SerieEditDelegate(parent) {}
@@ -105,13 +103,20 @@ void DuelDelegate::setModelData(QWidget *w, QAbstractItemModel *model,
     Final *table = enclosing<Final>(w);
     if (!editor || !table)
         return;
+    QList<int> arrows;
+    QString why;
+    if (!shootOffArrows(editor, &arrows, &why)) {
+        // Nothing is stored, and the cell keeps showing the stored arrows.
+        emit table->writeFailed(QStringLiteral("Перестрелка не сохранена, ") + why);
+        return;
+    }
     // Every stored arrow of the archer in the stage is replaced by the fields' values.
     Sql::Transaction t;
     t.exec(QStringLiteral("DELETE FROM final_shots WHERE comp_id = ? AND archer_id = ? AND"
                           " final = ? AND serie > 5"),
            {table->compId, editor->archerId, table->stage});
     QStringList stored;
-    for (const int v : shootOffArrows(editor)) {
+    for (const int v : std::as_const(arrows)) {
         qDebug() << "serie0" << editor->serie << v;
         t.exec(QStringLiteral("INSERT INTO final_shots (comp_id, archer_id, final, serie, result)"
                               " VALUES (?,?,?,?,?)"),

@@ -3,6 +3,7 @@
 #include "scoring/serieeditdelegate.h"
 
 #include <QList>
+#include <QString>
 
 class QSqlQuery;
 class SerieEdit;
@@ -39,5 +40,7 @@ public:
 // An editor of them, filled from the first column of `stored` (a prepared query of the
 // stored arrows in order; it is run here).
 SerieEdit *shootOffEditor(QWidget *parent, QSqlQuery &stored);
-// The values of the fields the operator filled, in field order.
-QList<int> shootOffArrows(const SerieEdit *editor);
+// The arrows of the fields the operator filled, in field order (see
+// MatchScores::shootOffArrows). False when a field holds no score an arrow can make; *why
+// then says which and why, and nothing may be stored.
+bool shootOffArrows(const SerieEdit *editor, QList<int> *arrows, QString *why);

@@ -36,12 +36,19 @@ void TeamDuelDelegate::setModelData(QWidget *w, QAbstractItemModel *model,
     TeamRound *table = enclosing<TeamRound>(w);
     if (!editor || !table)
         return;
+    QList<int> arrows;
+    QString why;
+    if (!shootOffArrows(editor, &arrows, &why)) {
+        // Nothing is stored, and the cell keeps showing the stored arrows.
+        emit table->writeFailed(QStringLiteral("Перестрелка не сохранена, ") + why);
+        return;
+    }
     QStringList stored;
     Sql::Transaction tr;
     tr.exec(QStringLiteral("DELETE FROM team_shots WHERE comp_id = ? AND team_id = ? AND "
                            "final = ? AND serie >= ?"),
             {table->compId, editor->archerId, table->stage(), ShootOffSerie});
-    for (const int value : shootOffArrows(editor)) {
+    for (const int value : std::as_const(arrows)) {
         tr.exec(QStringLiteral("INSERT INTO team_shots (comp_id, team_id, final, serie, result) "
                                "VALUES (?,?,?,?,?)"),
                 {table->compId, editor->archerId, table->stage(), ShootOffSerie, value});

@@ -1,5 +1,7 @@
 #include "finals/teamround.h"
 
+#include "core/exchange/columnrules.h"
+#include "core/finals/matchscores.h"
 #include "core/finals/teamprogression.h"
 #include "core/sql.h"
 #include "finals/teamdueldelegate.h"
@@ -190,16 +192,33 @@ void TeamRound::storeField(int teamId, const char *column, const QVariant &value
         reportFailure(q.lastError().text());
 }
 
-void TeamRound::storeEnd(int teamId, int serie, const QString &text)
+void TeamRound::refuse(const QString &what, const QString &why)
 {
+    qWarning() << objectName() << what << why;
+    emit writeFailed(what + QStringLiteral(": ") + why);
+    // Once the change has been delivered: the refresh deletes the changed item.
+    QMetaObject::invokeMethod(
+        this, [this] { updateData2(); }, Qt::QueuedConnection);
+}
+
+bool TeamRound::storeEnd(int teamId, int serie, const QString &text)
+{
+    // A blank cell clears the end; anything else must be a score the end can make.
+    const bool cleared = text.trimmed().isEmpty();
+    QVariant value;
+    QString why;
+    if (!cleared && !Exchange::typedValue(MatchScores::teamEnd(mixed() != 0), text, &value, &why)) {
+        refuse(QStringLiteral("Серия %1 не сохранена").arg(serie), why);
+        return false;
+    }
     Sql::Transaction tr;
     tr.exec(QStringLiteral("DELETE FROM team_shots WHERE comp_id = ? AND final = ? AND "
                            "team_id = ? AND serie = ?"),
             {compId, stage(), teamId, serie});
-    if (!text.isEmpty())
+    if (!cleared)
         tr.exec(QStringLiteral("INSERT INTO team_shots (comp_id, team_id, final, serie, result) "
                                "VALUES (?,?,?,?,?)"),
-                {compId, teamId, stage(), serie, text.trimmed().toInt()});
+                {compId, teamId, stage(), serie, value.toInt()});
     // The match total is the sum of the four ends; shoot-off arrows never count.
     tr.exec(QStringLiteral("UPDATE team_rounds SET result = (SELECT COALESCE(SUM(ts.result), 0) "
                            "FROM team_shots ts WHERE ts.comp_id = ? AND ts.team_id = ? AND "
@@ -208,6 +227,7 @@ void TeamRound::storeEnd(int teamId, int serie, const QString &text)
             {compId, teamId, stage(), compId, teamId, stage(), ttype});
     if (!tr.commit())
         reportFailure(tr.error());
+    return true;
 }
 
 void TeamRound::cellChangedTeam(int row, int column)
@@ -236,8 +256,17 @@ void TeamRound::cellChangedTeam(int row, int column)
         refreshLater();
         break;
     case SumColumn:
-        if (!it->text().isEmpty())
-            storeField(teamId, "result", it->text().trimmed().toInt());
+        if (!it->text().isEmpty()) {
+            // A match total is never negative, and text is no total.
+            QVariant total;
+            QString why;
+            if (Exchange::typedValue(
+                    Exchange::columnRule(QStringLiteral("team_rounds"), QStringLiteral("result")),
+                    it->text(), &total, &why))
+                storeField(teamId, "result", total.toInt());
+            else
+                refuse(QStringLiteral("Сумма не сохранена"), why);
+        }
         break;
     case SetResultColumn:
         if (!it->text().isEmpty())
@@ -248,9 +277,10 @@ void TeamRound::cellChangedTeam(int row, int column)
         break;
     default:
         if (column >= FirstEndColumn && column <= LastEndColumn) {
-            storeEnd(teamId, column - FirstEndColumn + 1, it->text());
-            // The organiser types the four ends and then the set result in one go.
-            refreshLater(teamId, column + 1);
+            // The organiser types the four ends and then the set result in one go; a refused
+            // end leaves the cell current, for him to type it again.
+            if (storeEnd(teamId, column - FirstEndColumn + 1, it->text()))
+                refreshLater(teamId, column + 1);
         }
         break;
     }

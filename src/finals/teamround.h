@@ -45,7 +45,12 @@ private:
     // refresh rebuilds the items, the changed one among them), then, when teamId is given,
     // opens the editor of that team's cell in `column`.
     void refreshLater(int teamId = 0, int column = -1);
-    void storeEnd(int teamId, int serie, const QString &text);
+    // Stores an end score; false when the text is no score the end can make (refused with a
+    // message, nothing stored).
+    bool storeEnd(int teamId, int serie, const QString &text);
     void storeField(int teamId, const char *column, const QVariant &value);
     void reportFailure(const QString &error);
+    // A typed value the cell does not take: the message says what and why, and the table
+    // shows what is stored again.
+    void refuse(const QString &what, const QString &why);
 };

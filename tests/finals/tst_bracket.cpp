@@ -1,10 +1,13 @@
 // The bracket rules shared by individual and team brackets: the stage choice, the seed
 // pairing, the path table and what ticking and unticking a match winner change.
 #include "core/finals/bracket.h"
+#include "core/finals/matchscores.h"
 
 #include <QTest>
 
 using namespace Bracket;
+
+Q_DECLARE_METATYPE(Exchange::ColumnRule)
 
 namespace {
 
@@ -106,6 +109,9 @@ private slots:
     void untickUndoesDecidedBronze();
     void untickKeepingRows();
     void changesClassifyRows();
+
+    void matchScoresFitTheFile_data();
+    void matchScoresFitTheFile();
 };
 
 void TestBracket::stageChoice_data()
@@ -479,6 +485,32 @@ void TestBracket::changesClassifyRows()
     QCOMPARE(describe(c.updated),
              (QStringList{"3 2 2 4 3 1 -", "4 2 2 3 4 -1 -", "9 1 1 3 1 0 -"}));
     QVERIFY(c.removed.isEmpty());
+}
+
+void TestBracket::matchScoresFitTheFile_data()
+{
+    QTest::addColumn<Exchange::ColumnRule>("typed");
+    QTest::addColumn<QString>("table"); // whose `result` stores it
+    QTest::addColumn<int>("most");
+    QTest::newRow("individual end") << MatchScores::individualEnd() << "final_shots" << 30;
+    QTest::newRow("individual arrow") << MatchScores::shootOffArrow() << "final_shots" << 10;
+    QTest::newRow("team end") << MatchScores::teamEnd(false) << "team_shots" << 60;
+    QTest::newRow("mixed end") << MatchScores::teamEnd(true) << "team_shots" << 40;
+    QTest::newRow("team arrow") << MatchScores::shootOffArrow() << "team_shots" << 10;
+}
+
+// What the match tables take when typed is a score that can be made, and whatever they store
+// the competition file takes back.
+void TestBracket::matchScoresFitTheFile()
+{
+    QFETCH(Exchange::ColumnRule, typed);
+    QFETCH(QString, table);
+    QFETCH(int, most);
+    QCOMPARE(typed.min, 0);
+    QCOMPARE(typed.max, most);
+    const Exchange::ColumnRule &file = Exchange::columnRule(table, QStringLiteral("result"));
+    QVERIFY(file.codes.isEmpty());
+    QVERIFY(file.min <= typed.min && typed.max <= file.max);
 }
 
 QTEST_GUILESS_MAIN(TestBracket)

@@ -67,6 +67,10 @@ private slots:
     void sortsByHeader();
     void endsTypedMoveOnInTheSameRow();
     void shootOffTyped();
+    void endLimits_data();
+    void endLimits();
+    void shootOffLimits_data();
+    void shootOffLimits();
     void textCellsStoredAsTyped();
     void winnerAndShootOffBoxes();
     void bracketTabsRefreshQueued();
@@ -213,7 +217,7 @@ void TestFinalTable::endsTypedMoveOnInTheSameRow()
     t->setCurrentCell(1, Final::FirstEndColumn);
     t->edit(t->model()->index(1, Final::FirstEndColumn));
     QVERIFY(waitForEditor(nullptr));
-    const QStringList ends{"29", "28", ".", "x", "27"};
+    const QStringList ends{"29", "28", "30", "0", "27"};
     for (int i = 0; i < ends.size(); ++i) {
         SerieEdit *e = currentEditor();
         QVERIFY(e);
@@ -228,10 +232,9 @@ void TestFinalTable::endsTypedMoveOnInTheSameRow()
     }
     QTest::qWait(50);
     QVERIFY(!currentEditor());
-    // "." and other text that is no number store 0.
-    QCOMPARE(shots(r[1], 1), QStringLiteral("1|29 2|28 3|0 4|0 5|27"));
-    QCOMPARE(rowIds(t), (QList<int>{0, r[0], r[1]})); // 20 before 84
-    QCOMPARE(t->item(2, Final::SumColumn)->text(), QStringLiteral("84"));
+    QCOMPARE(shots(r[1], 1), QStringLiteral("1|29 2|28 3|30 4|0 5|27"));
+    QCOMPARE(rowIds(t), (QList<int>{0, r[0], r[1]})); // 20 before 114
+    QCOMPARE(t->item(2, Final::SumColumn)->text(), QStringLiteral("114"));
 
     // Emptying an end removes it; an end editor starts with the cell's value.
     t->setCurrentCell(2, Final::FirstEndColumn + 1);
@@ -241,7 +244,7 @@ void TestFinalTable::endsTypedMoveOnInTheSameRow()
     QTest::keyClick(focusedField(), Qt::Key_Backspace);
     QTest::keyClick(focusedField(), Qt::Key_Backspace);
     QTest::keyClick(focusedField(), Qt::Key_Return);
-    QTRY_COMPARE(shots(r[1], 1), QStringLiteral("1|29 3|0 4|0 5|27"));
+    QTRY_COMPARE(shots(r[1], 1), QStringLiteral("1|29 3|30 4|0 5|27"));
 }
 
 void TestFinalTable::shootOffTyped()
@@ -281,6 +284,109 @@ void TestFinalTable::shootOffTyped()
     }
     QTRY_COMPARE(shots(r[0], 1), QStringLiteral("1|25"));
     QCOMPARE(t->item(row, Final::ShootOffColumn)->text(), QString());
+}
+
+void TestFinalTable::endLimits_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");  // the archer's ends afterwards
+    QTest::addColumn<QString>("refusal"); // the message; empty when the end is stored
+    const QString why = QStringLiteral("Серия 2 не сохранена: нужно целое число от 0 до 30, а %1");
+    // clang-format off
+    QTest::newRow("the largest end") << "30"  << "1|20 2|30" << "";
+    QTest::newRow("blanks clear")    << "  "  << "1|20"      << "";
+    QTest::newRow("negative")        << "-5"  << "1|20 2|9"  << why.arg("введено \"-5\"");
+    QTest::newRow("over an end")     << "31"  << "1|20 2|9"  << why.arg("введено \"31\"");
+    QTest::newRow("three digits")    << "150" << "1|20 2|9"  << why.arg("введено \"150\"");
+    QTest::newRow("a letter")        << "1O"  << "1|20 2|9"  << why.arg("введено \"1O\"");
+    QTest::newRow("a dot")           << "."   << "1|20 2|9"  << why.arg("введено \".\"");
+    // clang-format on
+}
+
+// An end scores 0 to 30 (three arrows); a value reaching the cell handler by any path is
+// checked there. Anything else is refused with a message, nothing is stored and the cell
+// shows the stored end again.
+void TestFinalTable::endLimits()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+    const QList<int> r = seed({"a", "b"}, 2, 1);
+    for (const auto &[serie, result] : {std::pair{1, 20}, {2, 9}})
+        fx->db.insert(QStringLiteral("final_shots"), {{"comp_id", fx->compId},
+                                                      {"archer_id", r[0]},
+                                                      {"final", 1},
+                                                      {"serie", serie},
+                                                      {"result", result}});
+    Final *t = open(1);
+    QSignalSpy failed(t, &BracketStageTable::writeFailed);
+    const int column = Final::FirstEndColumn + 1;
+    t->item(t->rowOfArcher(r[0]), column)->setText(typed);
+    QCOMPARE(shots(r[0], 1), stored);
+    if (refusal.isEmpty()) {
+        QCOMPARE(failed.count(), 0);
+        return;
+    }
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), refusal);
+    QTRY_COMPARE(t->item(t->rowOfArcher(r[0]), column)->text(), QStringLiteral("9"));
+}
+
+void TestFinalTable::shootOffLimits_data()
+{
+    QTest::addColumn<QStringList>("fields"); // typed per field; "" leaves it empty
+    QTest::addColumn<QString>("stored");     // the archer's shots afterwards
+    QTest::addColumn<QString>("refusal");    // the message; empty when stored
+    const QString kept = QStringLiteral("1|25 6|9 6|8");
+    const QString why = QStringLiteral(
+        "Перестрелка не сохранена, стрела %1: нужно целое число от 0 до 10, а введено \"%2\"");
+    // clang-format off
+    QTest::newRow("three tens")  << QStringList{"10", ".", "10"} << "1|25 6|10 6|10 6|10" << "";
+    QTest::newRow("negative")    << QStringList{"10", "-1", ""}  << kept << why.arg(2).arg("-1");
+    QTest::newRow("over ten")    << QStringList{"11", "", ""}    << kept << why.arg(1).arg("11");
+    QTest::newRow("a letter")    << QStringList{"9", "8", "x"}   << kept << why.arg(3).arg("x");
+    // clang-format on
+}
+
+// A shoot-off arrow scores 0 to 10 ("." is a ten); any other text or value refuses the whole
+// edit: the stored arrows stay and the cell keeps showing them.
+void TestFinalTable::shootOffLimits()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+    const QList<int> r = seed({"a", "b"}, 2, 1);
+    for (const auto &[serie, result] : {std::pair{1, 25}, {6, 9}, {6, 8}})
+        fx->db.insert(QStringLiteral("final_shots"), {{"comp_id", fx->compId},
+                                                      {"archer_id", r[0]},
+                                                      {"final", 1},
+                                                      {"serie", serie},
+                                                      {"result", result}});
+    Final *t = open(1);
+    QSignalSpy failed(t, &BracketStageTable::writeFailed);
+    const int row = t->rowOfArcher(r[0]);
+    t->setCurrentCell(row, Final::ShootOffColumn);
+    t->edit(t->model()->index(row, Final::ShootOffColumn));
+    QVERIFY(waitForEditor(nullptr));
+    SerieEdit *e = currentEditor();
+    for (int i = 0; i < fields.size(); ++i) {
+        ShotEdit *f = e->field(i);
+        QTRY_VERIFY(f->hasFocus());
+        f->selectAll();
+        QTest::keyClick(f, Qt::Key_Backspace);
+        QTest::keyClicks(f, fields.at(i));
+        QTest::keyClick(f, i + 1 < fields.size() ? Qt::Key_Space : Qt::Key_Return);
+    }
+    const QPointer<SerieEdit> closed(e);
+    QTRY_VERIFY(!closed || !closed->isVisible());
+    QCOMPARE(shots(r[0], 1), stored);
+    if (refusal.isEmpty()) {
+        QCOMPARE(failed.count(), 0);
+        return;
+    }
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), refusal);
+    QCOMPARE(t->item(row, Final::ShootOffColumn)->text(), QStringLiteral("9,8"));
 }
 
 void TestFinalTable::textCellsStoredAsTyped()

@@ -13,6 +13,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+
+#include <memory>
 
 using FinalsCommands::Outcome;
 
@@ -135,6 +138,9 @@ private slots:
     void cancelWritesNothing_data();
     void cancelWritesNothing();
     void failureRollsBack();
+    void tieOrderLimits_data();
+    void tieOrderLimits();
+    void writeRefusesNegativeOrder();
     void rowsMatchTheDialogsOwnList();
 
 private:
@@ -262,10 +268,10 @@ void TestSeeding::tieGroupsAnswered()
                      f->rowStages.at(0)->setCurrentIndex(3); // 1/4: 8 places
                      f->accept();
                  },
-                 {order({"2", "1"}), order({"3", "x", "2"}), order({"", ""})}, &ties),
+                 {order({"2", "1"}), order({"3", "0", "2"}), order({"", ""})}, &ties),
              Outcome::Stored);
     QCOMPARE(ties, 3);
-    // b before a (1 < 2); e ("x" reads as 0) before f (2) before d (3); i and j stay out.
+    // b before a (1 < 2); e (0) before f (2) before d (3); i and j stay out.
     QCOMPARE(fx->seeded(4),
              (QStringList{"b 1 1 h 300", "a 2 2 g 300", "c 3 3 d 290", "e 4 4 f 280", "f 5 4 e 280",
                           "d 6 3 c 280", "g 7 2 a 270", "h 8 1 b 260"}));
@@ -442,6 +448,78 @@ void TestSeeding::failureRollsBack()
                   nullptr, &error),
              Outcome::Failed);
     QVERIFY2(error.contains(QStringLiteral("refused")), qPrintable(error));
+    QCOMPARE(fx->db.dump(), before);
+}
+
+void TestSeeding::tieOrderLimits_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // the message box; empty when the order is taken
+    const QString why = QStringLiteral("Итоговый порядок спортсмена a И: нужно целое число от 0"
+                                       " до 2147483647, а введено \"%1\"");
+    QTest::newRow("the largest order") << "2147483647"
+                                       << "";
+    QTest::newRow("negative") << "-1" << why.arg("-1");
+    QTest::newRow("text") << "abc" << why.arg("abc");
+    QTest::newRow("a fraction") << "1.5" << why.arg("1.5");
+}
+
+// The final order of a tied archer is a whole number of 0 or more. OK with anything else
+// shows a message naming the archer and keeps the tie dialog open; nothing is stored.
+void TestSeeding::tieOrderLimits()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    addArchers(*fx, {"a 2 0 300", "b 2 0 300"});
+    const QString a = QString::number(fx->names.key(QStringLiteral("a")));
+    const QString b = QString::number(fx->names.key(QStringLiteral("b")));
+    const QString before = fx->db.dump();
+    // Shared with the poll for the message box, which may outlive this test when none comes.
+    auto shownMessage = std::make_shared<QString>();
+    bool keptOpen = false;
+    const Outcome outcome = seed(*fx, acceptFinals, {[&](FinalSort *d) {
+        d->orderEdits.value(a)->setText(typed);
+        d->orderEdits.value(b)->setText(QStringLiteral("1"));
+        if (!refusal.isEmpty()) {
+            whenShown(QStringLiteral("orderRefused"), [shownMessage](QWidget *w) {
+                auto *box = static_cast<QMessageBox *>(w);
+                *shownMessage = box->text();
+                box->accept();
+            });
+        }
+        d->accept();
+        keptOpen = d->isVisible();
+        if (keptOpen)
+            d->reject();
+    }});
+    if (refusal.isEmpty()) {
+        QCOMPARE(outcome, Outcome::Stored);
+        QCOMPARE(fx->db.rows(QStringLiteral("SELECT archer_id, forder FROM final_add_order"
+                                            " ORDER BY forder")),
+                 (QStringList{b + "|1", a + "|" + typed}));
+        return;
+    }
+    QVERIFY(keptOpen);
+    QCOMPARE(*shownMessage, refusal);
+    QCOMPARE(outcome, Outcome::Cancelled);
+    QCOMPARE(fx->db.dump(), before);
+}
+
+// The seeding itself stores no order the competition file would refuse, whoever set it.
+void TestSeeding::writeRefusesNegativeOrder()
+{
+    addArchers(*fx, {"a 2 0 300", "b 2 0 300"});
+    const int a = fx->names.key(QStringLiteral("a"));
+    Seeding::Snapshot snapshot = Seeding::Snapshot::read(fx->compId);
+    snapshot.setOrder(a, -1, QStringLiteral("жребий"));
+    Seeding::Plan plan;
+    plan.brackets.append({{2, 0}, false, 1});
+    plan.orderedIds.append(a);
+    const QString before = fx->db.dump();
+    QString error;
+    QVERIFY(!Seeding::write(snapshot, plan, &error));
+    QCOMPARE(error, QStringLiteral("Итоговый порядок спортсмена a И: нужно целое число от 0 до"
+                                   " 2147483647, а введено \"-1\""));
     QCOMPARE(fx->db.dump(), before);
 }
 

@@ -26,6 +26,8 @@ private slots:
     void endCells_data();
     void endCells();
     void typedCells();
+    void scoreLimits_data();
+    void scoreLimits();
     void winnerTick();
     void shootOffTickDecides();
     void refreshDoesNotReenter();
@@ -258,12 +260,12 @@ void TestTeamRound::endCells_data()
     QTest::addColumn<QStringList>("shots");
     QTest::addColumn<int>("result");
     QTest::newRow("a number") << "25" << QStringList{"1|25", "2|30"} << 55;
-    QTest::newRow("no number stores 0") << "abc" << QStringList{"1|0", "2|30"} << 30;
+    QTest::newRow("the largest end") << "60" << QStringList{"1|60", "2|30"} << 90;
     QTest::newRow("emptied") << "" << QStringList{"2|30"} << 30;
 }
 
-// An end cell stores the number typed (0 for text that is no number) and an emptied cell
-// removes the end; the match total follows.
+// An end cell stores the number typed and an emptied cell removes the end; the match total
+// follows.
 void TestTeamRound::endCells()
 {
     QFETCH(QString, typed);
@@ -301,6 +303,79 @@ void TestTeamRound::typedCells()
                                         "team_id = ?"),
                          {ids["C"]}),
              QStringList{"12b|5"});
+}
+
+void TestTeamRound::scoreLimits_data()
+{
+    QTest::addColumn<QString>("team"); // A: a team in the semifinal; P: a mixed team in the final
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // the status line; empty when the value is stored
+    const int end2 = TeamRound::FirstEndColumn + 1;
+    const int sum = TeamRound::SumColumn;
+    const QString end = QStringLiteral("Серия 2 не сохранена: нужно целое число от 0 до %1, а %2");
+    const QString total =
+        QStringLiteral("Сумма не сохранена: нужно целое число от 0 до 2147483647, а %1");
+    // clang-format off
+    QTest::newRow("team end 60")   << "A" << end2 << "60"  << "";
+    QTest::newRow("team end 61")   << "A" << end2 << "61"  << end.arg(60).arg("введено \"61\"");
+    QTest::newRow("team end 150")  << "A" << end2 << "150" << end.arg(60).arg("введено \"150\"");
+    QTest::newRow("team end -5")   << "A" << end2 << "-5"  << end.arg(60).arg("введено \"-5\"");
+    QTest::newRow("team end 1O")   << "A" << end2 << "1O"  << end.arg(60).arg("введено \"1O\"");
+    QTest::newRow("team end abc")  << "A" << end2 << "abc" << end.arg(60).arg("введено \"abc\"");
+    QTest::newRow("mixed end 40")  << "P" << end2 << "40"  << "";
+    QTest::newRow("mixed end 41")  << "P" << end2 << "41"  << end.arg(40).arg("введено \"41\"");
+    QTest::newRow("mixed end 2.5") << "P" << end2 << "2.5" << end.arg(40).arg("введено \"2.5\"");
+    QTest::newRow("total 240")     << "A" << sum  << "240" << "";
+    QTest::newRow("total -5")      << "A" << sum  << "-5"  << total.arg("введено \"-5\"");
+    QTest::newRow("total text")    << "P" << sum  << "ten" << total.arg("введено \"ten\"");
+    // clang-format on
+}
+
+// What an end cell or the match total takes: an end scores 0 to 60 for a team of three (two
+// arrows each), 0 to 40 for a mixed team; a total is never negative. Anything else is refused
+// with a message, nothing is stored and the cell shows the stored value again.
+void TestTeamRound::scoreLimits()
+{
+    QFETCH(QString, team);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    const int id = ids.value(team);
+    const int stage = team == QLatin1String("A") ? 2 : 1;
+    for (const auto &[serie, value] : {std::pair{1, 20}, {2, 30}})
+        fx->db.insert(QStringLiteral("team_shots"), {{"comp_id", comp},
+                                                     {"team_id", id},
+                                                     {"final", stage},
+                                                     {"serie", serie},
+                                                     {"result", value}});
+    fx->db.exec(QStringLiteral("UPDATE team_rounds SET result = 50 WHERE team_id = ?"), {id});
+    const auto stored = [&] {
+        return fx->db.rows(QStringLiteral("SELECT serie, result FROM team_shots WHERE team_id = ? "
+                                          "ORDER BY serie"),
+                           {id})
+               + fx->db.rows(QStringLiteral("SELECT result FROM team_rounds WHERE team_id = ?"),
+                             {id});
+    };
+    const QStringList before = stored();
+    auto tabs = makeTabs();
+    status.clear();
+    TeamRound *t = stageTable(tabs.get(), stage, team == QLatin1String("A") ? "t" : "m");
+    typeInto(t, row(t, team), column, typed);
+
+    if (refusal.isEmpty()) {
+        const QStringList after =
+            column == TeamRound::SumColumn
+                ? QStringList{"1|20", "2|30", typed}
+                : QStringList{"1|20", "2|" + typed, QString::number(20 + typed.toInt())};
+        QCOMPARE(stored(), after);
+        QCOMPARE(status.text(), QString());
+        return;
+    }
+    QCOMPARE(status.text(), refusal);
+    QCOMPARE(stored(), before);
+    QTRY_COMPARE(t->item(row(t, team), column)->text(),
+                 column == TeamRound::SumColumn ? QStringLiteral("50") : QStringLiteral("30"));
 }
 
 // Ticking semifinal winners with the space key: the winners meet in the final, the losers in
@@ -387,21 +462,34 @@ void TestTeamRound::shootOffDelegate_data()
     QTest::addColumn<QStringList>("keys"); // per field; "" leaves it empty
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("refusal"); // the status line; empty when stored
+    const QStringList kept{"7", "7", "7", "7"};
+    // clang-format off
     QTest::newRow("three arrows") << QStringList{"10", "9", "8"} << QStringList{"10", "9", "8"}
-                                  << "10,9,8";
-    QTest::newRow("middle empty") << QStringList{"10", "", "8"} << QStringList{"10", "8"} << "10,8";
-    QTest::newRow("a dot is ten") << QStringList{".", "x", "7"} << QStringList{"10", "0", "7"}
-                                  << "10,0,7";
-    QTest::newRow("all cleared") << QStringList{"", "", ""} << QStringList{} << "";
+                                  << "10,9,8" << "";
+    QTest::newRow("middle empty") << QStringList{"10", "", "8"} << QStringList{"10", "8"} << "10,8"
+                                  << "";
+    QTest::newRow("a dot is ten") << QStringList{".", "0", "7"} << QStringList{"10", "0", "7"}
+                                  << "10,0,7" << "";
+    QTest::newRow("all cleared") << QStringList{"", "", ""} << QStringList{} << "" << "";
+    QTest::newRow("text refused") << QStringList{"10", "x", "7"} << kept << "7,7,7,7"
+        << "Перестрелка не сохранена, стрела 2: нужно целое число от 0 до 10, а введено \"x\"";
+    QTest::newRow("negative refused") << QStringList{"-1", "", ""} << kept << "7,7,7,7"
+        << "Перестрелка не сохранена, стрела 1: нужно целое число от 0 до 10, а введено \"-1\"";
+    QTest::newRow("over ten refused") << QStringList{"10", "10", "11"} << kept << "7,7,7,7"
+        << "Перестрелка не сохранена, стрела 3: нужно целое число от 0 до 10, а введено \"11\"";
+    // clang-format on
 }
 
 // Shoot-off arrows typed into the three fields with real keys replace the stored ones (series
-// 5, in field order); the editor opens with what is stored.
+// 5, in field order); the editor opens with what is stored. A field that holds no score an
+// arrow can make refuses the whole edit: the stored arrows stay and the cell shows them.
 void TestTeamRound::shootOffDelegate()
 {
     QFETCH(QStringList, keys);
     QFETCH(QStringList, stored);
     QFETCH(QString, shown);
+    QFETCH(QString, refusal);
     for (int v : {7, 7, 7, 7})
         fx->db.insert(
             QStringLiteral("team_shots"),
@@ -410,6 +498,7 @@ void TestTeamRound::shootOffDelegate()
         QStringLiteral("team_shots"),
         {{"comp_id", comp}, {"team_id", ids["D"]}, {"final", 2}, {"serie", 1}, {"result", 30}});
     auto tabs = makeTabs();
+    status.clear();
     TeamRound *semi = stageTable(tabs.get(), 2);
     const int r = row(semi, "D");
     semi->setCurrentCell(r, TeamRound::ShootOffColumn);
@@ -432,6 +521,7 @@ void TestTeamRound::shootOffDelegate()
                          {ids["D"]}),
              stored);
     QCOMPARE(semi->item(r, TeamRound::ShootOffColumn)->text(), shown);
+    QCOMPARE(status.text(), refusal);
     // The arrows never count in the match total.
     QCOMPARE(semi->item(r, TeamRound::SumColumn)->text(), QStringLiteral("30"));
     QCOMPARE(

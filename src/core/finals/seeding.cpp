@@ -1,5 +1,6 @@
 #include "core/finals/seeding.h"
 
+#include "core/exchange/columnrules.h"
 #include "core/finals/bracket.h"
 #include "core/sql.h"
 
@@ -176,6 +177,20 @@ QList<QList<Entrant>> tieGroups(const QList<Entrant> &ranking)
 bool write(const Snapshot &snapshot, const Plan &plan, QString *error)
 {
     const int compId = snapshot.compId;
+    // The competition file takes back no other order than a whole number of 0 or more.
+    const Exchange::ColumnRule &orderRule =
+        Exchange::columnRule(QStringLiteral("final_add_order"), QStringLiteral("forder"));
+    for (const Entrant &e : snapshot.entrants) {
+        QVariant stored;
+        QString why;
+        if (plan.orderedIds.contains(e.id)
+            && !Exchange::typedValue(orderRule, QString::number(e.order), &stored, &why)) {
+            if (error)
+                *error = QStringLiteral("Итоговый порядок спортсмена %1 %2: %3")
+                             .arg(e.lastname, e.firstname, why);
+            return false;
+        }
+    }
     Sql::Transaction t;
     if (plan.clearAll) {
         t.exec(QStringLiteral("DELETE FROM final_shots WHERE comp_id = ?"), {compId});

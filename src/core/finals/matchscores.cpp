@@ -1,0 +1,43 @@
+#include "core/finals/matchscores.h"
+
+namespace MatchScores {
+
+Exchange::ColumnRule individualEnd()
+{
+    return Exchange::ColumnRule::integer(0, IndividualEndArrows * MaxArrow);
+}
+
+Exchange::ColumnRule teamEnd(bool mixed)
+{
+    return Exchange::ColumnRule::integer(0, (mixed ? MixedEndArrows : TeamEndArrows) * MaxArrow);
+}
+
+Exchange::ColumnRule shootOffArrow()
+{
+    return Exchange::ColumnRule::integer(0, MaxArrow);
+}
+
+bool shootOffArrows(const QStringList &fields, QList<int> *arrows, QString *why)
+{
+    QList<int> typed;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString text = fields.at(i).trimmed();
+        if (text.isEmpty())
+            continue;
+        if (text == QLatin1String(".")) {
+            typed << MaxArrow;
+            continue;
+        }
+        QVariant value;
+        QString reason;
+        if (!Exchange::typedValue(shootOffArrow(), fields.at(i), &value, &reason)) {
+            *why = QStringLiteral("стрела %1: %2").arg(i + 1).arg(reason);
+            return false;
+        }
+        typed << value.toInt();
+    }
+    *arrows = typed;
+    return true;
+}
+
+} // namespace MatchScores
