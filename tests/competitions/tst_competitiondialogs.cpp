@@ -454,6 +454,7 @@ private slots:
                                "RAISE(ABORT, 'no room'); END"));
         const QString before = db.dump();
         whenShown(QStringLiteral("CreateCompetition"), [](QWidget *w) {
+            child<QLineEdit>(w, "title")->setText(QStringLiteral("Кубок"));
             addRoundThroughDialog(w, {1, "10", "30", 0, "Все", 0});
             child<QLineEdit>(w, "leftLogo")->setText(QStringLiteral("/img/a.png"));
             pressOk(w);
@@ -539,6 +540,82 @@ private slots:
                     {comp}),
             (QStringList{"70|1", "50|2"}));
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM images")).toInt(), 0);
+    }
+
+    // Values typed into the dialog, as a user edits a competition: stored as the competition
+    // file takes them back, or refused with a warning that names the field while the dialog
+    // stays open for a correction, and nothing is written.
+    void typedValuesInTheDialog_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("outcome"); // refused: the warning's start; else the stored value
+        const QString shiftsRange =
+            QStringLiteral("Колличество смен: нужно целое число от 1 до 99");
+        const QString noTitle = QStringLiteral("Название соревнования: нужен непустой текст");
+        const QString position = QStringLiteral("Позиция судьи в строке 1: нужно целое число");
+        // clang-format off
+        QTest::newRow("shifts as a word")     << "shifts"   << "две" << true
+            << QStringLiteral("Колличество смен: нужно целое число от 1 до 99, а введено \"две\"");
+        QTest::newRow("no shifts")            << "shifts"   << "0"      << true  << shiftsRange;
+        QTest::newRow("a hundred shifts")     << "shifts"   << "100"    << true  << shiftsRange;
+        QTest::newRow("negative shifts")      << "shifts"   << "-1"     << true  << shiftsRange;
+        QTest::newRow("shifts left empty")    << "shifts"   << ""       << true  << shiftsRange;
+        QTest::newRow("99 shifts")            << "shifts"   << "99"     << false << "99";
+        QTest::newRow("title left empty")     << "title"    << ""       << true  << noTitle;
+        QTest::newRow("title of blanks")      << "title"    << "   "    << true  << noTitle;
+        QTest::newRow("position as a word")   << "position" << "первый" << true  << position;
+        QTest::newRow("position with a point")<< "position" << "2.5"    << true  << position;
+        QTest::newRow("position left empty")  << "position" << ""       << false << "0";
+        QTest::newRow("position among blanks")<< "position" << " 7 "    << false << "7";
+        // clang-format on
+    }
+
+    void typedValuesInTheDialog()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        QFETCH(QString, outcome);
+        TestDatabase db;
+        CompetitionStore::Competition c;
+        c.title = QStringLiteral("Кубок");
+        c.shifts = QStringLiteral("2");
+        c.judges = {
+            {QStringLiteral("Орлов"), QStringLiteral("Главный судья"), QString(), QString(), 1, 3}};
+        const int comp = CompetitionStore::create(c);
+        QVERIFY(comp > 0);
+        const QString before = db.dump();
+
+        bool keptOpen = false;
+        whenShown(QStringLiteral("CreateCompetition"), [&](QWidget *w) {
+            auto *dialog = static_cast<CreateCompetition *>(w);
+            if (field == QLatin1String("position"))
+                dialog->judges->item(0, 5)->setText(typed);
+            else
+                child<QLineEdit>(w, qPrintable(field))->setText(typed);
+            pressOk(w);
+            keptOpen = w->isVisible();
+            if (keptOpen)
+                pressCancel(w);
+        });
+        const bool stored = CompetitionCommands::editCompetition(nullptr, comp);
+        if (refused) {
+            QVERIFY(!stored);
+            QVERIFY(keptOpen);
+            QCOMPARE(m_warnings.size(), 1);
+            QVERIFY2(m_warnings.first().startsWith(outcome), qPrintable(m_warnings.first()));
+            QCOMPARE(db.dump(), before);
+        } else {
+            QVERIFY(stored);
+            QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(QLatin1Char('\n'))));
+            const QString sql =
+                field == QLatin1String("position")
+                    ? QStringLiteral("SELECT jorder FROM judges WHERE comp_id = ?")
+                    : QStringLiteral("SELECT %1 FROM competitions WHERE id = ?").arg(field);
+            QCOMPARE(db.value(sql, {comp}).toString(), outcome);
+        }
     }
 
     void editMissingCompetition()

@@ -120,6 +120,64 @@ private slots:
         QCOMPARE(db.dump(), before);
     }
 
+    // What the competition dialog types is checked again by the store, whoever calls it: a
+    // refused competition leaves nothing (its pending rounds included), a refused edit
+    // changes nothing.
+    void storeRefusesTypedValues_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shifts");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("outcome"); // refused: the error's start; else shifts stored
+        // clang-format off
+        QTest::newRow("shifts as a word")    << "Кубок" << "две" << true
+            << QStringLiteral("Колличество смен: нужно целое число от 1 до 99, а введено \"две\"");
+        QTest::newRow("no shifts")           << "Кубок" << "0"   << true
+            << QStringLiteral("Колличество смен: нужно целое число от 1 до 99");
+        QTest::newRow("a hundred shifts")    << "Кубок" << "100" << true
+            << QStringLiteral("Колличество смен: нужно целое число от 1 до 99");
+        QTest::newRow("shifts left empty")   << "Кубок" << ""    << true
+            << QStringLiteral("Колличество смен: нужно целое число от 1 до 99, а поле пустое");
+        QTest::newRow("title of blanks")     << "  "    << "2"   << true
+            << QStringLiteral("Название соревнования: нужен непустой текст");
+        QTest::newRow("99 shifts")           << "Кубок" << "99"  << false << "99";
+        QTest::newRow("shifts among blanks") << "Кубок" << " 3 " << false << "3";
+        // clang-format on
+    }
+
+    void storeRefusesTypedValues()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, shifts);
+        QFETCH(bool, refused);
+        QFETCH(QString, outcome);
+        TestDatabase db;
+        const int comp = create(sampleCompetition({}));
+        QVERIFY(comp > 0);
+        const QString before = db.dump();
+        Competition typed = sampleCompetition({insertRound(-1, {18, 10, 30, 0, 0, 0, 1})});
+        typed.title = title;
+        typed.shifts = shifts;
+        const QString sql = QStringLiteral("SELECT shifts FROM competitions WHERE id = ?");
+
+        QString error;
+        const int created = create(typed, &error);
+        if (refused) {
+            QCOMPARE(created, -1);
+            QVERIFY2(error.startsWith(outcome), qPrintable(error));
+            QCOMPARE(db.dump(), before);
+            error.clear();
+            QVERIFY(!update(comp, typed, &error));
+            QVERIFY2(error.startsWith(outcome), qPrintable(error));
+            QCOMPARE(db.dump(), before);
+        } else {
+            QVERIFY2(created > 0, qPrintable(error));
+            QCOMPARE(db.value(sql, {created}).toString(), outcome);
+            QVERIFY2(update(comp, typed, &error), qPrintable(error));
+            QCOMPARE(db.value(sql, {comp}).toString(), outcome);
+        }
+    }
+
     void updateWritesAllOrNothing()
     {
         TestDatabase db;

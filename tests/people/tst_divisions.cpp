@@ -1,4 +1,5 @@
 #include "core/appcontext.h"
+#include "mainwindow/dialoghooks.h"
 #include "mainwindow/people/archerform.h"
 #include "mainwindow/people/disciplines.h"
 #include "mainwindow/people/editdivizions.h"
@@ -7,10 +8,12 @@
 #include "testdatabase.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -50,15 +53,30 @@ class TestDivisions : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { Divisions::reloadLookups(); }
+    void init()
+    {
+        Divisions::reloadLookups();
+        m_warnings.clear();
+        DialogHooks::warning() = [this](QWidget *, const QString &, const QString &text) {
+            m_warnings << text;
+        };
+    }
+    void cleanup() { DialogHooks::reset(); }
     void builtInDivisions();
     void addRenameReorderRemove();
+    void typedCells_data();
+    void typedCells();
+    void addDialogRefusesBlankName_data();
+    void addDialogRefusesBlankName();
     void removeRefusedWhileUsed_data();
     void removeRefusedWhileUsed();
     void removedDivisionLeavesNothingToInherit();
     void editorSaysWhyAndLookupsReload();
     void disciplinesDialogRows();
     void disciplineTitlesStored();
+
+private:
+    QStringList m_warnings;
 };
 
 void TestDivisions::builtInDivisions()
@@ -110,10 +128,11 @@ void TestDivisions::addRenameReorderRemove()
     editor.updateData();
     QCOMPARE(db.dump(), before);
 
-    // Empty names are accepted as typed.
-    addThroughDialog(editor, "", "");
+    // An empty short name is accepted as typed (a blank name is not: typedCells).
+    addThroughDialog(editor, "", "Арбалет");
     QCOMPARE(t->rowCount(), 5);
-    QCOMPARE(divisionRow(db, t->item(4, 0)->text().toInt()).mid(0, 2), (QStringList{"", ""}));
+    QCOMPARE(divisionRow(db, t->item(4, 0)->text().toInt()).mid(0, 2),
+             (QStringList{"", "Арбалет"}));
 
     editor.tableWidget->setCurrentCell(rowOf(t, id), 2);
     editor.removeDivizion();
@@ -123,6 +142,101 @@ void TestDivisions::addRenameReorderRemove()
     editor.tableWidget->setCurrentCell(-1, -1);
     editor.removeDivizion(); // no row: nothing
     QCOMPARE(t->rowCount(), 4);
+}
+
+// A cell typed in the editor: stored as its column stores it, or refused with a warning that
+// names the column, nothing written and the stored value shown again. The store refuses the
+// same value whoever calls it.
+void TestDivisions::typedCells_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("outcome"); // refused: the warning's start; else the stored text
+    // clang-format off
+    QTest::newRow("order as a word")    << 4 << "первый" << true  << "Порядок: нужно целое число";
+    QTest::newRow("order with a point") << 4 << "1.5"    << true  << "Порядок: нужно целое число";
+    QTest::newRow("order left empty")   << 4 << ""       << true  << "Порядок: нужно целое число";
+    QTest::newRow("negative order")     << 4 << "-3"     << false << "-3";
+    QTest::newRow("order among blanks") << 4 << " 7 "    << false << "7";
+    QTest::newRow("name left empty")    << 2 << ""       << true  << "Название: нужен непустой текст";
+    QTest::newRow("name of blanks")     << 2 << "   "    << true  << "Название: нужен непустой текст";
+    QTest::newRow("new name")           << 2 << "Лук"    << false << "Лук";
+    QTest::newRow("short name emptied") << 1 << ""       << false << "";
+    // clang-format on
+}
+
+void TestDivisions::typedCells()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    QFETCH(QString, outcome);
+    TestDatabase db;
+    const int id = Divisions::add("Составной лук", "СЛ");
+    db.exec("UPDATE divizions SET od = 5 WHERE id = ?", {id});
+    const int field = column == 4 ? 3 : column - 1; // in divisionRow
+    const QString shown = divisionRow(db, id).at(field);
+    EditDivizions editor;
+    QTableWidget *t = editor.tableWidget;
+    const int row = rowOf(t, id);
+    const QString before = db.dump();
+
+    t->item(row, column)->setText(typed); // as the cell editor's commit does
+    if (refused) {
+        QCOMPARE(db.dump(), before);
+        QCOMPARE(m_warnings.size(), 1);
+        QVERIFY2(m_warnings.first().startsWith(outcome), qPrintable(m_warnings.first()));
+        QCOMPARE(t->item(row, column)->text(), shown);
+        QVERIFY(!editor.changed());
+
+        QString why;
+        QVERIFY(!Divisions::store(id, column, typed, &why));
+        QVERIFY2(why.startsWith(outcome), qPrintable(why));
+        QCOMPARE(db.dump(), before);
+    } else {
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join('\n')));
+        QCOMPARE(divisionRow(db, id).at(field), outcome);
+        QVERIFY(editor.changed());
+    }
+}
+
+void TestDivisions::addDialogRefusesBlankName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks") << "  ";
+}
+
+// The add dialog stays open after its warning, and the division store refuses the name too.
+void TestDivisions::addDialogRefusesBlankName()
+{
+    QFETCH(QString, name);
+    TestDatabase db;
+    EditDivizions editor;
+    const QString before = db.dump();
+    bool keptOpen = false;
+    whenShown("AddDivizion", [&](QWidget *w) {
+        auto *d = static_cast<AddDivizion *>(w);
+        d->shortEdit->setText("СЛ");
+        d->fullEdit->setText(name);
+        auto *buttons = d->findChild<QDialogButtonBox *>("buttonBox");
+        buttons->button(QDialogButtonBox::Ok)->click();
+        keptOpen = d->isVisible();
+        buttons->button(QDialogButtonBox::Cancel)->click();
+    });
+    editor.addDivizion();
+    QVERIFY(keptOpen);
+    QCOMPARE(m_warnings.size(), 1);
+    QVERIFY2(m_warnings.first().startsWith("Название: нужен непустой текст"),
+             qPrintable(m_warnings.first()));
+    QCOMPARE(editor.tableWidget->rowCount(), 3);
+    QVERIFY(!editor.changed());
+
+    QString why;
+    QCOMPARE(Divisions::add(name, "СЛ", &why), 0);
+    QVERIFY2(why.startsWith("Название: нужен непустой текст"), qPrintable(why));
+    QCOMPARE(db.dump(), before);
 }
 
 void TestDivisions::removeRefusedWhileUsed_data()

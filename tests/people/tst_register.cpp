@@ -1,4 +1,5 @@
 #include "core/appcontext.h"
+#include "mainwindow/dialoghooks.h"
 #include "mainwindow/people/archercommands.h"
 #include "mainwindow/people/archerform.h"
 #include "mainwindow/people/peoples.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -77,6 +79,18 @@ QStringList row(TestDatabase &db, const QString &sql, int id)
     return values;
 }
 
+// Presses OK of a form that was filled; returns whether the form is still open (then it is
+// cancelled, as a user gives up after the warning).
+bool pressOkKeptOpen(QWidget *form)
+{
+    auto *buttons = form->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    buttons->button(QDialogButtonBox::Ok)->click();
+    const bool open = form->isVisible();
+    if (open)
+        buttons->button(QDialogButtonBox::Cancel)->click();
+    return open;
+}
+
 const QString kPersonColumns =
     "SELECT firstname, lastname, middlename, bdate, level, category, "
     "gender, city, region, dept, traner, phone, school, misc FROM peoples WHERE id = ?";
@@ -90,6 +104,14 @@ class TestRegister : public QObject
 {
     Q_OBJECT
 private slots:
+    void init()
+    {
+        m_warnings.clear();
+        DialogHooks::warning() = [this](QWidget *, const QString &, const QString &text) {
+            m_warnings << text;
+        };
+    }
+    void cleanup() { DialogHooks::reset(); }
     void levelDelegate_data();
     void levelDelegate();
     void levelDelegateWritesCodeOrName();
@@ -99,11 +121,20 @@ private slots:
     void editWithoutCurrentRowDoesNothing();
     void editPersonUpdatesCompetitionCopies();
     void editArcherInForm();
+    void archerFormTypedValues_data();
+    void archerFormTypedValues();
+    void registerFormTypedNames_data();
+    void registerFormTypedNames();
+    void storesRefuseOnTheirOwn_data();
+    void storesRefuseOnTheirOwn();
     void droppedReason_data();
     void droppedReason();
     void deleteArcherRemovesItsRows();
     void deletePersonUnlinksArchers();
     void registerStoresGeometryOnEsc();
+
+private:
+    QStringList m_warnings;
 };
 
 void TestRegister::levelDelegate_data()
@@ -411,6 +442,177 @@ void TestRegister::editArcherInForm()
     ArcherCommands::setFinal(archer, false);
     QCOMPARE(row(db, "SELECT target, shift, final FROM archers WHERE id = ?", archer),
              (QStringList{"12b", "3", "0"}));
+}
+
+// Values typed into the archer form of a competitor, as a user edits him and presses OK:
+// stored as the competition file takes them back, or refused with a warning that names the
+// field while the form stays open, and nothing is written.
+void TestRegister::archerFormTypedValues_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("outcome"); // refused: the warning's start; else the stored value
+    const QString shiftRange = QStringLiteral("Смена: нужно целое число от 1 до 99");
+    const QString noLastname = QStringLiteral("Фамилия: нужен непустой текст");
+    // clang-format off
+    QTest::newRow("last name left empty")  << "lastname"   << ""    << true  << noLastname;
+    QTest::newRow("last name of blanks")   << "lastname"   << "  "  << true  << noLastname;
+    QTest::newRow("shift as a word")       << "shift"      << "две" << true
+        << QStringLiteral("Смена: нужно целое число от 1 до 99, а введено \"две\"");
+    QTest::newRow("shift 0")               << "shift"      << "0"   << true  << shiftRange;
+    QTest::newRow("shift 100")             << "shift"      << "100" << true  << shiftRange;
+    QTest::newRow("shift 1а")              << "shift"      << "1а"  << true  << shiftRange;
+    QTest::newRow("shift left empty")      << "shift"      << ""    << true  << shiftRange;
+    QTest::newRow("shift 99")              << "shift"      << "99"  << false << "99";
+    QTest::newRow("first name left empty") << "firstname"  << ""    << false << "";
+    QTest::newRow("patronymic left empty") << "middlename" << ""    << false << "";
+    // clang-format on
+}
+
+void TestRegister::archerFormTypedValues()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    QFETCH(QString, outcome);
+    TestDatabase db;
+    const int comp = db.addCompetition("Кубок");
+    const int man = ArcherCommands::insertPerson(person("Орлов"));
+    QVERIFY(ArcherCommands::addFromRegister(comp, man));
+    const int archer = db.value("SELECT id FROM archers WHERE people_id = ?", {man}).toInt();
+    const QString before = db.dump();
+
+    bool keptOpen = false;
+    whenShown("AddArcher", [&](QWidget *w) {
+        w->findChild<QLineEdit *>(field)->setText(typed);
+        keptOpen = pressOkKeptOpen(w);
+    });
+    const bool stored = ArcherCommands::editArcher(nullptr, archer);
+    if (refused) {
+        QVERIFY(!stored);
+        QVERIFY(keptOpen);
+        QCOMPARE(m_warnings.size(), 1);
+        QVERIFY2(m_warnings.first().startsWith(outcome), qPrintable(m_warnings.first()));
+        QCOMPARE(db.dump(), before);
+    } else {
+        QVERIFY(stored);
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join('\n')));
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT %1 FROM archers WHERE id = ?").arg(field), {archer})
+                .toString(),
+            outcome);
+    }
+}
+
+// The person form of the register: a blank last name is refused with a warning while the
+// form stays open, whether a person is created or edited; a blank first name is taken.
+void TestRegister::registerFormTypedNames_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("lastname");
+    QTest::addColumn<QString>("firstname");
+    QTest::addColumn<bool>("refused");
+    // clang-format off
+    QTest::newRow("new, last name left empty")  << true  << ""      << "Иван" << true;
+    QTest::newRow("new, last name of blanks")   << true  << "   "   << "Иван" << true;
+    QTest::newRow("new, first name left empty") << true  << "Орлов" << ""     << false;
+    QTest::newRow("edit, last name left empty") << false << ""      << "Иван" << true;
+    QTest::newRow("edit, first name emptied")   << false << "Орлов" << ""     << false;
+    // clang-format on
+}
+
+void TestRegister::registerFormTypedNames()
+{
+    QFETCH(bool, create);
+    QFETCH(QString, lastname);
+    QFETCH(QString, firstname);
+    QFETCH(bool, refused);
+    TestDatabase db;
+    const int existing = ArcherCommands::insertPerson(person("Волков"));
+    const QString before = db.dump();
+    auto *peoples = new Peoples(nullptr);
+    peoples->archers->selectRow(0);
+
+    bool keptOpen = false;
+    whenShown("AddArcher", [&](QWidget *w) {
+        auto *f = static_cast<AddArcher *>(w);
+        f->lastname->setText(lastname);
+        f->firstname->setText(firstname);
+        f->addComp->setChecked(false);
+        keptOpen = pressOkKeptOpen(w);
+    });
+    create ? peoples->createMan() : peoples->editMan();
+    delete peoples;
+    if (refused) {
+        QVERIFY(keptOpen);
+        QCOMPARE(m_warnings.size(), 1);
+        QVERIFY2(m_warnings.first().startsWith("Фамилия: нужен непустой текст"),
+                 qPrintable(m_warnings.first()));
+        QCOMPARE(db.dump(), before);
+    } else {
+        QVERIFY(!keptOpen);
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join('\n')));
+        const int id = create ? db.value("SELECT max(id) FROM peoples").toInt() : existing;
+        QVERIFY(!create || id != existing);
+        QCOMPARE(row(db, "SELECT lastname, firstname FROM peoples WHERE id = ?", id),
+                 (QStringList{lastname, firstname}));
+    }
+}
+
+// The functions beneath the forms refuse such values whoever calls them: nothing written,
+// and they say why.
+void TestRegister::storesRefuseOnTheirOwn_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("lastname");
+    QTest::addColumn<QString>("shift");
+    QTest::addColumn<QString>("reason");
+    const QString noLastname = QStringLiteral("Фамилия: нужен непустой текст");
+    const QString shiftRange = QStringLiteral("Смена: нужно целое число от 1 до 99");
+    // clang-format off
+    QTest::newRow("new person, last name left empty") << "insertPerson" << ""      << "1"   << noLastname;
+    QTest::newRow("person, last name of blanks")      << "updatePerson" << " "     << "1"   << noLastname;
+    QTest::newRow("archer, last name left empty")     << "writeArcher"  << ""      << "1"   << noLastname;
+    QTest::newRow("archer, shift as a word")          << "writeArcher"  << "Орлов" << "две" << shiftRange;
+    QTest::newRow("archer, shift 0")                  << "writeArcher"  << "Орлов" << "0"   << shiftRange;
+    QTest::newRow("archer, shift 100")                << "writeArcher"  << "Орлов" << "100" << shiftRange;
+    // A person left with a blank last name by an older version is not carried into the
+    // competition's copies.
+    QTest::newRow("register person without a last name") << "updateFromRegister" << "" << "1" << "";
+    // clang-format on
+}
+
+void TestRegister::storesRefuseOnTheirOwn()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, lastname);
+    QFETCH(QString, shift);
+    QFETCH(QString, reason);
+    TestDatabase db;
+    const int comp = db.addCompetition("Кубок");
+    const int man = ArcherCommands::insertPerson(person("Орлов"));
+    QVERIFY(ArcherCommands::addFromRegister(comp, man));
+    const int archer = db.value("SELECT id FROM archers WHERE people_id = ?", {man}).toInt();
+    if (writer == QLatin1String("updateFromRegister"))
+        db.exec("UPDATE peoples SET lastname = ? WHERE id = ?", {lastname, man});
+    const QString before = db.dump();
+
+    ArcherData typed = person(lastname);
+    typed.shift = shift;
+    QString why;
+    if (writer == QLatin1String("updateFromRegister"))
+        QCOMPARE(ArcherCommands::updateFromRegister(comp, man),
+                 ArcherCommands::RegisterUpdate::Ignored);
+    else if (writer == QLatin1String("insertPerson"))
+        QCOMPARE(ArcherCommands::insertPerson(typed, &why), 0);
+    else if (writer == QLatin1String("updatePerson"))
+        QVERIFY(!ArcherCommands::updatePerson(man, typed, &why));
+    else
+        QVERIFY(!ArcherCommands::writeArcher(archer, typed, true, &why));
+    if (!reason.isEmpty())
+        QVERIFY2(why.startsWith(reason), qPrintable(why));
+    QCOMPARE(db.dump(), before);
 }
 
 void TestRegister::droppedReason_data()

@@ -1,5 +1,6 @@
 #include "core/competitions/competitionstore.h"
 
+#include "core/exchange/columnrules.h"
 #include "core/sql.h"
 
 #include <QDebug>
@@ -261,9 +262,40 @@ void deletePending()
     removeLoose(-1);
 }
 
+bool storable(const Competition &c, QString *why, QVariant *shifts)
+{
+    QVariant title, count;
+    const struct
+    {
+        const char *column;
+        QString label;
+        const QString &text;
+        QVariant *stored;
+    } typed[] = {{"title", QStringLiteral("Название соревнования"), c.title, &title},
+                 {"shifts", QStringLiteral("Колличество смен"), c.shifts, &count}};
+    for (const auto &t : typed) {
+        QString reason;
+        if (!Exchange::typedValue(
+                Exchange::typedRule(QStringLiteral("competitions"), QLatin1String(t.column)),
+                t.text, t.stored, &reason)) {
+            setError(why, t.label + QStringLiteral(": ") + reason);
+            return false;
+        }
+    }
+    if (shifts)
+        *shifts = count;
+    return true;
+}
+
 int create(const Competition &c, QString *error)
 {
     int compId = -1;
+    QVariant shifts;
+    if (!storable(c, error, &shifts)) {
+        deletePending();
+        qWarning() << "competition not created:" << (error ? *error : QString());
+        return compId;
+    }
     {
         Sql::Transaction t;
         QVariant newId;
@@ -272,7 +304,7 @@ int create(const Competition &c, QString *error)
                 "INSERT INTO competitions (title, city, cdate, cdate2, template_id, shifts, "
                 "usex, teams, mixes, schedule_template, schedule_edited) "
                 "VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
-            {txt(c.title), txt(c.city), txt(c.cdate), txt(c.cdate2), c.templateId, txt(c.shifts),
+            {txt(c.title), txt(c.city), txt(c.cdate), txt(c.cdate2), c.templateId, shifts,
              c.usex ? 1 : 0, c.teams ? 1 : 0, c.mixes ? 1 : 0, c.scheduleTemplate,
              c.scheduleEdited},
             &newId);
@@ -300,6 +332,9 @@ int create(const Competition &c, QString *error)
 
 bool update(int compId, const Competition &c, QString *error)
 {
+    QVariant shifts;
+    if (!storable(c, error, &shifts))
+        return false;
     if (compId < 1 || !competitionExists(compId)) {
         setError(error, QStringLiteral("Соревнование не найдено"));
         removeOrphans(compId);
@@ -311,7 +346,7 @@ bool update(int compId, const Competition &c, QString *error)
             "UPDATE competitions SET title = ?, city = ?, cdate = ?, cdate2 = ?, shifts = ?, "
             "usex = ?, teams = ?, mixes = ?, schedule_template = ?, schedule_edited = ? "
             "WHERE id = ?"),
-        {txt(c.title), txt(c.city), txt(c.cdate), txt(c.cdate2), txt(c.shifts), c.usex ? 1 : 0,
+        {txt(c.title), txt(c.city), txt(c.cdate), txt(c.cdate2), shifts, c.usex ? 1 : 0,
          c.teams ? 1 : 0, c.mixes ? 1 : 0, c.scheduleTemplate, c.scheduleEdited, compId});
     attachRounds(t, compId, c.roundIds);
     writeLogos(t, compId, c.leftLogo, c.rightLogo);

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace CompetitionStore {
 
@@ -50,9 +51,9 @@ struct Competition
 {
     QString title;
     QString city;
-    QString cdate;  // "dd.MM.yyyy"
-    QString cdate2; // "dd.MM.yyyy"
-    QString shifts;
+    QString cdate;                        // "dd.MM.yyyy"
+    QString cdate2;                       // "dd.MM.yyyy"
+    QString shifts = QStringLiteral("1"); // as the competition dialog starts
     bool usex = false;
     bool teams = false;
     bool mixes = false;
@@ -101,14 +102,22 @@ int maxRoundNumber(int compId);
 // Removes every pending row: rounds and schedule copies with comp_id -1.
 void deletePending();
 
+// Whether the typed values of a competition may be stored: a title that is more than
+// blanks and a number of shifts from 1 to 99, so that the competition file takes the
+// competition back. Otherwise false, and *why names the field by its label in the
+// competition dialog and says what it takes («Колличество смен: нужно целое число от 1
+// до 99, а введено "две"»). *shifts (optional) receives the number as it is stored.
+bool storable(const Competition &competition, QString *why, QVariant *shifts = nullptr);
+
 // Stores a new competition with its rounds (re-pointed from roundIds), judges,
 // division settings, logos and its pending schedule copy. Returns the new id, or -1 on
-// failure; then nothing of it is left in the database, the pending rows included, and
-// *error says why.
+// failure or for a competition that is not storable(); then nothing of it is left in the
+// database, the pending rows included, and *error says why.
 int create(const Competition &competition, QString *error = nullptr);
 
 // Writes an edited competition back. Writes nothing and returns false when the
-// competition no longer exists (its orphaned rounds are removed) or a statement fails.
+// competition is not storable(), no longer exists (its orphaned rounds are removed) or a
+// statement fails.
 bool update(int compId, const Competition &competition, QString *error = nullptr);
 
 // Reads a stored competition (without its round ids). Returns false when it does not

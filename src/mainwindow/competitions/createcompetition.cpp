@@ -1,5 +1,6 @@
 #include "mainwindow/competitions/createcompetition.h"
 
+#include "core/exchange/columnrules.h"
 #include "core/normatives/normatives.h"
 #include "mainwindow/competitions/rounddialog.h"
 #include "mainwindow/competitions/scheduletemplates.h"
@@ -528,6 +529,31 @@ void CreateCompetition::selectByData(QComboBox *box, const QVariant &value)
         }
     }
     box->setCurrentIndex(-1);
+}
+
+void CreateCompetition::accept()
+{
+    QString why;
+    bool storable = CompetitionStore::storable(values(), &why);
+    // An empty position stands for 0; anything else typed there must be a whole number.
+    const Exchange::ColumnRule &order =
+        Exchange::typedRule(QStringLiteral("judges"), QStringLiteral("jorder"));
+    for (int row = 0; storable && row < judges->rowCount(); ++row) {
+        const QString position = cellText(judges, row, 5);
+        QVariant stored;
+        QString reason;
+        if (!position.trimmed().isEmpty()
+            && !Exchange::typedValue(order, position, &stored, &reason)) {
+            why = QStringLiteral("Позиция судьи в строке %1: %2")
+                      .arg(QString::number(row + 1), reason);
+            storable = false;
+        }
+    }
+    if (!storable) {
+        DialogHooks::warning()(this, windowTitle(), why);
+        return;
+    }
+    QDialog::accept();
 }
 
 void CreateCompetition::setValues(const CompetitionStore::Competition &c)

@@ -67,6 +67,10 @@ public:
     // leaves the box without a current item when none does.
     static void selectByData(QComboBox *box, const QVariant &value);
 
+    // OK: a value that cannot be stored (CompetitionStore::storable, or a judge's position
+    // that is no whole number) is named in a warning and the dialog stays open.
+    void accept() override;
+
 public slots:
     void addRound();
     void removeRound();

@@ -48,26 +48,39 @@ void readPersonFields(const QSqlQuery &q, ArcherData *d)
 
 // ---- persons
 
-int insertPerson(const ArcherData &d)
+int insertPerson(const ArcherData &d, QString *error)
 {
+    if (!storableArcher(d, false, error))
+        return 0;
     QSqlQuery q = prepared(
         QStringLiteral("INSERT INTO peoples (firstname, lastname, middlename, bdate, level, "
                        "category, gender, city, region, dept, traner, phone, school, misc) "
                        "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
         personBinds(d));
-    if (!run(q))
+    if (!run(q)) {
+        if (error)
+            *error = q.lastError().text();
         return 0;
+    }
     return q.lastInsertId().toInt();
 }
 
-void updatePerson(int id, const ArcherData &d)
+bool updatePerson(int id, const ArcherData &d, QString *error)
 {
+    if (!storableArcher(d, false, error))
+        return false;
     QVariantList binds = personBinds(d);
     binds << id;
-    exec(QStringLiteral("UPDATE peoples SET firstname = ?, lastname = ?, middlename = ?, "
-                        "bdate = ?, level = ?, category = ?, gender = ?, city = ?, region = ?, "
-                        "dept = ?, traner = ?, phone = ?, school = ?, misc = ? WHERE id = ?"),
-         binds);
+    QSqlQuery q = prepared(
+        QStringLiteral("UPDATE peoples SET firstname = ?, lastname = ?, middlename = ?, "
+                       "bdate = ?, level = ?, category = ?, gender = ?, city = ?, region = ?, "
+                       "dept = ?, traner = ?, phone = ?, school = ?, misc = ? WHERE id = ?"),
+        binds);
+    if (run(q))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
 }
 
 ArcherData readPerson(int id, bool *found)
@@ -122,6 +135,11 @@ RegisterUpdate updateFromRegister(int compId, int manId)
     const ArcherData p = readPerson(manId, &found);
     if (!found)
         return RegisterUpdate::Ignored;
+    QString why;
+    if (!storableArcher(p, false, &why)) {
+        qWarning() << "person not carried into the competition:" << manId << why;
+        return RegisterUpdate::Ignored;
+    }
     QSqlQuery q = prepared(
         QStringLiteral("UPDATE archers SET firstname = ?, lastname = ?, middlename = ?, "
                        "bdate = ?, level = ?, category = ?, city = ?, gender = ?, school = ?, "
@@ -155,6 +173,9 @@ ArcherData readArcher(int archerId, bool *found)
 
 bool writeArcher(int archerId, const ArcherData &d, bool updatePeople, QString *error)
 {
+    QVariant shift;
+    if (!storableArcher(d, true, error, &shift))
+        return false;
     Sql::Transaction t;
     t.exec(QStringLiteral("UPDATE archers SET firstname = ?, lastname = ?, middlename = ?, "
                           "bdate = ?, level = ?, category = ?, gender = ?, target = ?, city = ?, "
@@ -162,7 +183,7 @@ bool writeArcher(int archerId, const ArcherData &d, bool updatePeople, QString *
                           "misc = ?, final = ? WHERE id = ?"),
            {d.firstname, d.lastname, d.middlename, d.bdate, d.level, d.category, d.gender,
             TargetAllocation::normalizeTarget(d.target), d.city, d.region, d.dept, d.traner,
-            d.phone, d.school, d.shift, d.misc, d.final ? QStringLiteral("1") : QStringLiteral("0"),
+            d.phone, d.school, shift, d.misc, d.final ? QStringLiteral("1") : QStringLiteral("0"),
             archerId});
     if (updatePeople) {
         QSqlQuery q =

@@ -26,10 +26,12 @@ namespace ArcherCommands {
 // ---- persons of the register (`peoples`)
 
 // Inserts a person (all fourteen person fields, the note included); returns the new id,
-// 0 when the insert failed.
-int insertPerson(const ArcherData &d);
-// Writes all fourteen person fields of `peoples` row `id`.
-void updatePerson(int id, const ArcherData &d);
+// 0 when the insert failed or the person cannot be stored (a blank last name,
+// storableArcher): then nothing is written and *error says why.
+int insertPerson(const ArcherData &d, QString *error = nullptr);
+// Writes all fourteen person fields of `peoples` row `id`. Returns false (nothing written,
+// *error says why) for a person that cannot be stored or when the statement failed.
+bool updatePerson(int id, const ArcherData &d, QString *error = nullptr);
 // Reads a person; `found` tells whether the row exists.
 ArcherData readPerson(int id, bool *found = nullptr);
 // Deletes a person. Archers taken from that person keep their data but lose the link
@@ -46,13 +48,15 @@ enum class RegisterUpdate {
 };
 // Carries an edited register person into the competition's archers taken from that person:
 // names, birth date, level, division, city, gender, school, dept and region (not target,
-// shift, results, coach or phone).
+// shift, results, coach or phone). A person that cannot be stored as an archer (a blank
+// last name from an older register) is Ignored: nothing written.
 RegisterUpdate updateFromRegister(int compId, int manId);
 
 ArcherData readArcher(int archerId, bool *found = nullptr);
 // Writes an archer's form values (target in its stored form); with `updatePeople` also the
 // person fields of the register entry the archer was taken from (when there is one). All
-// in one transaction; returns false (nothing changed, *error says why) on failure.
+// in one transaction; returns false (nothing changed, *error says why) on failure, and
+// for values that cannot be stored (storableArcher, the shift included).
 bool writeArcher(int archerId, const ArcherData &d, bool updatePeople, QString *error = nullptr);
 // Runs the archer form for one archer ("Добавить в соревнования" hidden) and writes it when
 // accepted; a failed write is shown to the user. Returns whether something was stored.

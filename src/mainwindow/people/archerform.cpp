@@ -1,7 +1,9 @@
 #include "mainwindow/people/archerform.h"
 
 #include "core/appcontext.h"
+#include "core/exchange/columnrules.h"
 #include "mainwindow/dialogbuttons.h"
+#include "mainwindow/dialoghooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +50,34 @@ QStringList registerValues(const QString &column)
 }
 
 } // namespace
+
+bool storableArcher(const ArcherData &d, bool withShift, QString *why, QVariant *shift)
+{
+    struct Typed
+    {
+        const char *column;
+        QString label;
+        QString text;
+        QVariant *stored;
+    };
+    QVariant lastname, typedShift;
+    QList<Typed> typed{{"lastname", QStringLiteral("Фамилия"), d.lastname, &lastname}};
+    if (withShift)
+        typed.append({"shift", QStringLiteral("Смена"), d.shift, &typedShift});
+    for (const Typed &t : typed) {
+        QString reason;
+        if (!Exchange::typedValue(
+                Exchange::typedRule(QStringLiteral("archers"), QLatin1String(t.column)), t.text,
+                t.stored, &reason)) {
+            if (why)
+                *why = t.label + QStringLiteral(": ") + reason;
+            return false;
+        }
+    }
+    if (shift)
+        *shift = typedShift;
+    return true;
+}
 
 AddArcher::AddArcher(QWidget *parent) : QDialog(parent), ui(new Form)
 {
@@ -166,6 +196,16 @@ void AddArcher::hideRow(QLabel *label, QWidget *field)
 {
     label->hide();
     field->hide();
+}
+
+void AddArcher::accept()
+{
+    QString why;
+    if (!storableArcher(data(), !shift->isHidden(), &why)) {
+        DialogHooks::warning()(this, windowTitle(), why);
+        return;
+    }
+    QDialog::accept();
 }
 
 void AddArcher::setData(const ArcherData &d)

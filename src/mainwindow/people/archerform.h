@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QVariant>
 
 class QCheckBox;
 class QComboBox;
@@ -26,6 +27,12 @@ struct ArcherData
     QString shift = QStringLiteral("1");
     bool final = false;
 };
+
+// Whether the values may be stored: a last name that is more than blanks and, with
+// `withShift`, a shift from 1 to 99, so that the competition file takes the archer back.
+// Otherwise false, and *why names the field and says what it takes («Фамилия: нужен
+// непустой текст, а поле пустое»). *shift (optional) receives the shift as it is stored.
+bool storableArcher(const ArcherData &d, bool withShift, QString *why, QVariant *shift = nullptr);
 
 class AddArcher : public QDialog
 {
@@ -52,6 +59,10 @@ public:
 
     // Hide a row: the label and its widget.
     static void hideRow(QLabel *label, QWidget *field);
+
+    // OK: a value that cannot be stored (storableArcher; the shift only while its row is
+    // shown) is named in a warning and the form stays open.
+    void accept() override;
 
     QLineEdit *firstname, *lastname, *middlename, *target, *city, *region, *vedomstvo, *traner,
         *phone, *school, *misc;

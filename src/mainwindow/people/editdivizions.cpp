@@ -1,8 +1,10 @@
 #include "mainwindow/people/editdivizions.h"
 
 #include "core/appcontext.h"
+#include "core/exchange/columnrules.h"
 #include "core/sql.h"
 #include "mainwindow/dialogbuttons.h"
+#include "mainwindow/dialoghooks.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -32,7 +34,31 @@ int countOf(const QString &sql, int id)
     return q.value(0).toInt();
 }
 
-using Sql::exec;
+// The columns of the editor's table (1 to 4) and their headings.
+struct Column
+{
+    const char *name;
+    const char16_t *heading;
+};
+constexpr Column kColumns[] = {{"id", u"ID"},
+                               {"shortname", u"Аббревиатура"},
+                               {"name", u"Название"},
+                               {"one_gender", u"Нет пола"},
+                               {"od", u"Порядок"}};
+
+// A value typed for a column as the column stores it; false with *why naming the column.
+bool typed(int column, const QString &text, QVariant *stored, QString *why)
+{
+    const Column &c = kColumns[column];
+    QString reason;
+    if (Exchange::typedValue(
+            Exchange::typedRule(QStringLiteral("divizions"), QLatin1String(c.name)), text, stored,
+            &reason))
+        return true;
+    if (why)
+        *why = QString::fromUtf16(c.heading) + QStringLiteral(": ") + reason;
+    return false;
+}
 
 } // namespace
 
@@ -85,37 +111,42 @@ bool remove(int id, QString *why)
     return false;
 }
 
-int add(const QString &name, const QString &shortName)
+int add(const QString &name, const QString &shortName, QString *why)
 {
+    QVariant storedName, storedShort;
+    if (!typed(2, name, &storedName, why) || !typed(1, shortName, &storedShort, why))
+        return 0;
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO divizions (name, shortname, editable) VALUES(?,?,1)"));
     q.addBindValue(name.isNull() ? QStringLiteral("") : name);
     q.addBindValue(shortName.isNull() ? QStringLiteral("") : shortName);
     if (!q.exec()) {
         qWarning() << "add division" << q.lastError().text();
+        if (why)
+            *why = QStringLiteral("Дивизион не добавлен: ") + q.lastError().text();
         return 0;
     }
     return q.lastInsertId().toInt();
 }
 
-void store(int id, int column, const QVariant &value)
+bool store(int id, int column, const QVariant &value, QString *why)
 {
-    switch (column) {
-    case 1:
-        exec(QStringLiteral("UPDATE divizions SET shortname = ? WHERE id = ?"), {value, id});
-        break;
-    case 2:
-        exec(QStringLiteral("UPDATE divizions SET name = ? WHERE id = ?"), {value, id});
-        break;
-    case 3:
-        exec(QStringLiteral("UPDATE divizions SET one_gender = ? WHERE id = ?"), {value, id});
-        break;
-    case 4:
-        exec(QStringLiteral("UPDATE divizions SET od = ? WHERE id = ?"), {value, id});
-        break;
-    default:
-        break;
-    }
+    if (column < 1 || column > 4)
+        return false;
+    QVariant stored;
+    if (!typed(column, value.toString(), &stored, why))
+        return false;
+    // Texts are stored as texts, an empty one included, never as NULL.
+    if (stored.typeId() == QMetaType::QString && stored.toString().isNull())
+        stored = QStringLiteral("");
+    QSqlQuery q = Sql::prepared(QStringLiteral("UPDATE divizions SET %1 = ? WHERE id = ?")
+                                    .arg(QLatin1String(kColumns[column].name)),
+                                {stored, id});
+    if (Sql::run(q))
+        return true;
+    if (why)
+        *why = QStringLiteral("Дивизион не сохранён: ") + q.lastError().text();
+    return false;
 }
 
 void reloadLookups()
@@ -173,6 +204,19 @@ AddDivizion::AddDivizion(QWidget *parent) : QDialog(parent)
 }
 
 AddDivizion::~AddDivizion() = default;
+
+void AddDivizion::accept()
+{
+    QVariant stored;
+    QString why;
+    if (!Exchange::typedValue(
+            Exchange::typedRule(QStringLiteral("divizions"), QStringLiteral("name")),
+            fullEdit->text(), &stored, &why)) {
+        DialogHooks::warning()(this, windowTitle(), QStringLiteral("Название: ") + why);
+        return;
+    }
+    QDialog::accept();
+}
 
 // ---- EditDivizions
 
@@ -260,8 +304,32 @@ void EditDivizions::dataChanged(int row, int column)
         value = cell->text();
     else
         return;
-    Divisions::store(id, column, value);
+    QString why;
+    if (!Divisions::store(id, column, value, &why)) {
+        showStored(row, column);
+        DialogHooks::warning()(this, windowTitle(), why);
+        return;
+    }
     m_changed = true;
+}
+
+void EditDivizions::showStored(int row, int column)
+{
+    QTableWidgetItem *cell = tableWidget->item(row, column);
+    const QTableWidgetItem *idItem = tableWidget->item(row, 0);
+    if (!cell || !idItem)
+        return;
+    QSqlQuery q = Sql::prepared(
+        QStringLiteral("SELECT shortname, name, one_gender, od FROM divizions WHERE id = ?"),
+        {idItem->text().toInt()});
+    if (!Sql::run(q) || !q.next())
+        return;
+    // The table takes the stored value back without storing it again.
+    const QSignalBlocker blocker(tableWidget);
+    if (column == 3)
+        cell->setCheckState(q.value(2).toInt() == 1 ? Qt::Checked : Qt::Unchecked);
+    else
+        cell->setText(q.value(column == 4 ? 3 : column - 1).toString());
 }
 
 void EditDivizions::addDivizion()
@@ -269,7 +337,11 @@ void EditDivizions::addDivizion()
     AddDivizion dialog;
     if (dialog.exec() != QDialog::Accepted)
         return;
-    Divisions::add(dialog.fullEdit->text(), dialog.shortEdit->text());
+    QString why;
+    if (Divisions::add(dialog.fullEdit->text(), dialog.shortEdit->text(), &why) <= 0) {
+        DialogHooks::warning()(this, windowTitle(), why);
+        return;
+    }
     m_changed = true;
     updateData();
 }

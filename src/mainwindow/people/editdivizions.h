@@ -36,10 +36,15 @@ Usage usage(int id);
 // Removes a division the organiser added that nothing refers to. Otherwise removes nothing
 // and, when `why` is given, explains the refusal (or why the removal failed).
 bool remove(int id, QString *why = nullptr);
-// Adds a division (editable, order and gender flag from the column defaults); returns its id.
-int add(const QString &name, const QString &shortName);
+// Adds a division (editable, order and gender flag from the column defaults); returns its
+// id. A blank name is refused: 0, nothing written, and *why (when given) says why, as it
+// does when the insert fails.
+int add(const QString &name, const QString &shortName, QString *why = nullptr);
 // Stores one cell of the editor: 1 short name, 2 name, 3 "Нет пола" (value 1/0), 4 order.
-void store(int id, int column, const QVariant &value);
+// A value its column does not take (a blank name, an order that is no whole number) is
+// refused: false, nothing written, and *why names the column by its heading and says what
+// it takes; false too when the statement fails.
+bool store(int id, int column, const QVariant &value, QString *why = nullptr);
 // Reloads the four division lookups of the application context.
 void reloadLookups();
 // Runs the editor modally; after a change reloads the lookups. Returns whether it changed
@@ -57,6 +62,9 @@ public:
 
     QLineEdit *shortEdit;
     QLineEdit *fullEdit;
+
+    // OK: a blank name is refused with a warning and the dialog stays open.
+    void accept() override;
 };
 
 class EditDivizions : public QDialog
@@ -80,5 +88,8 @@ public slots:
     void dataChanged(int row, int column);
 
 private:
+    // Puts the stored value of a division's cell back into the table.
+    void showStored(int row, int column);
+
     bool m_changed = false;
 };

@@ -156,8 +156,12 @@ void Peoples::createMan()
     AddArcher::hideRow(form.finalsLabel, form.finals);
     if (form.exec() != QDialog::Accepted)
         return;
-    const int id = ArcherCommands::insertPerson(form.data());
+    QString why;
+    const int id = ArcherCommands::insertPerson(form.data(), &why);
     qDebug() << "new person" << id;
+    if (id <= 0)
+        ArcherCommands::reportWriteFailure(this, form.windowTitle(),
+                                           QStringLiteral("Спортсмен не сохранён:"), why);
     if (id > 0 && form.addComp->isChecked())
         emit addMan(id);
     model->select();
@@ -189,7 +193,12 @@ void Peoples::editMan()
     AddArcher::hideRow(form.shiftLabel, form.shift);
     if (form.exec() != QDialog::Accepted)
         return;
-    ArcherCommands::updatePerson(id, form.data());
+    QString why;
+    if (!ArcherCommands::updatePerson(id, form.data(), &why)) {
+        ArcherCommands::reportWriteFailure(this, form.windowTitle(),
+                                           QStringLiteral("Спортсмен не сохранён:"), why);
+        return;
+    }
     model->select();
     if (form.addComp->isChecked())
         emit updateMan(id);
