@@ -456,7 +456,7 @@ void TestSeeding::tieOrderLimits_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("refusal"); // the message box; empty when the order is taken
     const QString why = QStringLiteral("Итоговый порядок спортсмена a И: нужно целое число от 0"
-                                       " до 2147483647, а введено \"%1\"");
+                                       " и больше, а введено \"%1\"");
     QTest::newRow("the largest order") << "2147483647"
                                        << "";
     QTest::newRow("negative") << "-1" << why.arg("-1");
@@ -518,8 +518,8 @@ void TestSeeding::writeRefusesNegativeOrder()
     const QString before = fx->db.dump();
     QString error;
     QVERIFY(!Seeding::write(snapshot, plan, &error));
-    QCOMPARE(error, QStringLiteral("Итоговый порядок спортсмена a И: нужно целое число от 0 до"
-                                   " 2147483647, а введено \"-1\""));
+    QCOMPARE(error, QStringLiteral("Итоговый порядок спортсмена a И: нужно целое число от 0 и"
+                                   " больше, а введено \"-1\""));
     QCOMPARE(fx->db.dump(), before);
 }
 

@@ -315,7 +315,7 @@ void TestTeamRound::scoreLimits_data()
     const int sum = TeamRound::SumColumn;
     const QString end = QStringLiteral("Серия 2 не сохранена: нужно целое число от 0 до %1, а %2");
     const QString total =
-        QStringLiteral("Сумма не сохранена: нужно целое число от 0 до 2147483647, а %1");
+        QStringLiteral("Сумма не сохранена: нужно целое число от 0 и больше, а %1");
     // clang-format off
     QTest::newRow("team end 60")   << "A" << end2 << "60"  << "";
     QTest::newRow("team end 61")   << "A" << end2 << "61"  << end.arg(60).arg("введено \"61\"");

@@ -261,6 +261,11 @@ QString expected(const ColumnRule &rule)
 {
     switch (rule.kind) {
     case ColumnRule::Integer: {
+        // The bounds of the program's int are no limit a user needs to read.
+        if (rule.codes.isEmpty() && rule.min <= kIntMin && rule.max >= kIntMax)
+            return QStringLiteral("нужно целое число");
+        if (rule.codes.isEmpty() && rule.max >= kIntMax)
+            return QStringLiteral("нужно целое число от %1 и больше").arg(rule.min);
         if (rule.codes.isEmpty())
             return QStringLiteral("нужно целое число от %1 до %2").arg(rule.min).arg(rule.max);
         QStringList codes;
