@@ -264,27 +264,11 @@ void deletePending()
 
 bool storable(const Competition &c, QString *why, QVariant *shifts)
 {
-    QVariant title, count;
-    const struct
-    {
-        const char *column;
-        QString label;
-        const QString &text;
-        QVariant *stored;
-    } typed[] = {{"title", QStringLiteral("Название соревнования"), c.title, &title},
-                 {"shifts", QStringLiteral("Колличество смен"), c.shifts, &count}};
-    for (const auto &t : typed) {
-        QString reason;
-        if (!Exchange::typedValue(
-                Exchange::typedRule(QStringLiteral("competitions"), QLatin1String(t.column)),
-                t.text, t.stored, &reason)) {
-            setError(why, t.label + QStringLiteral(": ") + reason);
-            return false;
-        }
-    }
-    if (shifts)
-        *shifts = count;
-    return true;
+    const QString table = QStringLiteral("competitions");
+    return Exchange::typedField(table, QStringLiteral("title"),
+                                QStringLiteral("Название соревнования"), c.title, nullptr, why)
+           && Exchange::typedField(table, QStringLiteral("shifts"),
+                                   QStringLiteral("Колличество смен"), c.shifts, shifts, why);
 }
 
 int create(const Competition &c, QString *error)

@@ -388,4 +388,19 @@ bool typedValue(const ColumnRule &rule, const QString &text, QVariant *stored, Q
     return refuseTyped();
 }
 
+bool typedField(const QString &table, const QString &column, const QString &label,
+                const QString &text, QVariant *stored, QString *why)
+{
+    QVariant value;
+    QString reason;
+    if (!typedValue(typedRule(table, column), text, &value, &reason)) {
+        if (why)
+            *why = label + QStringLiteral(": ") + reason;
+        return false;
+    }
+    if (stored)
+        *stored = value;
+    return true;
+}
+
 } // namespace Exchange

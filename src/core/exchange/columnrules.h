@@ -63,4 +63,10 @@ const ColumnRule &typedRule(const QString &table, const QString &column);
 // введено "две"».
 bool typedValue(const ColumnRule &rule, const QString &text, QVariant *stored, QString *why);
 
+// A window's field checked by typedRule(table, column); on refusal *why (when given) names the
+// field by its label: «Смена: нужно целое число от 1 до 99, а введено "две"». stored may be
+// null when only the check is wanted.
+bool typedField(const QString &table, const QString &column, const QString &label,
+                const QString &text, QVariant *stored, QString *why);
+
 } // namespace Exchange

@@ -536,18 +536,12 @@ void CreateCompetition::accept()
     QString why;
     bool storable = CompetitionStore::storable(values(), &why);
     // An empty position stands for 0; anything else typed there must be a whole number.
-    const Exchange::ColumnRule &order =
-        Exchange::typedRule(QStringLiteral("judges"), QStringLiteral("jorder"));
     for (int row = 0; storable && row < judges->rowCount(); ++row) {
         const QString position = cellText(judges, row, 5);
-        QVariant stored;
-        QString reason;
-        if (!position.trimmed().isEmpty()
-            && !Exchange::typedValue(order, position, &stored, &reason)) {
-            why = QStringLiteral("Позиция судьи в строке %1: %2")
-                      .arg(QString::number(row + 1), reason);
-            storable = false;
-        }
+        storable = position.trimmed().isEmpty()
+                   || Exchange::typedField(QStringLiteral("judges"), QStringLiteral("jorder"),
+                                           QStringLiteral("Позиция судьи в строке %1").arg(row + 1),
+                                           position, nullptr, &why);
     }
     if (!storable) {
         DialogHooks::warning()(this, windowTitle(), why);

@@ -53,30 +53,12 @@ QStringList registerValues(const QString &column)
 
 bool storableArcher(const ArcherData &d, bool withShift, QString *why, QVariant *shift)
 {
-    struct Typed
-    {
-        const char *column;
-        QString label;
-        QString text;
-        QVariant *stored;
-    };
-    QVariant lastname, typedShift;
-    QList<Typed> typed{{"lastname", QStringLiteral("Фамилия"), d.lastname, &lastname}};
-    if (withShift)
-        typed.append({"shift", QStringLiteral("Смена"), d.shift, &typedShift});
-    for (const Typed &t : typed) {
-        QString reason;
-        if (!Exchange::typedValue(
-                Exchange::typedRule(QStringLiteral("archers"), QLatin1String(t.column)), t.text,
-                t.stored, &reason)) {
-            if (why)
-                *why = t.label + QStringLiteral(": ") + reason;
-            return false;
-        }
-    }
-    if (shift)
-        *shift = typedShift;
-    return true;
+    const QString table = QStringLiteral("archers");
+    return Exchange::typedField(table, QStringLiteral("lastname"), QStringLiteral("Фамилия"),
+                                d.lastname, nullptr, why)
+           && (!withShift
+               || Exchange::typedField(table, QStringLiteral("shift"), QStringLiteral("Смена"),
+                                       d.shift, shift, why));
 }
 
 AddArcher::AddArcher(QWidget *parent) : QDialog(parent), ui(new Form)

@@ -50,14 +50,8 @@ constexpr Column kColumns[] = {{"id", u"ID"},
 bool typed(int column, const QString &text, QVariant *stored, QString *why)
 {
     const Column &c = kColumns[column];
-    QString reason;
-    if (Exchange::typedValue(
-            Exchange::typedRule(QStringLiteral("divizions"), QLatin1String(c.name)), text, stored,
-            &reason))
-        return true;
-    if (why)
-        *why = QString::fromUtf16(c.heading) + QStringLiteral(": ") + reason;
-    return false;
+    return Exchange::typedField(QStringLiteral("divizions"), QLatin1String(c.name),
+                                QString::fromUtf16(c.heading), text, stored, why);
 }
 
 } // namespace
@@ -207,12 +201,10 @@ AddDivizion::~AddDivizion() = default;
 
 void AddDivizion::accept()
 {
-    QVariant stored;
     QString why;
-    if (!Exchange::typedValue(
-            Exchange::typedRule(QStringLiteral("divizions"), QStringLiteral("name")),
-            fullEdit->text(), &stored, &why)) {
-        DialogHooks::warning()(this, windowTitle(), QStringLiteral("Название: ") + why);
+    if (!Exchange::typedField(QStringLiteral("divizions"), QStringLiteral("name"),
+                              QStringLiteral("Название"), fullEdit->text(), nullptr, &why)) {
+        DialogHooks::warning()(this, windowTitle(), why);
         return;
     }
     QDialog::accept();
