@@ -1,5 +1,6 @@
 #include "core/update/updateinstall.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
@@ -269,6 +270,29 @@ Result finishUpdate(const QString &self, const QString &target)
         return {false,
                 QStringLiteral("the new version is installed but did not start: %1").arg(why)};
     return {true, QString()};
+}
+
+int runUpdateStep(const QString &target, const QString &startedAs)
+{
+    if (target.isEmpty()) {
+        qDebug() << "update: expected \"--update <path>\" as the first arguments, nothing done";
+        return 0;
+    }
+    qDebug() << target;
+    qDebug() << QCoreApplication::applicationFilePath();
+    // Reaching this point shows that this program loads and runs: the waiting program is
+    // told so. The path it started us by is the one to report with; our own file's path
+    // would follow the file if the waiting program had already withdrawn it.
+    const QString started = reportStarted(startedAs);
+    if (started.isEmpty()) {
+        qWarning() << "update: the previous version stopped waiting for this one and stays "
+                      "installed; nothing done";
+        return 0;
+    }
+    const Result result = finishUpdate(started, target);
+    if (!result.ok)
+        qWarning() << "update:" << result.error;
+    return 0;
 }
 
 } // namespace UpdateInstall

@@ -65,4 +65,9 @@ QString reportStarted(const QString &startedAs);
 // Either way the program at `target` is started (without arguments) when there is one.
 Result finishUpdate(const QString &self, const QString &target);
 
+// The update step of the command line, "--update <target>" (`target` is "" when the
+// command line gives no usable path), in the new program started as `startedAs`:
+// reportStarted(), then finishUpdate(). Returns the process's exit code.
+int runUpdateStep(const QString &target, const QString &startedAs);
+
 } // namespace UpdateInstall
