@@ -122,15 +122,15 @@ bool processEnded(qint64 pid)
     return end >= 0 && end + 2 < text.size() && text.at(end + 2) == 'Z';
 }
 
-// Calls `act` once, as soon as `path` exists (polled from the event loop, so also while a
-// dialog runs). Gives up after about a minute.
-void whenExists(const QString &path, std::function<void()> act, int attemptsLeft = 3000)
+// Calls `act` once, as soon as the log `log` tells of a run of the stand-in (polled from the
+// event loop, so also while a dialog runs). Gives up after about a minute.
+void whenStarted(const QString &log, std::function<void()> act, int attemptsLeft = 3000)
 {
     QTimer::singleShot(20, [=] {
-        if (QFileInfo::exists(path))
+        if (!runsIn(log).isEmpty())
             act();
         else if (attemptsLeft > 0)
-            whenExists(path, act, attemptsLeft - 1);
+            whenStarted(log, act, attemptsLeft - 1);
     });
 }
 
@@ -769,7 +769,7 @@ void TestUpdateInstall::dialogOpenDuringTheWait()
     bool dialogDone = false;
     bool outcomeWhileOpen = false;
     bool placeEmpty = false;
-    whenExists(scene.log, [&] {
+    whenStarted(scene.log, [&] {
         QDialog dialog;
         dialog.setObjectName(QStringLiteral("otherDialog"));
         dialog.setModal(true);
@@ -887,7 +887,7 @@ void TestUpdateInstall::newCopyThatCannotBeWrittenIsToldAsFailure()
     QCOMPARE(opened.size(), 0);
     const QStringList errors = user.seen(QStringLiteral("updateError"));
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QLatin1String("could not be installed")),
+    QVERIFY2(errors.first().contains(QLatin1String("cannot write the new version")),
              qPrintable(errors.first()));
     QVERIFY(scene.oldProgramInPlace());
     QCOMPARE(scene.installedRuns(), 0);
@@ -905,7 +905,7 @@ void TestUpdateInstall::vanishedDownloadAndStrayFileAreNoSuccess()
     Downloader d;
     scene.prepare(d, 20000);
     QSignalSpy opened(&d, &Downloader::Opened);
-    whenExists(scene.log, [&] {
+    whenStarted(scene.log, [&] {
         QFile::remove(scene.runs().first().arguments.first());
         if (!QFileInfo::exists(scene.running))
             writeProgram(scene.running, "#!/bin/sh\n# someone else's\nexit 0\n");
@@ -955,7 +955,7 @@ void TestUpdateInstall::secondInstallWhileWaitingIsRefused()
     // The new version has started and takes 1.5 s: the second install comes now.
     bool duringWait = false;
     bool openEnabled = true;
-    whenExists(scene.log, [&] {
+    whenStarted(scene.log, [&] {
         duringWait = opened.isEmpty() && scene.installedRuns() == 0;
         openEnabled = open->isEnabled();
         if (second == QLatin1String("Open"))
@@ -998,7 +998,7 @@ void TestUpdateInstall::quittingDuringTheWaitKeepsTheOldProgram()
     User user;
     QPointer<Downloader> d = new Downloader;
     scene.prepare(*d, 20000);
-    whenExists(scene.log, [&] { delete d; });
+    whenStarted(scene.log, [&] { delete d; });
     scene.download(*d);
     QTRY_VERIFY_WITH_TIMEOUT(d.isNull(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(scene.allEnded(), 10000);

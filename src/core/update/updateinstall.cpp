@@ -93,7 +93,15 @@ QString writeBeside(const QString &target, const QByteArray &data, QFile::Permis
             *why = file.errorString();
             return {};
         }
-        if (file.write(data) != data.size() || !file.flush() || !file.setPermissions(permissions)) {
+        // A short write (a full disk) says why only when the rest is tried.
+        qint64 written = 0;
+        while (written < data.size()) {
+            const qint64 n = file.write(data.constData() + written, data.size() - written);
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        if (written != data.size() || !file.flush() || !file.setPermissions(permissions)) {
             *why = file.errorString();
             file.close();
             QFile::remove(path);
