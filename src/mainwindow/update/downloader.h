@@ -41,7 +41,8 @@ public:
     // How long installation waits for the new version's update step.
     int startTimeoutMs = UpdateInstall::defaultStartTimeoutMs;
 
-    // The downloaded update (a fixed name in the private folder), "" before a download.
+    // The downloaded update (a fixed name in the private folder); "" before a download and
+    // once an install has taken its bytes (the folder is gone then).
     QString downloadedFile() const;
 
 signals:
