@@ -14,37 +14,6 @@
 
 #include <memory>
 
-namespace {
-
-// Last step of a self-update: the downloader has moved the old executable aside (".old")
-// and started us with the old path; we take its place and start from there.
-int finishUpdate(const CommandLine &cl)
-{
-    if (cl.updatePath.isEmpty()) {
-        qDebug() << "update: expected \"--update <path>\" as the first arguments, nothing done";
-        return 0;
-    }
-    const QString self = QCoreApplication::applicationFilePath();
-    qDebug() << cl.updatePath;
-    qDebug() << self;
-    // Reaching this point shows that this program loads and runs: the waiting program is
-    // told so. The path it started us by is the one to report with; our own file's path
-    // would follow the file if the waiting program had already withdrawn it.
-    const QString started =
-        UpdateInstall::reportStarted(QCoreApplication::arguments().constFirst());
-    if (started.isEmpty()) {
-        qWarning() << "update: the previous version stopped waiting for this one and stays "
-                      "installed; nothing done";
-        return 0;
-    }
-    const UpdateInstall::Result result = UpdateInstall::finishUpdate(started, cl.updatePath);
-    if (!result.ok)
-        qWarning() << "update:" << result.error;
-    return 0;
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     auto app = std::make_unique<QApplication>(argc, argv);
@@ -55,8 +24,10 @@ int main(int argc, char *argv[])
         qInstallMessageHandler(messageHandler);
     }
 
+    // Last step of a self-update: the new version takes the old one's place.
     if (cl.update)
-        return finishUpdate(cl);
+        return UpdateInstall::runUpdateStep(cl.updatePath,
+                                            QCoreApplication::arguments().constFirst());
 
     // Lives until the process ends; the context and the window only borrow it.
     API *api = new API();

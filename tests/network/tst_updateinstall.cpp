@@ -1,18 +1,22 @@
-// Checking and installing an update, in temporary folders only: the "running executable"
-// and the downloaded program are small files and shell scripts made here, never the
-// program's own binary.
+// Checking and installing an update, in temporary folders only. The running program is a
+// small shell script made here; the new version is a small test program (updatestandin.cpp)
+// that the tests sign and serve, and that runs the program's own update step. The download
+// window is driven through its buttons and message boxes, as a user does.
 #include "core/gzip.h"
-#include "core/update/updatedownload.h"
 #include "core/update/updateinstall.h"
+#include "core/update/updaterules.h"
 #include "mainwindow/update/downloader.h"
+#include "mainwindow/update/updatemanager.h"
 
-#include "dialogdriver.h"
 #include "fakehttpserver.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,9 +24,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <functional>
 
 #include <sodium.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -65,61 +71,314 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// A program that writes how it was started ($0, then each argument on a line) to marker.
-QByteArray recorder(const QString &marker)
-{
-    return "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + QFile::encodeName(marker) + "'\n";
-}
-
-// A new version as install() expects it: records how it was started, then reports from
-// its update step as the program does (UpdateInstall::reportStarted renames its file).
-QByteArray newProgram(const QString &marker)
-{
-    return recorder(marker) + "[ \"$1\" = --update ] && mv \"$0\" \""
-           + QFile::encodeName(UpdateInstall::startedPath(QStringLiteral("$0"))) + "\"\n";
-}
-
-// The program that runs now, as a file that can be run.
-const QByteArray kOldProgram = "#!/bin/sh\nexit 0\n";
-
 bool writeProgram(const QString &path, const QByteArray &script)
 {
     return writeFile(path, script)
            && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// Waits for a detached program to have written its marker.
-QStringList startedAs(const QString &marker)
+// The program that runs now.
+const QByteArray kOldProgram = "#!/bin/sh\nexit 0\n";
+
+// The new version: the stand-in program as built.
+QByteArray standIn()
 {
-    for (int i = 0; i < 200 && !QFile::exists(marker); ++i)
-        QTest::qWait(25);
-    QTest::qWait(50); // the line may still be on its way
-    return QString::fromLocal8Bit(readFile(marker)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QByteArray bytes = readFile(QStringLiteral(UPDATE_STANDIN));
+    return bytes;
 }
 
-// A new version that takes a while to report, as a program loading on a slow machine
-// does, and then does what its update step does: it puts itself in place of the program
-// it was started for ($2), drops the ".old" file and its own reported file. Run without
-// arguments (installed) it only records how it was started.
-QByteArray slowNewProgram(const QString &marker, int reportAfterS)
+// A run of the stand-in as its log line tells: its process id and its arguments, the first
+// being the path it was started by.
+struct Run
 {
-    return recorder(marker) + "[ \"$1\" = --update ] || exit 0\nsleep "
-           + QByteArray::number(reportAfterS) + "\nmv \"$0\" \"$0.started\" 2>/dev/null || exit 0\n"
-           + "cp \"$0.started\" \"$2.new\" && chmod 700 \"$2.new\" && mv \"$2.new\" \"$2\" "
-             "&& rm -f \"$2.old\" \"$0.started\"\n";
+    qint64 pid = 0;
+    QStringList arguments;
+};
+
+QList<Run> runsIn(const QString &log)
+{
+    QList<Run> runs;
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return runs;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        const qint64 pid = fields.takeFirst().toLongLong();
+        runs.append({pid, fields});
+    }
+    return runs;
 }
 
-// Calls `act` once, as soon as `path` exists (polled from the event loop, so also while a
-// nested loop runs). Gives up after about a minute.
-void whenExists(const QString &path, std::function<void()> act, int attemptsLeft = 3000)
+// Whether the process has ended (a zombie that nobody has reaped yet has ended too).
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end >= 0 && end + 2 < text.size() && text.at(end + 2) == 'Z';
+}
+
+// Calls `act` once, as soon as the log `log` tells of a run of the stand-in (polled from the
+// event loop, so also while a dialog runs). Gives up after about a minute.
+void whenStarted(const QString &log, std::function<void()> act, int attemptsLeft = 3000)
 {
     QTimer::singleShot(20, [=] {
-        if (QFileInfo::exists(path))
+        if (!runsIn(log).isEmpty())
             act();
         else if (attemptsLeft > 0)
-            whenExists(path, act, attemptsLeft - 1);
+            whenStarted(log, act, attemptsLeft - 1);
     });
 }
+
+const QString kManifestPath = QStringLiteral("/vantrel/updates.json");
+
+// One install as a user meets it: the running program at "app/vantrel" in a folder of its
+// own, a server that offers the signed stand-in, and the temporary folder of the program
+// (TMPDIR) in the same folder, so that whatever the install leaves there is seen.
+class Scene
+{
+    QTemporaryDir m_dir; // first: the paths below are in it
+
+public:
+    explicit Scene(const KeyPair &key, const QString &name = QStringLiteral("vantrel"))
+        : running(m_dir.filePath(QStringLiteral("app/vantrel"))),
+          log(m_dir.filePath(QStringLiteral("standin.log"))),
+          temp(m_dir.filePath(QStringLiteral("tmp"))), m_key(key),
+          m_path(QStringLiteral("/files/") + name)
+    {
+        QDir().mkpath(temp);
+        writeProgram(running, kOldProgram);
+        m_hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+        m_savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        qputenv("VANTREL_STANDIN_LOG", QFile::encodeName(log));
+        setDelay(0);
+        setExitCode(-1);
+        offer(standIn(), sign(standIn(), key));
+        server.on(m_path, [this](const FakeHttpServer::Request &, QTcpSocket *s) {
+            if (m_holding) {
+                m_pending.append(s);
+                return;
+            }
+            serve(s);
+        });
+        server.on(m_path + QStringLiteral(".sig"),
+                  [this](const FakeHttpServer::Request &, QTcpSocket *s) {
+                      if (m_signature.isEmpty())
+                          FakeHttpServer::reply(s, 404, "no");
+                      else
+                          FakeHttpServer::reply(s, 200, m_signature);
+                  });
+        server.on(kManifestPath, [this](const FakeHttpServer::Request &, QTcpSocket *s) {
+            FakeHttpServer::reply(s, 200,
+                                  QStringLiteral(R"({"updates": {"%1": {"latest-version": "373",
+                                  "download-url": "%2"}}})")
+                                      .arg(UpdateRules::runningPlatformKey(), url())
+                                      .toUtf8());
+        });
+    }
+
+    ~Scene()
+    {
+        // A test that failed half-way may leave a process of its own behind.
+        for (const Run &run : runsIn(log))
+            if (run.pid > 0 && !processEnded(run.pid))
+                ::kill(pid_t(run.pid), SIGKILL);
+        if (m_hadTemp)
+            qputenv("TMPDIR", m_savedTemp);
+        else
+            qunsetenv("TMPDIR");
+        qunsetenv("VANTREL_STANDIN_LOG");
+        setDelay(0);
+        setExitCode(-1);
+    }
+
+    // What the server offers; no signature when `signature` is empty.
+    void offer(const QByteArray &program, const QByteArray &signature)
+    {
+        m_program = program;
+        m_signature = signature;
+    }
+    // Downloads wait until released.
+    void holdDownloads() { m_holding = true; }
+    void releaseDownloads()
+    {
+        m_holding = false;
+        for (QTcpSocket *s : std::as_const(m_pending))
+            if (s)
+                serve(s);
+        m_pending.clear();
+    }
+
+    QString url() const { return server.url(m_path); }
+    QString manifestUrl() const { return server.url(kManifestPath); }
+    int downloads() const { return server.count(m_path); }
+
+    void prepare(Downloader &d, int startTimeoutMs) const
+    {
+        d.publicKey = m_key.publicKey;
+        d.runningExecutable = running;
+        d.startTimeoutMs = startTimeoutMs;
+    }
+    // The download as the update question's Yes starts it.
+    void download(Downloader &d) const
+    {
+        d.setUrlId(QStringLiteral("manifest"));
+        d.setFileName(url());
+        d.startDownload(QUrl(url()));
+    }
+
+    static void setDelay(int ms) { qputenv("VANTREL_STANDIN_DELAY_MS", QByteArray::number(ms)); }
+    static void setExitCode(int code)
+    {
+        if (code < 0)
+            qunsetenv("VANTREL_STANDIN_EXIT");
+        else
+            qputenv("VANTREL_STANDIN_EXIT", QByteArray::number(code));
+    }
+
+    QList<Run> runs() const { return runsIn(log); }
+    // Runs of the installed program: from the program's place, without arguments.
+    int installedRuns() const
+    {
+        int n = 0;
+        for (const Run &run : runs())
+            n += run.arguments == QStringList{running};
+        return n;
+    }
+    bool allEnded() const
+    {
+        for (const Run &run : runs())
+            if (!processEnded(run.pid))
+                return false;
+        return true;
+    }
+    QStringList programFolder() const { return entries(QFileInfo(running).absolutePath()); }
+    QStringList tempLeft() const { return entries(temp); }
+    bool oldProgramInPlace() const
+    {
+        return readFile(running) == kOldProgram && QProcess::execute(running, {}) == 0
+               && !QFileInfo::exists(running + QStringLiteral(".old"));
+    }
+
+    FakeHttpServer server;
+    const QString running;
+    const QString log;
+    const QString temp;
+
+private:
+    static QStringList entries(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                      | QDir::System);
+    }
+    void serve(QTcpSocket *s)
+    {
+        QByteArray body = m_program;
+        if (UpdateRules::isGzipName(m_path))
+            gzipCompress(m_program, &body);
+        FakeHttpServer::reply(s, 200, body);
+    }
+
+    KeyPair m_key;
+    QString m_path;
+    QByteArray m_program;
+    QByteArray m_signature;
+    bool m_holding = false;
+    QList<QPointer<QTcpSocket>> m_pending;
+    bool m_hadTemp = false;
+    QByteArray m_savedTemp;
+};
+
+// Answers message boxes as a user does, from the event loop (so also while a dialog or a
+// wait runs): each box of a name with the buttons of `answers` in turn (the last one
+// again for any further box), any other box by closing it. `onSeen` runs once when a box
+// is first seen, before it is answered; `hold` may keep a box open for the time being.
+// Boxes are numbered per name in the order they are seen, from 0.
+class User : public QObject
+{
+public:
+    User()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &User::look);
+        m_timer.start(10);
+    }
+
+    QHash<QString, QList<QMessageBox::StandardButton>> answers{
+        {QStringLiteral("installQuestion"), {QMessageBox::Ok}},
+        {QStringLiteral("updateQuestion"), {QMessageBox::Yes}},
+        {QStringLiteral("updateError"), {QMessageBox::Close}},
+        {QStringLiteral("updateRefused"), {QMessageBox::Ok}},
+    };
+    std::function<void(QMessageBox *, int)> onSeen;
+    std::function<bool(QMessageBox *, int)> hold;
+
+    // The texts of the boxes of that name seen so far.
+    QStringList seen(const QString &name) const { return m_seen.value(name); }
+    // Every box seen, as "name: text".
+    QStringList all() const { return m_all; }
+
+private:
+    void look()
+    {
+        const QWidgetList widgets = QApplication::topLevelWidgets();
+        for (QWidget *w : widgets) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box || !box->isVisible())
+                continue;
+            const QString name = box->objectName();
+            if (!box->property("userNumber").isValid()) {
+                const QString text = box->text() + QLatin1Char('\n') + box->informativeText();
+                box->setProperty("userNumber", int(m_seen[name].size()));
+                m_seen[name].append(text);
+                m_all.append(name + QStringLiteral(": ") + text);
+                if (onSeen)
+                    onSeen(box, box->property("userNumber").toInt());
+            }
+            const int number = box->property("userNumber").toInt();
+            if (hold && hold(box, number))
+                continue;
+            const QList<QMessageBox::StandardButton> buttons = answers.value(name);
+            QAbstractButton *button =
+                buttons.isEmpty() ? nullptr : box->button(buttons.value(number, buttons.last()));
+            if (button)
+                button->click();
+            else
+                box->reject();
+        }
+    }
+
+    QTimer m_timer;
+    QHash<QString, QStringList> m_seen;
+    QStringList m_all;
+};
+
+// The process's limit on the size of the files it writes, as a full disk would limit it.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_savedSignal = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a killed process
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedSignal);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedSignal)(int) = nullptr;
+};
 
 } // namespace
 
@@ -132,20 +391,22 @@ private slots:
     void signature();
     void publicKeyText_data();
     void publicKeyText();
-    void installStartsTheNewProgram();
-    void installPutsTheOldProgramBackWhenTheStartFails();
-    void installPutsTheOldProgramBackWhenTheNewOneExitsAtOnce();
-    void installWaitsForTheReportItself_data();
-    void installWaitsForTheReportItself();
-    void installKeepsTheBackupWithoutTheRunningProgram();
-    void updateStepReplacesTheOldProgram_data();
-    void updateStepReplacesTheOldProgram();
-    void updateStepRestoresTheBackupOnFailure();
+    void updateStep_data();
+    void updateStep();
     void downloadWindow_data();
     void downloadWindow();
     void cancelledInstallOffersOpen();
+    void lateProcessOfAnEarlierAttemptInstallsNothing_data();
+    void lateProcessOfAnEarlierAttemptInstallsNothing();
+    void dialogOpenDuringTheWait_data();
+    void dialogOpenDuringTheWait();
+    void oneInstallPerRun_data();
+    void oneInstallPerRun();
+    void newCopyThatCannotBeWrittenIsToldAsFailure();
+    void vanishedDownloadAndStrayFileAreNoSuccess();
     void secondInstallWhileWaitingIsRefused_data();
     void secondInstallWhileWaitingIsRefused();
+    void quittingDuringTheWaitKeepsTheOldProgram();
 
 private:
     KeyPair m_key;
@@ -157,6 +418,7 @@ void TestUpdateInstall::initTestCase()
     QVERIFY(sodium_init() >= 0);
     m_key = newKeyPair();
     m_otherKey = newKeyPair();
+    QVERIFY2(standIn().size() > 16384, UPDATE_STANDIN);
 }
 
 void TestUpdateInstall::signature_data()
@@ -195,9 +457,12 @@ void TestUpdateInstall::signature()
         QVERIFY(writeFile(sig, sign(data, m_key)));
     }
     const QByteArray key = kind == QLatin1String("no key") ? QByteArray() : m_key.publicKey;
-    const UpdateInstall::Result r = UpdateInstall::verifySignature(file, sig, key);
+    QByteArray checked;
+    const UpdateInstall::Result r = UpdateInstall::verifySignature(file, sig, key, &checked);
     QCOMPARE(r.ok, ok);
     QVERIFY2(r.error.contains(error), qPrintable(r.error));
+    // The bytes the signature was checked over, for installing those and no others.
+    QCOMPARE(checked, ok ? data : QByteArray());
 }
 
 void TestUpdateInstall::publicKeyText_data()
@@ -219,189 +484,84 @@ void TestUpdateInstall::publicKeyText()
     QCOMPARE(UpdateInstall::publicKeyFromHex(text).size(), size);
 }
 
-void TestUpdateInstall::installStartsTheNewProgram()
+void TestUpdateInstall::updateStep_data()
 {
-    QTemporaryDir dir;
-    const QString running = dir.filePath(QStringLiteral("app/vantrel"));
-    const QString update = dir.filePath(QStringLiteral("download/update"));
-    const QString marker = dir.filePath(QStringLiteral("started"));
-    QVERIFY(writeFile(running, "old program"));
-    QVERIFY(writeFile(update, newProgram(marker)));
-
-    const UpdateInstall::Result r = UpdateInstall::install(update, running);
-    QVERIFY2(r.ok, qPrintable(r.error));
-    QCOMPARE(startedAs(marker), QStringList({update, QStringLiteral("--update"), running}));
-    // It reported, so its file has moved.
-    QVERIFY(!QFile::exists(update));
-    QVERIFY(QFileInfo(UpdateInstall::startedPath(update)).isExecutable());
-    // The old program waits under ".old" until the new one has taken its place.
-    QVERIFY(!QFile::exists(running));
-    QCOMPARE(readFile(running + QStringLiteral(".old")), QByteArray("old program"));
-}
-
-void TestUpdateInstall::installPutsTheOldProgramBackWhenTheStartFails()
-{
-    QTemporaryDir dir;
-    const QString running = dir.filePath(QStringLiteral("app/vantrel"));
-    const QString update = dir.filePath(QStringLiteral("download/update"));
-    QVERIFY(writeFile(running, "old program"));
-    QVERIFY(writeFile(running + QStringLiteral(".old"), "backup of an earlier attempt"));
-    // Executable, but no program the system can start.
-    QVERIFY(writeFile(update, QByteArray(4096, '\x7f')));
-
-    const UpdateInstall::Result r = UpdateInstall::install(update, running);
-    QVERIFY(!r.ok);
-    QVERIFY2(r.error.contains(QLatin1String("did not start")), qPrintable(r.error));
-    QCOMPARE(readFile(running), QByteArray("old program"));
-    QVERIFY(!QFile::exists(running + QStringLiteral(".old")));
-}
-
-void TestUpdateInstall::installPutsTheOldProgramBackWhenTheNewOneExitsAtOnce()
-{
-    // A new version that the system starts but that ends before its update step (a
-    // missing library: exit code 127) never reports.
-    QTemporaryDir dir;
-    const QString running = dir.filePath(QStringLiteral("app/vantrel"));
-    const QString update = dir.filePath(QStringLiteral("download/update"));
-    QVERIFY(writeProgram(running, kOldProgram));
-    QVERIFY(writeFile(update, "#!/bin/sh\nexit 127\n"));
-
-    const UpdateInstall::Result r = UpdateInstall::install(update, running, 500);
-    QVERIFY(!r.ok);
-    QVERIFY2(r.error.contains(QLatin1String("did not report back")), qPrintable(r.error));
-    QVERIFY2(r.error.contains(QLatin1String("previous version is kept")), qPrintable(r.error));
-    QCOMPARE(readFile(running), kOldProgram);
-    QCOMPARE(QProcess::execute(running, {}), 0);
-    QVERIFY(!QFile::exists(running + QStringLiteral(".old")));
-    // The download was withdrawn: a report coming now fails, and the update step then
-    // changes nothing.
-    QVERIFY(!QFile::exists(update));
-    QCOMPARE(UpdateInstall::reportStarted(update), QString());
-    QVERIFY(QDir(dir.filePath(QStringLiteral("download"))).isEmpty());
-}
-
-void TestUpdateInstall::installWaitsForTheReportItself_data()
-{
+    // The update step run by itself, "<new version> --update <place>", as the program that
+    // installs it starts it, or as older versions do (they move the program aside to
+    // "<place>.old" first, and start the download from a folder of its own).
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("ok");
-    QTest::addColumn<QString>("error");
     // clang-format off
-    // It reports and takes the old program's place before the next look: its reported
-    // file is gone already, and it counts as started all the same.
-    QTest::newRow("reports and installs at once") << "fast"    << true  << "";
-    // The download is deleted under the waiting program: that is no report.
-    QTest::newRow("download removed meanwhile")   << "removed" << false << "removed before";
-    // A reported file left from an earlier attempt is no report of this one.
-    QTest::newRow("stale report")                 << "stale"   << false << "did not report back";
+    QTest::newRow("beside the program")                  << "beside"     << true;
+    QTest::newRow("older version: program moved aside")  << "moved"      << true;
+    // Its file was withdrawn (and something else may lie there now): it is not its own.
+    QTest::newRow("started by a path no longer its file") << "withdrawn" << false;
+    QTest::newRow("place is a folder")                   << "folder"     << false;
     // clang-format on
 }
 
-void TestUpdateInstall::installWaitsForTheReportItself()
+void TestUpdateInstall::updateStep()
 {
     QFETCH(QString, kind);
     QFETCH(bool, ok);
-    QFETCH(QString, error);
     QTemporaryDir dir;
-    const QString running = dir.filePath(QStringLiteral("app/vantrel"));
-    const QString update = dir.filePath(QStringLiteral("download/update"));
-    const QString marker = dir.filePath(QStringLiteral("started"));
-    QVERIFY(writeProgram(running, kOldProgram));
-    const QByteArray program = kind == QLatin1String("fast")    ? slowNewProgram(marker, 0)
-                               : kind == QLatin1String("stale") ? QByteArray("#!/bin/sh\nexit 1\n")
-                                                                : slowNewProgram(marker, 2);
-    QVERIFY(writeFile(update, program));
-    if (kind == QLatin1String("stale"))
-        QVERIFY(writeFile(UpdateInstall::startedPath(update), "left from before"));
-    if (kind == QLatin1String("removed"))
-        whenExists(marker, [update] { QFile::remove(update); });
+    const QString place = dir.filePath(QStringLiteral("app/vantrel"));
+    const QString backup = place + QStringLiteral(".old");
+    const QString log = dir.filePath(QStringLiteral("standin.log"));
+    const QString self = kind == QLatin1String("moved")
+                             ? dir.filePath(QStringLiteral("vantrel-update-abc123/update"))
+                             : place + QStringLiteral(".update-abc123");
+    QVERIFY(writeProgram(self, standIn()));
+    if (kind == QLatin1String("moved"))
+        QVERIFY(writeProgram(backup, kOldProgram));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(writeFile(place + QStringLiteral("/inside"), "a folder in the way"));
+    else
+        QVERIFY(writeProgram(place, kOldProgram));
 
-    // Only the program that never reports waits the time out.
-    const UpdateInstall::Result r =
-        UpdateInstall::install(update, running, kind == QLatin1String("stale") ? 1000 : 60000);
-    QCOMPARE(r.ok, ok);
-    QVERIFY2(r.error.contains(error), qPrintable(r.error));
+    QProcess step;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTREL_STANDIN_LOG"), log);
+    step.setProcessEnvironment(env);
+    step.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (kind == QLatin1String("withdrawn"))
+        step.start(QStringLiteral("bash"),
+                   {QStringLiteral("-c"), QStringLiteral("exec -a \"$1\" \"$0\" --update \"$2\""),
+                    self, place + QStringLiteral(".update-gone"), place});
+    else
+        step.start(self, {QStringLiteral("--update"), place});
+    QVERIFY(step.waitForFinished(30000));
+    QCOMPARE(step.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(step.exitCode() == 0, ok);
+
+    const auto installedRuns = [&] {
+        int n = 0;
+        for (const Run &run : runsIn(log))
+            n += run.arguments == QStringList{place};
+        return n;
+    };
     if (ok) {
-        QTRY_COMPARE_WITH_TIMEOUT(readFile(running), program, 10000);
+        QCOMPARE(readFile(place), standIn());
+        QVERIFY(QFileInfo(place).isExecutable());
+        QVERIFY(!QFileInfo::exists(self));
+        QVERIFY(!QFileInfo::exists(backup));
+        QCOMPARE(QDir(QFileInfo(place).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("vantrel")});
+        if (kind == QLatin1String("moved")) // the emptied download folder goes too
+            QVERIFY(!QFileInfo::exists(QFileInfo(self).absolutePath()));
+        // Started from its place, without arguments.
+        QTRY_COMPARE_WITH_TIMEOUT(installedRuns(), 1, 10000);
     } else {
-        QCOMPARE(readFile(running), kOldProgram);
-        QVERIFY(!QFile::exists(UpdateInstall::startedPath(update)));
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QFileInfo(place).isDir());
+        else
+            QCOMPARE(readFile(place), kOldProgram);
+        QVERIFY(!QFileInfo::exists(backup));
+        QCOMPARE(readFile(self), standIn()); // not taken, not ours to delete
+        QCOMPARE(installedRuns(), 0);
     }
-    QTRY_VERIFY(!QFile::exists(running + QStringLiteral(".old")));
-    QCOMPARE(QProcess::execute(running, {}), 0);
-}
-
-void TestUpdateInstall::installKeepsTheBackupWithoutTheRunningProgram()
-{
-    // The running program's file is not there (an install is still waiting for its new
-    // version): the ".old" file is then the only copy of the program and stays.
-    QTemporaryDir dir;
-    const QString running = dir.filePath(QStringLiteral("app/vantrel"));
-    const QString update = dir.filePath(QStringLiteral("download/update"));
-    const QString marker = dir.filePath(QStringLiteral("started"));
-    QVERIFY(writeProgram(running + QStringLiteral(".old"), kOldProgram));
-    QVERIFY(writeFile(update, newProgram(marker)));
-
-    const UpdateInstall::Result r = UpdateInstall::install(update, running, 1000);
-    QVERIFY(!r.ok);
-    QVERIFY2(r.error.contains(QLatin1String("missing")), qPrintable(r.error));
-    QCOMPARE(readFile(running + QStringLiteral(".old")), kOldProgram);
-    QVERIFY(!QFile::exists(running));
-    QCOMPARE(readFile(update), newProgram(marker));
-    QTest::qWait(200);
-    QVERIFY(!QFile::exists(marker)); // nothing was started
-}
-
-void TestUpdateInstall::updateStepReplacesTheOldProgram_data()
-{
-    QTest::addColumn<bool>("movedAside"); // the downloader moved the old program to ".old"
-    QTest::newRow("old program moved aside") << true;
-    QTest::newRow("old program still in place") << false;
-}
-
-void TestUpdateInstall::updateStepReplacesTheOldProgram()
-{
-    QFETCH(bool, movedAside);
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("app/vantrel"));
-    const QString backup = target + QStringLiteral(".old");
-    const QString folder = dir.filePath(QStringLiteral("vantrel-update-abc123"));
-    const QString self = folder + QStringLiteral("/update");
-    const QString marker = dir.filePath(QStringLiteral("started"));
-    const QByteArray fresh = recorder(marker);
-    QVERIFY(writeFile(self, fresh));
-    QVERIFY(QFile::setPermissions(self, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QVERIFY(writeFile(movedAside ? backup : target, "old program"));
-
-    const UpdateInstall::Result r = UpdateInstall::finishUpdate(self, target);
-    QVERIFY2(r.ok, qPrintable(r.error));
-    QCOMPARE(readFile(target), fresh);
-    QVERIFY(QFileInfo(target).isExecutable());
-    QVERIFY(!QFile::exists(backup));
-    QVERIFY(!QFile::exists(target + QStringLiteral(".new")));
-    QVERIFY(!QFile::exists(self));
-    QVERIFY(!QFileInfo::exists(folder));              // the emptied download folder goes too
-    QCOMPARE(startedAs(marker), QStringList{target}); // from its place, without arguments
-}
-
-void TestUpdateInstall::updateStepRestoresTheBackupOnFailure()
-{
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("app/vantrel"));
-    const QString backup = target + QStringLiteral(".old");
-    const QString self = dir.filePath(QStringLiteral("download/update"));
-    const QString marker = dir.filePath(QStringLiteral("started"));
-    QVERIFY(writeFile(self, "#!/bin/sh\nexit 0\n"));
-    QVERIFY(writeFile(backup, recorder(marker)));
-    QVERIFY(QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    // Something in the way of the copy next to the target.
-    QVERIFY(QDir().mkpath(target + QStringLiteral(".new/blocked")));
-
-    const UpdateInstall::Result r = UpdateInstall::finishUpdate(self, target);
-    QVERIFY(!r.ok);
-    QCOMPARE(readFile(target), recorder(marker)); // the previous program is back
-    QVERIFY(!QFile::exists(backup));
-    QVERIFY(QFile::exists(self));
-    QCOMPARE(startedAs(marker), QStringList{target});
+    for (const Run &run : runsIn(log))
+        QTRY_VERIFY_WITH_TIMEOUT(processEnded(run.pid), 10000);
 }
 
 void TestUpdateInstall::downloadWindow_data()
@@ -410,14 +570,20 @@ void TestUpdateInstall::downloadWindow_data()
     QTest::addColumn<bool>("installed");
     QTest::addColumn<QString>("error");
     // clang-format off
-    QTest::newRow("signed")             << "signed"     << true  << "";
-    QTest::newRow("gzip, signed")       << "gzip"       << true  << "";
-    QTest::newRow("tampered")           << "tampered"   << false << "failed verification";
-    QTest::newRow("no signature")       << "no sig"     << false << "without a signature";
-    QTest::newRow("other key")          << "other key"  << false << "failed verification";
-    QTest::newRow("no key in build")    << "no key"     << false << "no key";
-    QTest::newRow("does not start")     << "no program" << false << "could not be installed";
-    QTest::newRow("exits at once")      << "exits"      << false << "did not report back";
+    QTest::newRow("signed")                 << "signed"     << true  << "";
+    QTest::newRow("gzip, signed")           << "gzip"       << true  << "";
+    QTest::newRow("tampered")               << "tampered"   << false << "failed verification";
+    QTest::newRow("no signature")           << "no sig"     << false << "without a signature";
+    QTest::newRow("other key")              << "other key"  << false << "failed verification";
+    QTest::newRow("no key in build")        << "no key"     << false << "no key";
+    QTest::newRow("no program")             << "no program" << false << "did not start";
+    QTest::newRow("exits at once")          << "exits"      << false << "code 127";
+    QTest::newRow("never finishes")         << "slow"       << false << "within 1 s";
+    // A backup left by an earlier attempt is not what goes back to the place.
+    QTest::newRow("earlier backup, exits")  << "backup"     << false << "code 127";
+    // The program's file is not there (an earlier install still waits for its new
+    // version): the ".old" file may be the only copy of the program, nothing is touched.
+    QTest::newRow("program file missing")   << "missing"    << false << "missing";
     // clang-format on
 }
 
@@ -426,77 +592,72 @@ void TestUpdateInstall::downloadWindow()
     QFETCH(QString, kind);
     QFETCH(bool, installed);
     QFETCH(QString, error);
-    QTemporaryDir dir;
-    const QString running = dir.filePath(QStringLiteral("app/vantrel"));
-    const QString marker = dir.filePath(QStringLiteral("started"));
-    QVERIFY(writeProgram(running, kOldProgram));
+    Scene scene(m_key, kind == QLatin1String("gzip") ? QStringLiteral("vantrel.gz")
+                                                     : QStringLiteral("vantrel"));
+    const QString backup = scene.running + QStringLiteral(".old");
+    QByteArray program = standIn();
+    if (kind == QLatin1String("no program")) {
+        program = QByteArray(4096, '\x7f'); // executable, but nothing the system can start
+        scene.offer(program, sign(program, m_key));
+    } else if (kind == QLatin1String("tampered")) {
+        program[program.size() / 2] = char(program.at(program.size() / 2) ^ 1);
+        scene.offer(program, sign(standIn(), m_key));
+    } else if (kind == QLatin1String("no sig")) {
+        scene.offer(program, QByteArray());
+    } else if (kind == QLatin1String("other key")) {
+        scene.offer(program, sign(program, m_otherKey));
+    } else if (kind == QLatin1String("exits") || kind == QLatin1String("backup")) {
+        Scene::setExitCode(127);
+    } else if (kind == QLatin1String("slow")) {
+        Scene::setDelay(5000);
+    }
+    if (kind == QLatin1String("backup"))
+        QVERIFY(writeProgram(backup, "#!/bin/sh\n# backup of an earlier attempt\nexit 0\n"));
+    if (kind == QLatin1String("missing")) {
+        QVERIFY(QFile::rename(scene.running, backup));
+    }
 
-    QByteArray program = kind == QLatin1String("no program") ? QByteArray(2048, '\x7f')
-                         : kind == QLatin1String("exits")    ? QByteArray("#!/bin/sh\nexit 127\n")
-                                                             : newProgram(marker);
-    const QByteArray signature =
-        sign(program, kind == QLatin1String("other key") ? m_otherKey : m_key);
-    if (kind == QLatin1String("tampered"))
-        program.replace("printf", "PRINTF");
-    const QString name =
-        kind == QLatin1String("gzip") ? QStringLiteral("vantrel.gz") : QStringLiteral("vantrel");
-    FakeHttpServer server;
-    server.on(QStringLiteral("/files/") + name,
-              [&](const FakeHttpServer::Request &, QTcpSocket *s) {
-                  QByteArray body = program;
-                  if (kind == QLatin1String("gzip"))
-                      gzipCompress(program, &body);
-                  FakeHttpServer::reply(s, 200, body);
-              });
-    server.on(QStringLiteral("/files/") + name + QStringLiteral(".sig"),
-              [&](const FakeHttpServer::Request &, QTcpSocket *s) {
-                  if (kind == QLatin1String("no sig"))
-                      FakeHttpServer::reply(s, 404, "no");
-                  else
-                      FakeHttpServer::reply(s, 200, signature);
-              });
-
+    User user;
     Downloader d;
-    d.publicKey = kind == QLatin1String("no key") ? QByteArray() : m_key.publicKey;
-    d.runningExecutable = running;
-    // A program that reports ends the wait at once; only the one that never does waits it out.
-    d.startTimeoutMs = installed ? 20000 : 1000;
+    scene.prepare(d, kind == QLatin1String("slow") ? 1000 : 20000);
+    if (kind == QLatin1String("no key"))
+        d.publicKey.clear();
     QSignalSpy opened(&d, &Downloader::Opened);
     QSignalSpy finished(&d, &Downloader::downloadFinished);
-    QString shownError;
-    whenShown(QStringLiteral("installQuestion"), [&](QWidget *w) {
-        qobject_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
-        if (!installed)
-            whenShown(QStringLiteral("updateError"), [&](QWidget *e) {
-                shownError = qobject_cast<QMessageBox *>(e)->text();
-                qobject_cast<QMessageBox *>(e)->button(QMessageBox::Close)->click();
-            });
-    });
-    d.setUrlId(QStringLiteral("manifest"));
-    d.setFileName(server.url(QStringLiteral("/files/") + name));
-    d.startDownload(QUrl(server.url(QStringLiteral("/files/") + name)));
+    scene.download(d);
     QVERIFY(d.isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(finished.first().at(0).toString(), QStringLiteral("manifest"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        opened.size() == 1 || !user.seen(QStringLiteral("updateError")).isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(scene.allEnded(), 20000);
 
     if (installed) {
-        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 5000);
+        QCOMPARE(user.all().size(), 1); // the question only
+        QCOMPARE(opened.size(), 1);
         QVERIFY(!d.isVisible());
-        QCOMPARE(startedAs(marker),
-                 QStringList({d.downloadedFile(), QStringLiteral("--update"), running}));
-        QCOMPARE(readFile(running + QStringLiteral(".old")), kOldProgram);
-        QDir(d.transfer->directory()).removeRecursively(); // kept for the new program
+        // The new version has taken the place and runs from there.
+        QCOMPARE(readFile(scene.running), standIn());
+        QVERIFY(QFileInfo(scene.running).isExecutable());
+        QTRY_COMPARE_WITH_TIMEOUT(scene.installedRuns(), 1, 10000);
+        QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel")});
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(!shownError.isEmpty(), 5000);
-        QVERIFY2(shownError.contains(error), qPrintable(shownError));
+        const QStringList errors = user.seen(QStringLiteral("updateError"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(error), qPrintable(errors.first()));
         QCOMPARE(opened.size(), 0);
-        // Nothing changed: the old program is in its place and runs; the download is gone.
-        QCOMPARE(readFile(running), kOldProgram);
-        QCOMPARE(QProcess::execute(running, {}), 0);
-        QVERIFY(!QFile::exists(running + QStringLiteral(".old")));
-        QVERIFY(!QFile::exists(marker));
-        QCOMPARE(QDir(d.transfer->directory()).entryList(QDir::Files), QStringList());
+        QCOMPARE(scene.installedRuns(), 0);
+        if (kind == QLatin1String("missing")) {
+            QVERIFY(!QFileInfo::exists(scene.running));
+            QCOMPARE(readFile(backup), kOldProgram);
+            QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel.old")});
+        } else {
+            QVERIFY(scene.oldProgramInPlace());
+            QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel")});
+        }
     }
+    // Nothing of the download is left in the temporary folder.
+    QCOMPARE(scene.tempLeft(), QStringList());
 }
 
 void TestUpdateInstall::cancelledInstallOffersOpen()
@@ -506,33 +667,265 @@ void TestUpdateInstall::cancelledInstallOffersOpen()
         FakeHttpServer::reply(s, 200, "#!/bin/sh\n", FakeHttpServer::Framing::Close);
     });
     Downloader d;
-    int asked = 0;
-    whenShown(QStringLiteral("installQuestion"), [&](QWidget *w) {
-        ++asked;
-        qobject_cast<QMessageBox *>(w)->button(QMessageBox::Cancel)->click();
-    });
+    User user;
+    user.answers[QStringLiteral("installQuestion")] = {QMessageBox::Cancel};
     QSignalSpy finished(&d, &Downloader::downloadFinished);
     d.startDownload(QUrl(server.url(QStringLiteral("/f/v"))));
-    QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(user.seen(QStringLiteral("installQuestion")).size(), 1, 5000);
     auto *open = d.findChild<QPushButton *>(QStringLiteral("openButton"));
     auto *stop = d.findChild<QPushButton *>(QStringLiteral("stopButton"));
     QTRY_VERIFY(open->isVisible() && open->isEnabled());
     QCOMPARE(stop->text(), QStringLiteral("Close"));
     // "Open" asks again.
-    whenShown(QStringLiteral("installQuestion"), [&](QWidget *w) {
-        ++asked;
-        qobject_cast<QMessageBox *>(w)->button(QMessageBox::Cancel)->click();
-    });
     open->click();
-    QCOMPARE(asked, 2);
+    QTRY_COMPARE(user.seen(QStringLiteral("installQuestion")).size(), 2);
     // After the download the stop button closes the window without asking.
     stop->click();
     QVERIFY(!d.isVisible());
+    QCOMPARE(user.all().size(), 2);
+}
+
+void TestUpdateInstall::lateProcessOfAnEarlierAttemptInstallsNothing_data()
+{
+    // The first attempt's new version takes longer than the wait (a slow disk): the old
+    // program stays, the user is told. What comes then must not let that new version, late
+    // by now, install anything.
+    QTest::addColumn<QString>("then");
+    QTest::newRow("a file put where it was started from") << "stray file";
+    QTest::newRow("the user starts a second download") << "second download";
+}
+
+void TestUpdateInstall::lateProcessOfAnEarlierAttemptInstallsNothing()
+{
+    QFETCH(QString, then);
+    Scene scene(m_key);
+    Scene::setDelay(8000);
+    User user;
+    Downloader d;
+    scene.prepare(d, 3000); // long enough for it to start, not for its update step
+    QSignalSpy opened(&d, &Downloader::Opened);
+    QSignalSpy finished(&d, &Downloader::downloadFinished);
+    scene.download(d);
+    QTRY_COMPARE_WITH_TIMEOUT(user.seen(QStringLiteral("updateError")).size(), 1, 15000);
+    QVERIFY2(user.seen(QStringLiteral("updateError")).first().contains(QLatin1String("3 s")),
+             qPrintable(user.seen(QStringLiteral("updateError")).first()));
+    const QList<Run> first = scene.runs();
+    QCOMPARE(first.size(), 1);
+
+    if (then == QLatin1String("stray file")) {
+        // An unsigned program, where the late new version was started from and where the
+        // download lay, written by someone else.
+        const QByteArray stray =
+            "#!/bin/sh\nprintf '%s\\t%s\\n' $$ \"$0\" >> '" + QFile::encodeName(scene.log) + "'\n";
+        const QStringList strays{first.first().arguments.first(),
+                                 finished.first().at(1).toString()};
+        for (const QString &path : strays)
+            QVERIFY(writeProgram(path, stray));
+        // The late new version has ended, or was ended.
+        QTRY_VERIFY_WITH_TIMEOUT(scene.allEnded(), 20000);
+        for (const QString &path : strays) {
+            QFile::remove(path);
+            QDir().rmdir(QFileInfo(path).absolutePath()); // made for it, when empty
+        }
+    } else {
+        scene.download(d);
+        QTRY_VERIFY_WITH_TIMEOUT(scene.allEnded(), 20000);
+    }
+
+    QVERIFY(scene.oldProgramInPlace());
+    QCOMPARE(scene.installedRuns(), 0);
+    QCOMPARE(opened.size(), 0);
+    QCOMPARE(scene.downloads(), 1);
+    QCOMPARE(user.seen(QStringLiteral("updateError")).size(), 1);
+    if (then == QLatin1String("second download"))
+        QCOMPARE(user.seen(QStringLiteral("updateRefused")).size(), 1);
+    QCOMPARE(scene.tempLeft(), QStringList());
+}
+
+void TestUpdateInstall::dialogOpenDuringTheWait_data()
+{
+    // A modal dialog (of the main window, say) opens once the new version has started.
+    QTest::addColumn<bool>("installs");
+    QTest::newRow("new version done after 0.5 s") << true;
+    QTest::newRow("new version ends at once, failing") << false;
+}
+
+void TestUpdateInstall::dialogOpenDuringTheWait()
+{
+    QFETCH(bool, installs);
+    Scene scene(m_key);
+    Scene::setDelay(installs ? 500 : 300);
+    if (!installs)
+        Scene::setExitCode(127);
+    User user;
+    Downloader d;
+    scene.prepare(d, 20000);
+    QSignalSpy opened(&d, &Downloader::Opened);
+    const auto outcome = [&] {
+        return installs ? opened.size() == 1 && scene.installedRuns() == 1
+                        : user.seen(QStringLiteral("updateError")).size() == 1;
+    };
+
+    bool dialogDone = false;
+    bool outcomeWhileOpen = false;
+    bool placeEmpty = false;
+    whenStarted(scene.log, [&] {
+        QDialog dialog;
+        dialog.setObjectName(QStringLiteral("otherDialog"));
+        dialog.setModal(true);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
+            if (!QFileInfo::exists(scene.running))
+                placeEmpty = true;
+            if (outcome()) {
+                outcomeWhileOpen = true;
+                dialog.accept();
+            }
+        });
+        watch.start(10);
+        QTimer::singleShot(8000, &dialog, &QDialog::reject);
+        dialog.exec();
+        dialogDone = true;
+    });
+    scene.download(d);
+    QTRY_VERIFY_WITH_TIMEOUT(dialogDone, 20000);
+    QVERIFY2(outcomeWhileOpen, "the install waited for the dialog to close");
+    QVERIFY2(!placeEmpty, "the program's place was empty while the dialog was open");
+
+    QTRY_VERIFY_WITH_TIMEOUT(scene.allEnded(), 10000);
+    if (installs) {
+        QCOMPARE(readFile(scene.running), standIn());
+        QCOMPARE(scene.installedRuns(), 1);
+    } else {
+        QVERIFY(scene.oldProgramInPlace());
+        QCOMPARE(opened.size(), 0);
+    }
+    QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel")});
+    QCOMPARE(scene.tempLeft(), QStringList());
+}
+
+void TestUpdateInstall::oneInstallPerRun_data()
+{
+    // Two update checks; the question of the second is left open and answered Yes only
+    // after the first one's install has succeeded.
+    QTest::addColumn<bool>("sameUpdater"); // the same manifest, or a second one
+    QTest::newRow("the same updater") << true;
+    QTest::newRow("a second updater") << false;
+}
+
+void TestUpdateInstall::oneInstallPerRun()
+{
+    QFETCH(bool, sameUpdater);
+    Scene scene(m_key);
+    Updater first;
+    Updater other;
+    Updater *second = sameUpdater ? &first : &other;
+    for (Updater *u : {&first, &other}) {
+        u->setUrl(scene.manifestUrl());
+        u->setModuleVersion(QStringLiteral("372"));
+        scene.prepare(*u->downloader, 20000);
+    }
+    QSignalSpy opened(&first, &Updater::Opened);
+    const auto succeeded = [&] { return opened.size() == 1 && scene.installedRuns() == 1; };
+
+    User user;
+    user.onSeen = [&](QMessageBox *box, int number) {
+        if (box->objectName() != QLatin1String("updateQuestion"))
+            return;
+        if (number == 0) {
+            // The first Yes downloads; the second check's question comes up first.
+            scene.holdDownloads();
+            QTimer::singleShot(0, second, &Updater::checkForUpdates);
+        } else {
+            scene.releaseDownloads();
+        }
+    };
+    user.hold = [&](QMessageBox *box, int number) {
+        return box->objectName() == QLatin1String("updateQuestion") && number == 1 && !succeeded();
+    };
+    first.checkForUpdates();
+    QTRY_COMPARE_WITH_TIMEOUT(user.seen(QStringLiteral("updateQuestion")).size(), 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(succeeded(), 20000);
+    // The second Yes: refused, or a second download.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !user.seen(QStringLiteral("updateRefused")).isEmpty() || scene.downloads() > 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(scene.allEnded(), 20000);
+
+    QCOMPARE(scene.downloads(), 1);
+    QCOMPARE(user.seen(QStringLiteral("updateRefused")).size(), 1);
+    QCOMPARE(user.seen(QStringLiteral("installQuestion")).size(), 1);
+    QCOMPARE(user.seen(QStringLiteral("updateError")), QStringList());
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(readFile(scene.running), standIn());
+    QCOMPARE(scene.installedRuns(), 1);
+    QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel")});
+    QCOMPARE(scene.tempLeft(), QStringList());
+}
+
+void TestUpdateInstall::newCopyThatCannotBeWrittenIsToldAsFailure()
+{
+    // The new version's copy cannot be written next to the program (a full disk: here a
+    // limit on file sizes, set once the download is complete).
+    Scene scene(m_key);
+    constexpr rlim_t limit = 4096;
+    QVERIFY(standIn().size() > qsizetype(4 * limit));
+    std::unique_ptr<FileSizeLimit> full;
+    User user;
+    user.onSeen = [&](QMessageBox *box, int) {
+        if (box->objectName() == QLatin1String("installQuestion"))
+            full = std::make_unique<FileSizeLimit>(limit);
+    };
+    Downloader d;
+    scene.prepare(d, 20000);
+    QSignalSpy opened(&d, &Downloader::Opened);
+    scene.download(d);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        opened.size() == 1 || !user.seen(QStringLiteral("updateError")).isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(scene.allEnded(), 20000);
+    full.reset();
+
+    QCOMPARE(opened.size(), 0);
+    const QStringList errors = user.seen(QStringLiteral("updateError"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QLatin1String("cannot write the new version")),
+             qPrintable(errors.first()));
+    QVERIFY(scene.oldProgramInPlace());
+    QCOMPARE(scene.installedRuns(), 0);
+    QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel")});
+    QCOMPARE(scene.tempLeft(), QStringList());
+}
+
+void TestUpdateInstall::vanishedDownloadAndStrayFileAreNoSuccess()
+{
+    // While the new version starts, the file it was started from vanishes, and when the
+    // program's place is empty a file appears there: neither is the new version's doing.
+    Scene scene(m_key);
+    Scene::setDelay(1500);
+    User user;
+    Downloader d;
+    scene.prepare(d, 20000);
+    QSignalSpy opened(&d, &Downloader::Opened);
+    whenStarted(scene.log, [&] {
+        QFile::remove(scene.runs().first().arguments.first());
+        if (!QFileInfo::exists(scene.running))
+            writeProgram(scene.running, "#!/bin/sh\n# someone else's\nexit 0\n");
+    });
+    scene.download(d);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        opened.size() == 1 || !user.seen(QStringLiteral("updateError")).isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(scene.allEnded(), 20000);
+
+    QCOMPARE(opened.size(), 0);
+    QCOMPARE(user.seen(QStringLiteral("updateError")).size(), 1);
+    QVERIFY(scene.oldProgramInPlace());
+    QCOMPARE(scene.installedRuns(), 0);
+    QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel")});
+    QCOMPARE(scene.tempLeft(), QStringList());
 }
 
 void TestUpdateInstall::secondInstallWhileWaitingIsRefused_data()
 {
-    // What comes while the first install waits for the new version's report.
+    // What comes while the first install waits for the new version.
     QTest::addColumn<QString>("second");
     // clang-format off
     QTest::newRow("Open, then OK")      << "Open";
@@ -545,59 +938,25 @@ void TestUpdateInstall::secondInstallWhileWaitingIsRefused_data()
 void TestUpdateInstall::secondInstallWhileWaitingIsRefused()
 {
     QFETCH(QString, second);
-    QTemporaryDir dir;
-    const QString running = dir.filePath(QStringLiteral("app/vantrel"));
-    const QString marker = dir.filePath(QStringLiteral("started"));
-    QVERIFY(writeProgram(running, kOldProgram));
-    const QByteArray program = slowNewProgram(marker, 3);
-    const QByteArray signature = sign(program, m_key);
-    const QString path = QStringLiteral("/files/vantrel");
-    FakeHttpServer server;
-    server.on(path, [&](const FakeHttpServer::Request &, QTcpSocket *s) {
-        FakeHttpServer::reply(s, 200, program);
-    });
-    server.on(path + QStringLiteral(".sig"), [&](const FakeHttpServer::Request &, QTcpSocket *s) {
-        FakeHttpServer::reply(s, 200, signature);
-    });
-
+    Scene scene(m_key);
+    Scene::setDelay(1500);
+    User user;
+    // Cancel the first time, so that "Open" is offered; OK after that.
+    user.answers[QStringLiteral("installQuestion")] = {QMessageBox::Cancel, QMessageBox::Ok};
     Downloader d;
-    d.publicKey = m_key.publicKey;
-    d.runningExecutable = running;
-    d.startTimeoutMs = 120000; // the report ends the wait; this only bounds a broken run
+    scene.prepare(d, 20000);
     auto *open = d.findChild<QPushButton *>(QStringLiteral("openButton"));
     QSignalSpy opened(&d, &Downloader::Opened);
 
-    // The user answers every installation question, Cancel the first time and OK after
-    // that; an error box is noted and closed.
-    int asked = 0;
-    QStringList errors;
-    QTimer user;
-    user.setInterval(20);
-    QObject::connect(&user, &QTimer::timeout, &user, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        if (box->objectName() == QLatin1String("installQuestion")) {
-            ++asked;
-            box->button(asked == 1 ? QMessageBox::Cancel : QMessageBox::Ok)->click();
-        } else if (box->objectName() == QLatin1String("updateError")) {
-            errors << box->text();
-            box->button(QMessageBox::Close)->click();
-        }
-    });
-    user.start();
-
-    d.setFileName(server.url(path));
-    d.startDownload(QUrl(server.url(path)));
+    scene.download(d);
     QTRY_VERIFY_WITH_TIMEOUT(open->isVisible() && open->isEnabled(), 10000);
-    QCOMPARE(asked, 1);
+    QCOMPARE(user.seen(QStringLiteral("installQuestion")).size(), 1);
 
-    // The new version has started and takes 3 s to report: the second install comes now.
-    const QString update = d.downloadedFile();
+    // The new version has started and takes 1.5 s: the second install comes now.
     bool duringWait = false;
     bool openEnabled = true;
-    whenExists(marker, [&] {
-        duringWait = QFile::exists(update) && !QFile::exists(UpdateInstall::startedPath(update));
+    whenStarted(scene.log, [&] {
+        duringWait = opened.isEmpty() && scene.installedRuns() == 0;
         openEnabled = open->isEnabled();
         if (second == QLatin1String("Open"))
             open->click();
@@ -606,24 +965,49 @@ void TestUpdateInstall::secondInstallWhileWaitingIsRefused()
         else if (second == QLatin1String("openDownload"))
             d.openDownload();
         else
-            d.startDownload(QUrl(server.url(path)));
+            scene.download(d);
     });
-    open->click(); // Open, then OK: the first install, which waits for the report
-    user.stop();
+    open->click(); // Open, then OK: the first install
+    QTRY_VERIFY_WITH_TIMEOUT(
+        opened.size() == 1 || !user.seen(QStringLiteral("updateError")).isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(scene.allEnded() && scene.installedRuns() == 1, 20000);
 
     QVERIFY2(duringWait, "the second install came too late to test anything");
     QVERIFY(!openEnabled);
-    // Refused: no question, no error, no new download.
-    QCOMPARE(asked, 2);
-    QCOMPARE(errors, QStringList());
-    QCOMPARE(server.count(path), 1);
-    // The first install went through: the new version took the old one's place, and it runs.
+    // Refused: no question, no error, no new download; a call that bypasses the disabled
+    // button is told why.
+    QCOMPARE(user.seen(QStringLiteral("installQuestion")).size(), 2);
+    QCOMPARE(user.seen(QStringLiteral("updateError")), QStringList());
+    QCOMPARE(user.seen(QStringLiteral("updateRefused")).size(),
+             second == QLatin1String("Open") ? 0 : 1);
+    QCOMPARE(scene.downloads(), 1);
+    // The first install went through: the new version took the old one's place, and runs.
     QCOMPARE(opened.size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(running), program, 30000);
-    QTRY_VERIFY(!QFile::exists(running + QStringLiteral(".old")));
-    QCOMPARE(QProcess::execute(running, {}), 0);
-    QCOMPARE(startedAs(marker), QStringList{running});
-    QDir(d.transfer->directory()).removeRecursively(); // kept for the new program
+    QCOMPARE(readFile(scene.running), standIn());
+    QCOMPARE(scene.installedRuns(), 1);
+    QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel")});
+    QCOMPARE(scene.tempLeft(), QStringList());
+}
+
+void TestUpdateInstall::quittingDuringTheWaitKeepsTheOldProgram()
+{
+    // The program ends while the new version starts (its window is closed, or it quits):
+    // the download windows go with it.
+    Scene scene(m_key);
+    Scene::setDelay(3000);
+    User user;
+    QPointer<Downloader> d = new Downloader;
+    scene.prepare(*d, 20000);
+    whenStarted(scene.log, [&] { delete d; });
+    scene.download(*d);
+    QTRY_VERIFY_WITH_TIMEOUT(d.isNull(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(scene.allEnded(), 10000);
+
+    QVERIFY(scene.oldProgramInPlace());
+    QCOMPARE(scene.installedRuns(), 0);
+    QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel")});
+    QCOMPARE(scene.tempLeft(), QStringList());
+    QCOMPARE(user.seen(QStringLiteral("updateError")), QStringList());
 }
 
 QTEST_MAIN(TestUpdateInstall)

@@ -296,9 +296,9 @@ void TestStartup::updateReplacesOldExecutable()
 
 void TestStartup::updateAfterTheWaitEndedChangesNothing()
 {
-    // The downloader waited in vain for the report, withdrew the file it had started and
-    // put the old executable back; the new program, run by the withdrawn name, comes too
-    // late and must leave everything as it is.
+    // The installing program waited in vain and withdrew the file it had started; the new
+    // program, run by the withdrawn name, comes too late and must leave everything as it is,
+    // and say so by its exit code.
     const QString fresh = m_dir->filePath(QStringLiteral("download/vantrel-new"));
     const QString withdrawn = m_dir->filePath(QStringLiteral("download/update"));
     const QString old = m_dir->filePath(QStringLiteral("app/vantrel"));
@@ -317,16 +317,18 @@ void TestStartup::updateAfterTheWaitEndedChangesNothing()
                withdrawn, old});
     QVERIFY(p->waitForFinished(30000));
     QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p->exitCode(), 0);
+    QCOMPARE(p->exitCode(), 1);
 
     QFile kept(old);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("previous version"));
     QVERIFY(QFile::exists(fresh));
-    QVERIFY(!QFile::exists(withdrawn + QStringLiteral(".started")));
-    QVERIFY(!QFile::exists(old + QStringLiteral(".new")));
+    QVERIFY(!QFile::exists(withdrawn));
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("app"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("vantrel")});
+    QVERIFY(processesRunning(old).isEmpty());
     const QByteArray err = p->readAllStandardError();
-    QVERIFY2(err.contains("stopped waiting"), err.constData());
+    QVERIFY2(err.contains("nothing done"), err.constData());
 }
 
 void TestStartup::updateWithoutUsablePath_data()

@@ -57,10 +57,10 @@ void UpdateDownload::removeFiles()
         QFile::remove(path(name));
 }
 
-void UpdateDownload::keepDirectory()
+void UpdateDownload::discard()
 {
-    if (m_dir)
-        m_dir->setAutoRemove(false);
+    removeFiles();
+    m_dir.reset(); // removes the folder
 }
 
 void UpdateDownload::start(const QUrl &url, const QString &shownName)

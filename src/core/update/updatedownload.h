@@ -51,8 +51,8 @@ public:
     QString signaturePath() const;
     // Deletes every file of the download.
     void removeFiles();
-    // Leaves the folder in place when this object goes (the started update removes it).
-    void keepDirectory();
+    // Deletes every file of the download and its folder (a new start makes a new one).
+    void discard();
 
     // Writes what the transfer has received so far to the partial file.
     void flush();

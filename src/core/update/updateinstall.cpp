@@ -1,14 +1,13 @@
 #include "core/update/updateinstall.h"
 
-#include <QDeadlineTimer>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTimer>
+#include <QSet>
 
 #include <filesystem>
 #include <sodium.h>
@@ -23,86 +22,201 @@ namespace UpdateInstall {
 namespace {
 
 const QLatin1String kBackupSuffix(".old");
-const QLatin1String kStagingSuffix(".new");
-const QLatin1String kStartedSuffix(".started");
-const QLatin1String kWithdrawnSuffix(".withdrawn");
-// How often the waiting program looks for the new one's report.
-constexpr int kReportPollMs = 50;
-// The downloader's private folders are named so; only such a folder is removed with the
-// update that ran from it.
+const QLatin1String kStagingInfix(".update-");
+// Older versions download into private folders named so and start the update from there;
+// such a folder is removed with the update that ran from it.
 const QLatin1String kDownloadFolderPrefix("vantrel-update-");
 
-constexpr QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                           | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+constexpr QFile::Permissions kOwnerRwx = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                         | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
 
 std::filesystem::path fsPath(const QString &path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+QString message(const std::error_code &ec)
+{
+    return QString::fromLocal8Bit(ec.message().c_str());
+}
+
 // A plain rename: it either moves the name or fails, never falls back to copying (as
-// QFile::rename does), so two processes renaming the same file cannot both succeed.
-bool renameFile(const QString &from, const QString &to)
+// QFile::rename does), and it replaces an existing file in one step.
+bool renameFile(const QString &from, const QString &to, QString *why = nullptr)
 {
     std::error_code ec;
     std::filesystem::rename(fsPath(from), fsPath(to), ec);
+    if (ec && why)
+        *why = message(ec);
     return !ec;
 }
 
-enum class Report {
-    Waiting, // the download is there, not reported
-    Started, // the new program reported
-    Missing, // the download is gone without a report: deleted or withdrawn by someone else
-};
-
-// What the files say about the new program started from `update` in place of `running`.
-// Only the new program's own steps count as its report: the renamed file, or, when it
-// went on at once, the program it has put at `running` (it removes its renamed file only
-// after that). A download that has simply vanished is no report.
-Report reportState(const QString &update, const QString &running)
+bool sameFile(const QString &a, const QString &b)
 {
-    const QString started = startedPath(update);
-    if (QFileInfo::exists(started))
-        return Report::Started;
-    if (QFileInfo::exists(update))
-        return Report::Waiting;
-    // Renamed just after the first look, or renamed, installed and removed already.
-    if (QFileInfo::exists(started) || QFileInfo::exists(running))
-        return Report::Started;
-    return Report::Missing;
+    std::error_code ec;
+    return std::filesystem::equivalent(fsPath(a), fsPath(b), ec) && !ec;
 }
 
-// Waits until the new program has reported, the download has vanished or the time is up.
-// The event loop keeps running meanwhile: the window stays live and tablets are served.
-Report waitForReport(const QString &update, const QString &running, int timeoutMs)
+// Whether the file at `path` is the executable this process runs, now.
+bool isOwnExecutable(const QString &path)
 {
-    const QDeadlineTimer deadline(qMax(0, timeoutMs));
-    Report state = reportState(update, running);
-    if (state != Report::Waiting)
-        return state;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(kReportPollMs);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        state = reportState(update, running);
-        if (state != Report::Waiting || deadline.hasExpired())
-            loop.quit();
-    });
-    poll.start();
-    loop.exec();
-    return reportState(update, running);
+    // "/proc/self/exe" leads to the running file whatever has become of its name.
+    if (QFileInfo(QStringLiteral("/proc/self")).isDir())
+        return sameFile(path, QStringLiteral("/proc/self/exe"));
+    return sameFile(path, QCoreApplication::applicationFilePath());
 }
 
-bool startDetached(const QString &program, const QStringList &arguments, QString *error)
+// The bytes of the executable this process runs.
+QByteArray ownBytes(const QString &fallback, QString *why)
+{
+    QFile own(QFileInfo(QStringLiteral("/proc/self")).isDir() ? QStringLiteral("/proc/self/exe")
+                                                              : fallback);
+    if (!own.open(QIODevice::ReadOnly)) {
+        *why = own.errorString();
+        return {};
+    }
+    return own.readAll();
+}
+
+// Writes `data` to a new file of a unique name beside `target` ("<target>.update-…"), so on
+// its file system, with `permissions`. Returns its path, or "" with the reason.
+QString writeBeside(const QString &target, const QByteArray &data, QFile::Permissions permissions,
+                    QString *why)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString path =
+            target + kStagingInfix + QString::number(QRandomGenerator::system()->generate64(), 36);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(path))
+                continue; // taken: another name
+            *why = file.errorString();
+            return {};
+        }
+        // A short write (a full disk) says why only when the rest is tried.
+        qint64 written = 0;
+        while (written < data.size()) {
+            const qint64 n = file.write(data.constData() + written, data.size() - written);
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        if (written != data.size() || !file.flush() || !file.setPermissions(permissions)) {
+            *why = file.errorString();
+            file.close();
+            QFile::remove(path);
+            return {};
+        }
+        file.close();
+        return path;
+    }
+    *why = QStringLiteral("no free file name");
+    return {};
+}
+
+bool holds(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.size() == data.size() && file.readAll() == data;
+}
+
+bool startDetached(const QString &program, const QStringList &arguments, QString *why)
 {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     if (process.startDetached())
         return true;
-    if (error)
-        *error = process.errorString();
+    if (why)
+        *why = process.errorString();
     return false;
+}
+
+// Puts the file `self` at `target`: one rename on the same file system; from another file
+// system (older versions download to the temporary folder) the program's own bytes are
+// copied beside `target` first.
+bool moveInPlace(const QString &self, const QString &target, QString *why)
+{
+    std::error_code ec;
+    std::filesystem::rename(fsPath(self), fsPath(target), ec);
+    if (!ec)
+        return true;
+    if (ec != std::errc::cross_device_link) {
+        *why = message(ec);
+        return false;
+    }
+    const QByteArray data = ownBytes(self, why);
+    if (data.isEmpty())
+        return false;
+    const QString staging = writeBeside(target, data, kOwnerRwx, why);
+    if (staging.isEmpty())
+        return false;
+    if (!renameFile(staging, target, why)) {
+        QFile::remove(staging);
+        return false;
+    }
+    QFile::remove(self);
+    return true;
+}
+
+// The update step's work (see runUpdateStep).
+Result takePlace(const QString &self, const QString &target)
+{
+    if (!isOwnExecutable(self))
+        return {false, QStringLiteral("%1 is not this program's own file (the install was given "
+                                      "up, or the file replaced); nothing done")
+                           .arg(self)};
+    const QFileInfo place(target);
+    if (place.exists() && !place.isFile())
+        return {false, QStringLiteral("%1 is no program file; nothing done").arg(target)};
+
+    const QString backup = target + kBackupSuffix;
+    if (place.exists()) {
+        // The previous file stays until the new version has started from the place, as a
+        // second name of the same file: the place itself is never empty.
+        if (QFileInfo::exists(backup) && !QFile::remove(backup))
+            return {false,
+                    QStringLiteral("cannot remove the old backup %1; nothing done").arg(backup)};
+        std::error_code ec;
+        std::filesystem::create_hard_link(fsPath(target), fsPath(backup), ec);
+        if (ec && !QFile::copy(target, backup))
+            return {
+                false,
+                QStringLiteral("cannot keep the previous version as %1; nothing done").arg(backup)};
+    }
+    // Otherwise an older version has moved itself aside to the backup before starting us.
+    const QFile::Permissions permissions =
+        QFileInfo::exists(backup) ? QFileInfo(backup).permissions() : QFileInfo(self).permissions();
+
+    QString why;
+    if (!moveInPlace(self, target, &why)) {
+        restorePrevious(target);
+        return {false, QStringLiteral("cannot put the new version in place: %1").arg(why)};
+    }
+    QFile::setPermissions(target, permissions | QFile::ReadOwner | QFile::ExeOwner);
+    if (!startDetached(target, {}, &why)) {
+        restorePrevious(target);
+        return {false, QStringLiteral("the new version did not start from %1 (%2); the previous "
+                                      "version is back")
+                           .arg(target, why)};
+    }
+    QFile::remove(backup);
+    const QFileInfo folder(QFileInfo(self).absolutePath());
+    if (folder.fileName().startsWith(kDownloadFolderPrefix))
+        QDir().rmdir(folder.absoluteFilePath()); // only when empty
+    return {true, QString()};
+}
+
+// The program files with an install started in this process.
+QSet<QString> &installsStarted()
+{
+    static QSet<QString> started;
+    return started;
+}
+
+QString installKey(const QString &running)
+{
+    return QFileInfo(running).absoluteFilePath();
 }
 
 } // namespace
@@ -122,7 +236,7 @@ QByteArray builtInPublicKey()
 }
 
 Result verifySignature(const QString &filePath, const QString &signaturePath,
-                       const QByteArray &publicKey)
+                       const QByteArray &publicKey, QByteArray *data)
 {
     if (publicKey.size() != crypto_sign_PUBLICKEYBYTES)
         return {false, QStringLiteral("this build of the program has no key to check updates "
@@ -139,136 +253,211 @@ Result verifySignature(const QString &filePath, const QString &signaturePath,
     if (!file.open(QIODevice::ReadOnly))
         return {false,
                 QStringLiteral("cannot read the downloaded update: %1").arg(file.errorString())};
-    const QByteArray data = file.readAll();
+    const QByteArray bytes = file.readAll();
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
-                                    reinterpret_cast<const unsigned char *>(data.constData()),
-                                    quint64(data.size()),
+                                    reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                    quint64(bytes.size()),
                                     reinterpret_cast<const unsigned char *>(publicKey.constData()))
         != 0)
         return {false, QStringLiteral("the signature does not match: the file was altered or "
                                       "was not signed by the program's publisher")};
+    if (data)
+        *data = bytes;
     return {true, QString()};
 }
 
-QString startedPath(const QString &update)
+bool installStarted(const QString &running)
 {
-    return update + kStartedSuffix;
+    return installsStarted().contains(installKey(running));
 }
 
-QString reportStarted(const QString &startedAs)
+bool beginInstall(const QString &running)
 {
-    const QString started = startedPath(startedAs);
-    if (!renameFile(startedAs, started))
-        return QString();
-    return started;
+    if (installStarted(running))
+        return false;
+    installsStarted().insert(installKey(running));
+    return true;
 }
 
-Result install(const QString &update, const QString &running, int startTimeoutMs)
-{
-    if (!QFileInfo::exists(update))
-        return {false, QStringLiteral("the downloaded update is missing")};
-    // Without the running program's file there is nothing to move aside, and the ".old"
-    // file may then be the only copy of the program (an install still waiting for its new
-    // version): nothing is touched.
-    if (!QFileInfo::exists(running))
-        return {false, QStringLiteral("the program's file %1 is missing").arg(running)};
-    // A report left by an earlier attempt would be taken for this one's.
-    const QString started = startedPath(update);
-    if (QFileInfo::exists(started) && !QFile::remove(started))
-        return {false, QStringLiteral("cannot remove %1, left by an earlier attempt").arg(started)};
-    if (!QFile::setPermissions(update, kExecutable))
-        return {false, QStringLiteral("cannot make the update executable")};
-
-    const QString backup = running + kBackupSuffix;
-    // A backup left by an earlier attempt: the running file is the one to keep now.
-    if (QFileInfo::exists(backup) && !QFile::remove(backup))
-        return {false, QStringLiteral("cannot remove the old backup %1").arg(backup)};
-    QFile current(running);
-    if (!current.rename(backup)) {
-        qDebug() << "remove failed" << current.errorString();
-        return {false,
-                QStringLiteral("cannot move %1 aside: %2").arg(running, current.errorString())};
-    }
-    qDebug() << "removed";
-
-    const QStringList arguments{QStringLiteral("--update"), running};
-    qDebug() << update << arguments;
-    QString why;
-    if (startDetached(update, arguments, &why)) {
-        // Started is not yet running: a program that lacks a library or crashes at once
-        // has been started too. It counts only once its update step has reported.
-        const Report report = waitForReport(update, running, startTimeoutMs);
-        if (report == Report::Started)
-            return {true, QString()};
-        if (report == Report::Missing) {
-            why = QStringLiteral("the downloaded file was removed before it reported");
-        } else {
-            // Withdrawn before anything else, so that a report coming later fails. When
-            // the rename fails because the report came just now, the new program goes on.
-            const QString withdrawn = update + kWithdrawnSuffix;
-            if (renameFile(update, withdrawn))
-                QFile::remove(withdrawn);
-            else if (reportState(update, running) == Report::Started)
-                return {true, QString()};
-            why = QStringLiteral("it did not report back within %1 s; it may lack a library "
-                                 "or have stopped at start")
-                      .arg(qMax(1, startTimeoutMs / 1000));
-        }
-        qDebug() << "update: no report from the new version, putting the previous one back";
-    }
-
-    // The new program does not run: the running one goes back to its place.
-    if (!QFile::rename(backup, running))
-        return {false, QStringLiteral("the new version did not start (%1), and the previous "
-                                      "version could not be put back; it is kept as %2")
-                           .arg(why, backup)};
-    return {false, QStringLiteral("the new version did not start (%1); the previous version "
-                                  "is kept")
-                       .arg(why)};
-}
-
-Result finishUpdate(const QString &self, const QString &target)
+bool restorePrevious(const QString &target)
 {
     const QString backup = target + kBackupSuffix;
-    const QString staging = target + kStagingSuffix;
+    if (!QFileInfo::exists(backup))
+        return QFileInfo::exists(target);
+    // Never replaced: the backup is only a second name of the file in the place.
+    if (sameFile(backup, target)) {
+        QFile::remove(backup);
+        return true;
+    }
+    return renameFile(backup, target);
+}
 
-    auto restore = [&](const QString &why) -> Result {
-        QFile::remove(staging);
-        if (!QFileInfo::exists(target) && QFileInfo::exists(backup))
-            QFile::rename(backup, target);
-        if (QFileInfo::exists(target))
-            startDetached(target, {}, nullptr);
-        qDebug() << "update not installed:" << why;
-        return {false, why};
-    };
-
-    // The copy is made next to the target, so that the rename below stays on one file
-    // system and replaces the target in one step: there is never a moment without a
-    // program at that path (besides the one the downloader made by moving it aside).
-    QFile::remove(staging);
-    if (!QFile::copy(self, staging))
-        return restore(QStringLiteral("cannot copy the new version next to %1").arg(target));
-    QFile::Permissions permissions =
-        QFileInfo::exists(backup) ? QFileInfo(backup).permissions() : QFileInfo(self).permissions();
-    QFile::setPermissions(staging, permissions | QFile::ReadOwner | QFile::ExeOwner);
-
-    std::error_code ec;
-    std::filesystem::rename(fsPath(staging), fsPath(target), ec);
-    if (ec)
-        return restore(QStringLiteral("cannot put the new version in place: %1")
-                           .arg(QString::fromStdString(ec.message())));
-
-    QFile::remove(backup);
-    QFile::remove(self);
-    const QFileInfo folder(QFileInfo(self).absolutePath());
-    if (folder.fileName().startsWith(kDownloadFolderPrefix))
-        QDir().rmdir(folder.absoluteFilePath()); // only when empty
-
-    QString why;
-    if (!startDetached(target, {}, &why))
-        return {false,
-                QStringLiteral("the new version is installed but did not start: %1").arg(why)};
-    return {true, QString()};
+int runUpdateStep(const QString &target, const QString &startedAs)
+{
+    if (target.isEmpty()) {
+        qDebug() << "update: expected \"--update <path>\" as the first arguments, nothing done";
+        return 0;
+    }
+    qDebug() << target;
+    qDebug() << QCoreApplication::applicationFilePath();
+    // The path we were started by, not the one found for our file now: a file that the
+    // installing program has withdrawn must not be taken under another name.
+    const Result result = takePlace(QFileInfo(startedAs).absoluteFilePath(), target);
+    if (!result.ok) {
+        qWarning() << "update:" << result.error;
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace UpdateInstall
+
+using namespace UpdateInstall;
+
+UpdateInstaller::UpdateInstaller(QObject *parent) : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &UpdateInstaller::onTimeout);
+}
+
+UpdateInstaller::~UpdateInstaller()
+{
+    if (!m_process)
+        return;
+    m_timer.stop();
+    m_process->disconnect(this);
+    if (m_process->state() != QProcess::NotRunning) {
+        if (QFile::remove(m_staging) || QFileInfo::exists(m_staging)) {
+            m_process->kill();
+        } else if (!m_process->waitForFinished(m_timeoutMs)) {
+            // It has taken the place; its last steps take no time, unless it hangs.
+            m_process->kill();
+        }
+        m_process->waitForFinished(5000);
+    }
+    if (!succeeded())
+        UpdateInstall::restorePrevious(m_running);
+    QFile::remove(m_staging);
+}
+
+Result UpdateInstaller::start(const QByteArray &update, const QString &running, int timeoutMs)
+{
+    if (m_process)
+        return {false, QStringLiteral("an install is under way")};
+    const QFileInfo place(running);
+    // Without the program's file there is nothing to replace, and its ".old" file may then
+    // be the only copy of the program: nothing is touched.
+    if (!place.exists())
+        return {false, QStringLiteral("the program's file %1 is missing").arg(running)};
+    if (!place.isFile())
+        return {false, QStringLiteral("%1 is no program file").arg(running)};
+    // A backup left by an earlier attempt: the running file is the one to keep, and only
+    // the backup of this attempt's update step may go back to the place.
+    const QString backup = running + kBackupSuffix;
+    if (QFileInfo::exists(backup) && !QFile::remove(backup))
+        return {false, QStringLiteral("cannot remove the old backup %1").arg(backup)};
+
+    QString why;
+    m_staging = writeBeside(running, update, place.permissions() | kOwnerRwx, &why);
+    if (m_staging.isEmpty())
+        return {false,
+                QStringLiteral("cannot write the new version next to %1: %2").arg(running, why)};
+
+    m_update = update;
+    m_running = running;
+    m_timeoutMs = qMax(0, timeoutMs);
+    m_committed = false;
+    m_withdrawn = false;
+    m_process = new QProcess(this);
+    m_process->setProgram(m_staging);
+    m_process->setArguments({QStringLiteral("--update"), running});
+    // Its messages go where ours go; nobody reads them from a pipe, nor writes to its input.
+    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    // Queued: the outcome is told from the event loop, not from inside QProcess.
+    connect(m_process, &QProcess::finished, this, &UpdateInstaller::onFinished,
+            Qt::QueuedConnection);
+    connect(
+        m_process, &QProcess::errorOccurred, this,
+        [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart && m_process)
+                end(QStringLiteral("the new version did not start (%1)")
+                        .arg(m_process->errorString()));
+        },
+        Qt::QueuedConnection);
+    m_timer.start(m_timeoutMs);
+    m_process->start();
+    return {true, QString()};
+}
+
+bool UpdateInstaller::succeeded() const
+{
+    return m_process && !m_withdrawn && m_process->state() == QProcess::NotRunning
+           && m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0
+           && holds(m_running, m_update);
+}
+
+void UpdateInstaller::onTimeout()
+{
+    if (!m_process)
+        return;
+    if (m_committed) {
+        // It took the place but hangs instead of ending: ended, and the previous program
+        // goes back.
+        m_process->kill();
+        return;
+    }
+    if (QFile::remove(m_staging) || QFileInfo::exists(m_staging)) {
+        // Withdrawn: its update step can no longer take the place.
+        m_withdrawn = true;
+        m_process->kill();
+        return;
+    }
+    // It has taken the place already; what is left (starting from there) follows.
+    m_committed = true;
+    m_timer.start(m_timeoutMs);
+}
+
+void UpdateInstaller::onFinished(int exitCode, QProcess::ExitStatus status)
+{
+    if (!m_process)
+        return;
+    if (succeeded()) {
+        end(QString());
+    } else if (m_withdrawn) {
+        end(QStringLiteral("the new version did not finish its update step within %1 s (it "
+                           "may lack a library or have stopped at start)")
+                .arg(qMax(1, m_timeoutMs / 1000)));
+    } else if (status != QProcess::NormalExit) {
+        end(QStringLiteral("the new version stopped during its update step"));
+    } else if (exitCode != 0) {
+        end(QStringLiteral("the new version's update step failed with exit code %1 (it may "
+                           "lack a library, or could not take the program's place)")
+                .arg(exitCode));
+    } else {
+        end(QStringLiteral("the program's file does not hold the new version after its "
+                           "update step"));
+    }
+}
+
+void UpdateInstaller::end(const QString &failure)
+{
+    m_timer.stop();
+    Result result{failure.isEmpty(), QString()};
+    if (!result.ok) {
+        // Whatever the update step left undone is undone: the previous file back in its
+        // place, and this attempt's own file gone.
+        if (UpdateInstall::restorePrevious(m_running))
+            result.error = QStringLiteral("%1; the previous version is kept").arg(failure);
+        else
+            result.error = QStringLiteral("%1, and the previous version could not be put back; "
+                                          "it is kept as %2")
+                               .arg(failure, m_running + kBackupSuffix);
+        QFile::remove(m_staging);
+    }
+    m_process->disconnect(this);
+    m_process->deleteLater();
+    m_process = nullptr;
+    m_update.clear();
+    emit finished(result);
+}

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
-#include <QScopeGuard>
 
 Downloader::Downloader(QWidget *parent) : QWidget(parent)
 {
@@ -33,6 +32,9 @@ Downloader::Downloader(QWidget *parent) : QWidget(parent)
     transfer = new UpdateDownload(this);
     connect(transfer, &UpdateDownload::progress, this, &Downloader::updateProgress);
     connect(transfer, &UpdateDownload::finished, this, &Downloader::onTransferFinished);
+    // Goes with the window; an install still under way then leaves the previous program.
+    m_installer = new UpdateInstaller(this);
+    connect(m_installer, &UpdateInstaller::finished, this, &Downloader::onInstallFinished);
 }
 
 Downloader::~Downloader()
@@ -64,10 +66,8 @@ void Downloader::setUseCustomInstallProcedures(bool custom)
 void Downloader::startDownload(QUrl url)
 {
     qDebug() << Q_FUNC_INFO << url.toDisplayString();
-    if (m_installing) {
-        qDebug() << "update: an install is under way, the download is not started again";
+    if (refusedAfterInstall())
         return;
-    }
     ui->progressBar->setRange(0, 100);
     ui->progressBar->setValue(0);
     ui->stopButton->setText(QStringLiteral("Stop"));
@@ -148,10 +148,8 @@ void Downloader::installUpdate()
     qDebug() << Q_FUNC_INFO;
     if (useCustomProcedures)
         return;
-    if (m_installing) {
-        qDebug() << "update: an install is under way, a second one is refused";
+    if (refusedAfterInstall())
         return;
-    }
     ui->stopButton->setText(QStringLiteral("Close"));
     ui->downloadLabel->setText(QStringLiteral("Download complete!"));
     ui->timeLabel->setText(QStringLiteral("The installer will open separately")
@@ -180,10 +178,8 @@ void Downloader::openDownload()
 {
     const QString update = downloadedFile();
     qDebug() << Q_FUNC_INFO << fileName << update;
-    if (m_installing) {
-        qDebug() << "update: an install is under way, a second one is refused";
+    if (refusedAfterInstall())
         return;
-    }
     if (update.isEmpty() || !QFileInfo::exists(update)) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"),
                         QStringLiteral("Cannot find downloaded update!"), QMessageBox::Close, this);
@@ -191,41 +187,53 @@ void Downloader::openDownload()
         return;
     }
 
-    // From here until the install has ended (its wait for the new program's report runs
-    // the event loop) no second install may start.
-    m_installing = true;
-    ui->openButton->setEnabled(false);
-    const auto installEnded = qScopeGuard([this] { m_installing = false; });
-
-    // Nothing is moved or started before the publisher's signature has been checked.
+    // Nothing is written or started before the publisher's signature has been checked, and
+    // then only the bytes it was checked over: the download folder is done with.
+    QByteArray checked;
     const UpdateInstall::Result verified =
-        UpdateInstall::verifySignature(update, transfer->signaturePath(), publicKey);
+        UpdateInstall::verifySignature(update, transfer->signaturePath(), publicKey, &checked);
+    transfer->discard();
+    ui->openButton->setEnabled(false);
+    ui->openButton->hide();
     if (!verified.ok) {
-        transfer->removeFiles();
-        ui->openButton->hide();
         ui->timeLabel->setText(QStringLiteral("The update was not installed"));
         showError(QStringLiteral("The update failed verification: %1. The download has been "
                                  "deleted and nothing was changed.")
                       .arg(verified.error));
         return;
     }
-    QFile::remove(transfer->signaturePath());
 
+    UpdateInstall::beginInstall(runningExecutable);
     ui->timeLabel->setText(QStringLiteral("Starting the new version..."));
-    const UpdateInstall::Result installed =
-        UpdateInstall::install(update, runningExecutable, startTimeoutMs);
-    if (!installed.ok) {
-        transfer->removeFiles();
-        ui->openButton->hide();
-        ui->timeLabel->setText(QStringLiteral("The update was not installed"));
-        showError(QStringLiteral("The update could not be installed: %1.").arg(installed.error));
+    const UpdateInstall::Result started =
+        m_installer->start(checked, runningExecutable, startTimeoutMs);
+    if (!started.ok)
+        onInstallFinished(started);
+}
+
+void Downloader::onInstallFinished(const UpdateInstall::Result &result)
+{
+    if (result.ok) {
+        emit Opened();
+        close();
         return;
     }
-    // The new program runs from the download folder and removes it once it has taken
-    // the old program's place.
-    transfer->keepDirectory();
-    emit Opened();
-    close();
+    ui->timeLabel->setText(QStringLiteral("The update was not installed"));
+    showError(QStringLiteral("The update could not be installed: %1.").arg(result.error));
+}
+
+bool Downloader::refusedAfterInstall()
+{
+    if (!UpdateInstall::installStarted(runningExecutable))
+        return false;
+    qDebug() << "update: an install has started in this run already, nothing more is installed";
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Updater"),
+                    QStringLiteral("This run of the program has begun installing an update "
+                                   "already. Restart the program before installing another one."),
+                    QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("updateRefused"));
+    box.exec();
+    return true;
 }
 
 void Downloader::cancelDownload()
@@ -246,6 +254,7 @@ void Downloader::cancelDownload()
 
 void Downloader::showError(const QString &text)
 {
+    qDebug() << Q_FUNC_INFO << text;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Close, this);
     box.setObjectName(QStringLiteral("updateError"));
     box.setTextFormat(Qt::PlainText);

@@ -13,10 +13,13 @@ class Ui_Downloader;
 // The window that downloads an accepted update, shows its progress and installs it.
 //
 // The file goes to a private folder (UpdateDownload); the server's file name is only
-// shown. Installation checks the publisher's signature first, then moves the running
-// executable aside and starts the new one with "--update <path>"; when that start fails,
-// or the new program does not report from its update step in time, the old executable is
-// put back. `Opened` is emitted once the new program runs (the main window then closes).
+// shown. Installation checks the publisher's signature over the downloaded bytes, drops the
+// download folder, and hands exactly the checked bytes to an UpdateInstaller, which lets the
+// new version take the running executable's place through its update step. The window
+// stays live meanwhile. `Opened` is emitted once the new version is in the place and was
+// started from there (the main window then closes); any failure is told in a message, with
+// the previous program in its place. One install per run: once one has started, every
+// further download or install is refused (UpdateInstall::installStarted), in every window.
 class Downloader : public QWidget
 {
     Q_OBJECT
@@ -35,10 +38,11 @@ public:
     QByteArray publicKey;
     // The executable that installation replaces: the running program.
     QString runningExecutable;
-    // How long installation waits for the new program to report that it runs.
+    // How long installation waits for the new version's update step.
     int startTimeoutMs = UpdateInstall::defaultStartTimeoutMs;
 
-    // The downloaded update (a fixed name in the private folder), "" before a download.
+    // The downloaded update (a fixed name in the private folder); "" before a download and
+    // once an install has taken its bytes (the folder is gone then).
     QString downloadedFile() const;
 
 signals:
@@ -60,9 +64,10 @@ public slots:
 
 private:
     void onTransferFinished(bool ok);
+    void onInstallFinished(const UpdateInstall::Result &result);
+    // True, after telling the user, when an install has started in this run already.
+    bool refusedAfterInstall();
     void showError(const QString &text);
 
-    // The window stays live while an install waits; meanwhile a second install or a new
-    // download would move or delete the files the first one is using.
-    bool m_installing = false;
+    UpdateInstaller *m_installer = nullptr;
 };
