@@ -403,4 +403,9 @@ bool typedField(const QString &table, const QString &column, const QString &labe
     return true;
 }
 
+QString divisionNameKey(const QString &name)
+{
+    return name.trimmed().toCaseFolded();
+}
+
 } // namespace Exchange
