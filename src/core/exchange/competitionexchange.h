@@ -27,7 +27,8 @@ namespace CompetitionExchange {
 // empty object and sets *error when compId names no competition, a read fails, or the
 // import would refuse the file (the check of importCompetition, against this database's
 // divisions): then *error names the competition, the archer, team, division or other row
-// and the field to correct, as the windows show them, and what the field takes.
+// and the field to correct, as the windows show them, and what the field takes. A number
+// column's empty text, which an older version could store, is written as no value.
 QJsonObject exportCompetition(int compId, QString *error = nullptr,
                               const QSqlDatabase &db = QSqlDatabase::database());
 

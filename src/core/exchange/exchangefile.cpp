@@ -95,6 +95,10 @@ QJsonValue toJson(const QVariant &value, bool integerColumn)
         const qint64 number = value.toLongLong(&ok);
         if (ok)
             return QJsonValue(number);
+        // An empty text that an older version left in a number column holds no number:
+        // it is no value, as the imports read it.
+        if (value.toString().trimmed().isEmpty())
+            return QJsonValue(QJsonValue::Null);
     }
     return QJsonValue(value.toString());
 }

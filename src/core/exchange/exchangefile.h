@@ -42,7 +42,8 @@ QByteArray documentText(const QJsonObject &object);
 bool isIntegerColumn(const QString &table, const QString &column);
 
 // A stored value as the file writes it: NULL as null, an integer column's number as a
-// JSON number, everything else as a JSON string.
+// JSON number, an empty (or blank) text in an integer column as null, everything else as a
+// JSON string.
 QJsonValue toJson(const QVariant &value, bool integerColumn);
 
 // A file member as the column stores it. Sets *present to false for members that carry no
