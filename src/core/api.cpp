@@ -583,6 +583,23 @@ QJsonObject API::series(int archer_id)
 
 // ---------------------------------------------------------------- series writes
 
+namespace {
+
+SeriesStore::Series seriesOf(int archer_id, int serie, int round, bool sumOnly,
+                             const QJsonArray &shots, int sum)
+{
+    SeriesStore::Series s;
+    s.archerId = archer_id;
+    s.serie = serie;
+    s.round = round;
+    s.sumOnly = sumOnly;
+    s.shots = SeriesStore::shotsOf(shots);
+    s.sum = sumOnly ? sum : ScoreRules::seriesSum(shots);
+    return s;
+}
+
+} // namespace
+
 bool API::serie(int archer_id, int serie, int round, QJsonArray shots)
 {
     return storeSerie(archer_id, serie, round, shots).ok();
@@ -599,9 +616,15 @@ ApiResult API::postToMaster(const QString &path, const QJsonObject &body)
 {
     QNetworkReply *reply = request(path, body, true);
     const bool ok = replySucceeded(reply);
-    const QString message = reply ? reply->errorString() : QStringLiteral("no master");
+    QString message = reply ? reply->errorString() : QStringLiteral("no master");
     if (reply) {
-        qDebug() << "a" << reply->readAll();
+        const QByteArray answer = reply->readAll();
+        qDebug() << "a" << answer;
+        // A master that refuses a series says why.
+        const QString why =
+            QJsonDocument::fromJson(answer).object().value(QStringLiteral("error")).toString();
+        if (!ok && !why.isEmpty())
+            message = why;
         reply->deleteLater();
     }
     if (!ok) {
@@ -621,9 +644,12 @@ ApiResult API::storeSerie(int archer_id, int serie, int round, const QJsonArray 
             return r;
     } else {
         finishWrites();
-        const QVector<SeriesStore::Shot> values = SeriesStore::shotsOf(shots);
-        const ApiResult r =
-            m_store->write(archer_id, serie, round, &values, ScoreRules::seriesSum(shots));
+        // The desk's series pass the tablets' check: its editor offers no more fields than
+        // a series holds, but its sums are typed freely.
+        const SeriesStore::Series series = seriesOf(archer_id, serie, round, false, shots, 0);
+        ApiResult r = m_store->check(series);
+        if (r.ok())
+            r = m_store->write(archer_id, serie, round, &series.shots, series.sum);
         if (!r.ok())
             return r;
     }
@@ -649,7 +675,9 @@ ApiResult API::storeSerieSum(int archer_id, int serie, int round, int sum)
             return r;
     } else {
         finishWrites();
-        const ApiResult r = m_store->write(archer_id, serie, round, nullptr, sum);
+        ApiResult r = m_store->check(seriesOf(archer_id, serie, round, true, {}, sum));
+        if (r.ok())
+            r = m_store->write(archer_id, serie, round, nullptr, sum);
         if (!r.ok())
             return r;
     }
@@ -664,16 +692,16 @@ void API::serieSumStored(int archer_id, int serie, int round, int sum)
     emit updateResults(archer_id, round);
 }
 
-ApiResult API::checkSerieAddress(int archer_id, int serie, int round, int *maxSerieSum)
+ApiResult API::checkSerieAddress(int archer_id, int serie, int round)
 {
-    return m_store->checkAddress(archer_id, serie, round, maxSerieSum);
+    return m_store->checkAddress(archer_id, serie, round);
 }
 
 void API::storeSerieLater(int archer_id, int serie, int round, const QJsonArray &shots,
                           std::function<void(const ApiResult &)> done)
 {
     if (!slave.isEmpty()) {
-        ApiResult r = checkSerieAddress(archer_id, serie, round);
+        ApiResult r = m_store->check(seriesOf(archer_id, serie, round, false, shots, 0));
         if (r.ok())
             r = storeSerie(archer_id, serie, round, shots);
         done(r);
@@ -686,12 +714,7 @@ void API::storeSerieSumLater(int archer_id, int serie, int round, int sum,
                              std::function<void(const ApiResult &)> done)
 {
     if (!slave.isEmpty()) {
-        int maxSum = 0;
-        ApiResult r = checkSerieAddress(archer_id, serie, round, &maxSum);
-        if (r.ok() && (sum < 0 || (maxSum > 0 && sum > maxSum)))
-            r = ApiResult::failure(
-                ApiResult::BadRequest,
-                QStringLiteral("the series sum %1 is outside 0..%2").arg(sum).arg(maxSum));
+        ApiResult r = m_store->check(seriesOf(archer_id, serie, round, true, {}, sum));
         if (r.ok())
             r = storeSerieSum(archer_id, serie, round, sum);
         done(r);
@@ -710,12 +733,7 @@ void API::postWrite(int archer_id, int serie, int round, bool sumOnly, const QJs
         done(ApiResult::failure(ApiResult::Failed, QStringLiteral("database is not open")));
         return;
     }
-    job.series.archerId = archer_id;
-    job.series.serie = serie;
-    job.series.round = round;
-    job.series.sumOnly = sumOnly;
-    job.series.shots = SeriesStore::shotsOf(shots);
-    job.series.sum = sumOnly ? sum : ScoreRules::seriesSum(shots);
+    job.series = seriesOf(archer_id, serie, round, sumOnly, shots, sum);
     job.shotObjects = shots;
     job.done = std::move(done);
     if (!m_writer) {

@@ -47,7 +47,9 @@ public:
     // ---- series writes ----
     // Both replace one series (archer, series number, round number) and recompute the
     // archer's round row in one transaction. They return false, with nothing changed and
-    // no signal emitted, when the database or the master refuses the write.
+    // no signal emitted, when the series does not pass SeriesStore::check (more shots than
+    // a series of the round holds, a sum or round total beyond what its shots can score) or
+    // the database or the master refuses the write.
     bool serie(int archer_id, int serie, int round, QJsonArray shots);
     bool serie_sum(int archer_id, int serie, int round, int sum);
     // The same writes with the reason of a failure.
@@ -55,16 +57,16 @@ public:
     ApiResult storeSerieSum(int archer_id, int serie, int round, int sum);
     // Checks that a series address can be written: the archer exists (NotFound otherwise),
     // its competition has the round, and serie lies in 1..that round's number of series.
-    // On success *maxSerieSum (when given) receives the highest possible series sum.
-    ApiResult checkSerieAddress(int archer_id, int serie, int round, int *maxSerieSum = nullptr);
+    ApiResult checkSerieAddress(int archer_id, int serie, int round);
 
-    // The writes of the tablets' HTTP routes: the address is checked (and a sum against the
-    // round's shots, as for a tablet's sum), then the series is stored as storeSerie() and
-    // storeSerieSum() store it, with the same cache patch and signals. In normal mode the
-    // statements run in a thread of their own on a connection of their own, so that this
-    // thread goes on serving while the disk commits; `done` runs in this object's thread
-    // once the series is committed (after the patch and the signals) or refused. Results
-    // are delivered in the order of the requests. In slave mode the master is asked at once.
+    // The writes of the tablets' HTTP routes: the series is checked as every series is
+    // (SeriesStore::check: its address, its shots and sum, the round's total), then stored
+    // as storeSerie() and storeSerieSum() store it, with the same cache patch and signals.
+    // In normal mode the statements run in a thread of their own on a connection of their
+    // own, so that this thread goes on serving while the disk commits; `done` runs in this
+    // object's thread once the series is committed (after the patch and the signals) or
+    // refused. Results are delivered in the order of the requests. In slave mode the master
+    // is asked at once.
     void storeSerieLater(int archer_id, int serie, int round, const QJsonArray &shots,
                          std::function<void(const ApiResult &)> done);
     void storeSerieSumLater(int archer_id, int serie, int round, int sum,

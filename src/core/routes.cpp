@@ -1,6 +1,7 @@
 #include "routes.h"
 
 #include "api.h"
+#include "core/scoring/scorerules.h"
 
 #include <QDebug>
 #include <QHttpServer>
@@ -131,9 +132,10 @@ void serie(API *api, int archerId, int serie, int round, const QByteArray &body,
             return answer(bad(QStringLiteral("shot %1 is not an object").arg(i + 1)));
         const QJsonObject shot = shots.at(i).toObject();
         int value = 0;
-        if (!integerIn(shot.value(QStringLiteral("result")), 0, 11, &value))
-            return answer(
-                bad(QStringLiteral("shot %1: \"result\" is not an integer in 0..11").arg(i + 1)));
+        if (!integerIn(shot.value(QStringLiteral("result")), 0, ScoreRules::MaxShotValue, &value))
+            return answer(bad(QStringLiteral("shot %1: \"result\" is not an integer in 0..%2")
+                                  .arg(i + 1)
+                                  .arg(ScoreRules::MaxShotValue)));
         // A shot without "extra_ten" is no inner ten.
         if (shot.contains(QStringLiteral("extra_ten"))
             && !integerIn(shot.value(QStringLiteral("extra_ten")), 0, 1, &value))

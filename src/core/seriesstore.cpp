@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/finals/teampoints.h"
+#include "core/scoring/scorerules.h"
 #include "core/sql.h"
 
 #include <QDebug>
@@ -125,7 +126,7 @@ QSqlQuery *SeriesStore::statement(QSqlDatabase &db, const QString &sql, QString 
     return it->second.get();
 }
 
-ApiResult SeriesStore::checkAddress(int archerId, int serie, int round, int *maxSerieSum)
+ApiResult SeriesStore::checkAddress(int archerId, int serie, int round, RoundSize *size)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QString error;
@@ -148,7 +149,7 @@ ApiResult SeriesStore::checkAddress(int archerId, int serie, int round, int *max
     }
     // A round may have one row per division and gender; any of them admits the series.
     int maxSeries = -1;
-    int maxShotsPerSerie = 0;
+    RoundSize most;
     bool archerFound = false;
     while (q->next()) {
         archerFound = true;
@@ -157,8 +158,8 @@ ApiResult SeriesStore::checkAddress(int archerId, int serie, int round, int *max
         const int series = q->value(0).toInt();
         const int shots = q->value(1).toInt();
         maxSeries = qMax(maxSeries, series);
-        if (series > 0)
-            maxShotsPerSerie = qMax(maxShotsPerSerie, (shots + series - 1) / series);
+        most.seriesShots = qMax(most.seriesShots, ScoreRules::seriesShotsAtMost(series, shots));
+        most.shots = qMax(most.shots, shots);
     }
     q->finish();
     if (!archerFound)
@@ -170,8 +171,9 @@ ApiResult SeriesStore::checkAddress(int archerId, int serie, int round, int *max
         return ApiResult::failure(
             ApiResult::BadRequest,
             QStringLiteral("series %1 is outside 1..%2").arg(serie).arg(maxSeries));
-    if (maxSerieSum)
-        *maxSerieSum = 11 * maxShotsPerSerie;
+    most.series = maxSeries;
+    if (size)
+        *size = most;
     return ApiResult::success();
 }
 
@@ -208,13 +210,86 @@ ApiResult SeriesStore::writeOnce(QSqlDatabase &db, int archerId, int serie, int 
 
 ApiResult SeriesStore::check(const Series &s)
 {
-    int maxSum = 0;
-    ApiResult r = checkAddress(s.archerId, s.serie, s.round, &maxSum);
-    if (r.ok() && s.sumOnly && (s.sum < 0 || (maxSum > 0 && s.sum > maxSum)))
-        r = ApiResult::failure(
-            ApiResult::BadRequest,
-            QStringLiteral("the series sum %1 is outside 0..%2").arg(s.sum).arg(maxSum));
-    return r;
+    const bool hadStatements = !m_statements->queries.empty();
+    const ApiResult first = checkOnce(s);
+    if (first.kind != ApiResult::Failed || !hadStatements)
+        return first;
+    // As for a write: statements kept from before the connection was opened again no
+    // longer run.
+    m_statements->queries.clear();
+    return checkOnce(s);
+}
+
+ApiResult SeriesStore::checkOnce(const Series &s)
+{
+    RoundSize size;
+    const ApiResult address = checkAddress(s.archerId, s.serie, s.round, &size);
+    if (!address.ok())
+        return address;
+    const auto refuse = [](const QString &message) {
+        return ApiResult::failure(ApiResult::BadRequest, message);
+    };
+    const int shots = s.sumOnly ? 0 : int(s.shots.size());
+    if (shots > size.seriesShots)
+        return refuse(QStringLiteral("series %1 of round %2 holds at most %3 shots, not %4")
+                          .arg(s.serie)
+                          .arg(s.round)
+                          .arg(size.seriesShots)
+                          .arg(shots));
+    const qint64 maxSum = ScoreRules::maxScore(size.seriesShots);
+    if (s.sum < 0 || s.sum > maxSum)
+        return refuse(QStringLiteral("the series sum %1 is outside 0..%2").arg(s.sum).arg(maxSum));
+
+    // The round as it stands without this series, and this series as it stands.
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QString error;
+    QSqlQuery *q = statement(
+        db,
+        QStringLiteral(
+            "SELECT "
+            "(SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series "
+            "WHERE archer_id = ? AND round = ? AND serie <> ?), "
+            "(SELECT COALESCE(SUM(CASE WHEN s > 0 THEN s ELSE 0 END),0) FROM series "
+            "WHERE archer_id = ? AND round = ? AND serie = ?), "
+            "(SELECT COUNT(*) FROM shots WHERE archer_id = ? AND round = ? AND serie <> ?), "
+            "(SELECT COUNT(*) FROM shots WHERE archer_id = ? AND round = ? AND serie = ?)"),
+        &error);
+    if (q) {
+        for (int i = 0; i < 4; ++i) {
+            q->bindValue(3 * i, s.archerId);
+            q->bindValue(3 * i + 1, s.round);
+            q->bindValue(3 * i + 2, s.serie);
+        }
+        if (!q->exec() || !q->next())
+            error = q->lastError().text();
+    }
+    if (!q || !q->isValid()) {
+        if (q)
+            q->finish();
+        qWarning() << "round total not checked:" << error;
+        return ApiResult::failure(ApiResult::Failed, error);
+    }
+    const qint64 otherTotal = q->value(0).toLongLong();
+    const qint64 storedSum = q->value(1).toLongLong();
+    const qint64 otherShots = q->value(2).toLongLong();
+    const qint64 storedShots = q->value(3).toLongLong();
+    q->finish();
+
+    const qint64 total = otherTotal + s.sum;
+    const qint64 maxTotal = ScoreRules::maxScore(size.shots);
+    if (total > maxTotal && s.sum > storedSum)
+        return refuse(QStringLiteral("the total of round %1 would be %2, above the %3 that its "
+                                     "%4 shots can score")
+                          .arg(s.round)
+                          .arg(total)
+                          .arg(maxTotal)
+                          .arg(size.shots));
+    if (otherShots + shots > size.shots && shots > storedShots)
+        return refuse(QStringLiteral("round %1 would hold %2 shots, more than its %3")
+                          .arg(s.round)
+                          .arg(otherShots + shots)
+                          .arg(size.shots));
+    return ApiResult::success();
 }
 
 QVector<ApiResult> SeriesStore::checkAndWrite(const QVector<const Series *> &all)

@@ -56,10 +56,20 @@ public:
     SeriesStore(const SeriesStore &) = delete;
     SeriesStore &operator=(const SeriesStore &) = delete;
 
+    // What a round holds, over its rows (one per division and gender at most; any of them
+    // admits a series): its series, the shots of one series (ScoreRules::seriesShotsAtMost)
+    // and its shots.
+    struct RoundSize
+    {
+        int series = 0;
+        int seriesShots = 0;
+        int shots = 0;
+    };
+
     // The archer exists (NotFound otherwise), its competition has the round, and serie lies
-    // in 1..that round's number of series. On success *maxSerieSum (when given) receives the
-    // highest possible series sum.
-    ApiResult checkAddress(int archerId, int serie, int round, int *maxSerieSum = nullptr);
+    // in 1..that round's number of series. On success *size (when given) receives what the
+    // round holds.
+    ApiResult checkAddress(int archerId, int serie, int round, RoundSize *size = nullptr);
 
     // Replaces one series (archer, series number, round number) and recomputes the archer's
     // round row, all in one transaction: either every statement takes effect or none does.
@@ -79,14 +89,21 @@ public:
         QVector<Shot> shots;
         int sum = 0;
     };
-    // Checks the address (and a sum against the round's shots) of every series and writes
+    // Whether the series may be stored (BadRequest with the reason otherwise): its address
+    // (checkAddress), no more shots than a series of the round holds, a sum within what
+    // those shots can score (ScoreRules::maxScore), and the round, with the archer's other
+    // series as stored now, within its shots and what they can score. A round that an older
+    // version left beyond that still takes a series that lowers it, so that it can be mended.
+    ApiResult check(const Series &s);
+
+    // Checks every series (check) and writes
     // those that pass, all in one transaction with one commit. When a write fails, that
     // transaction is rolled back and every series is written again in one of its own, so
     // that a series that cannot be stored fails alone. The results are in request order.
     QVector<ApiResult> checkAndWrite(const QVector<const Series *> &all);
 
 private:
-    ApiResult check(const Series &s);
+    ApiResult checkOnce(const Series &s);
     ApiResult writeOnce(QSqlDatabase &db, int archerId, int serie, int round,
                         const QVector<Shot> *shots, int sum);
     // The statements of one series in t; *step names the one that failed.

@@ -2,6 +2,7 @@
 
 #include "core/exchange/columnrules.h"
 #include "core/finals/teampoints.h"
+#include "core/people/archerdata.h"
 #include "core/scoring/scorerules.h"
 #include "core/sql.h"
 
@@ -18,7 +19,7 @@ using Sql::exec;
 using Sql::prepared;
 using Sql::run;
 
-bool addFromRegister(int compId, int manId)
+bool addFromRegister(int compId, int manId, QString *why)
 {
     qDebug() << Q_FUNC_INFO << compId << manId;
     if (compId < 1 || manId <= 0)
@@ -35,6 +36,16 @@ bool addFromRegister(int compId, int manId)
         {manId});
     if (!run(person) || !person.next())
         return false;
+    // What the archer form refuses does not enter by the register either.
+    ArcherData d;
+    d.lastname = person.value(1).toString();
+    QString reason;
+    if (!storableArcher(d, false, &reason)) {
+        qWarning() << "person not entered into the competition:" << manId << reason;
+        if (why)
+            *why = reason;
+        return false;
+    }
     QVariantList binds;
     for (int i = 0; i < 13; ++i)
         binds << person.value(i);
@@ -46,6 +57,8 @@ bool addFromRegister(int compId, int manId)
         binds);
     const bool ok = run(insert);
     qDebug() << "addMan insert" << insert.lastError().text() << insert.numRowsAffected();
+    if (!ok && why)
+        *why = insert.lastError().text();
     return ok;
 }
 

@@ -15,7 +15,10 @@ namespace ArcherCommands {
 // The person becomes an archer of the competition with a copy of the person's data,
 // unless an archer of the competition was already taken from that person, or there is
 // no such person, or no competition (compId < 1). Returns whether an archer was inserted.
-bool addFromRegister(int compId, int manId);
+// A person the archer form would not store (storableArcher: a blank last name, which an
+// older register may hold) is refused, and so is a failed insert: *why (when given) then
+// says why; it stays empty when nothing was to be done.
+bool addFromRegister(int compId, int manId, QString *why = nullptr);
 
 // Asks "Вы уверены, что хотите удалить участника?" (OK / Cancel, Cancel the default).
 bool confirmDeleteArcher(QWidget *parent);

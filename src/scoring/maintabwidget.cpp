@@ -405,8 +405,16 @@ void MainTabWidget::addArcher()
 void MainTabWidget::addMan(int man_id)
 {
     qDebug() << Q_FUNC_INFO << man_id << currentCompetition;
-    if (!ArcherCommands::addFromRegister(currentCompetition, man_id))
-        return; // already an archer here, no such person, or no competition
+    QString why;
+    if (!ArcherCommands::addFromRegister(currentCompetition, man_id, &why)) {
+        // Already an archer here, no such person or no competition: nothing to say.
+        if (!why.isEmpty())
+            ArcherCommands::reportWriteFailure(this, QStringLiteral("Спортсмен не добавлен"),
+                                               QStringLiteral("Человек из списка не добавлен в "
+                                                              "соревнование:"),
+                                               why);
+        return;
+    }
     if (m_api)
         m_api->archers(currentCompetition, 0);
     archers->updateData();

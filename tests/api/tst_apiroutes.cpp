@@ -44,6 +44,8 @@ private slots:
     void serieSumStores();
     void refusedWritesChangeNothing_data();
     void refusedWritesChangeNothing();
+    void roundHoldsItsShotsAndWhatTheyScore_data();
+    void roundHoldsItsShotsAndWhatTheyScore();
     void emptySerieClears();
     void storageFailureAnswers500();
     void tabletThatHangsUpHasItsSeriesStored();
@@ -237,6 +239,8 @@ void TestApiRoutes::refusedWritesChangeNothing_data()
     QTest::newRow("round of another competition") << QByteArray("/serie/%S/1/1") << good                                         << 400;
     QTest::newRow("series 0")               << QByteArray("/serie/%A/0/1") << good                                                << 400;
     QTest::newRow("series above the round") << QByteArray("/serie/%A/11/1") << good                                               << 400;
+    QTest::newRow("4 shots in a series of 3") << QByteArray("/serie/%A/2/1")
+        << QByteArray(R"({"serie":[{"result":9},{"result":9},{"result":9},{"result":9}]})")                                         << 400;
     QTest::newRow("sum: unknown archer")    << QByteArray("/serie_sum/9999/1/1/10") << QByteArray()                               << 404;
     QTest::newRow("sum: unknown round")     << QByteArray("/serie_sum/%A/1/9/10") << QByteArray()                                 << 400;
     QTest::newRow("sum: series -1")         << QByteArray("/serie_sum/%A/-1/1/10") << QByteArray()                                << 400;
@@ -267,6 +271,47 @@ void TestApiRoutes::refusedWritesChangeNothing()
     QCOMPARE(answer.size(), 1);
     QCOMPARE(db->dump(), before);
     QCOMPARE(updated.count(), 0);
+}
+
+void TestApiRoutes::roundHoldsItsShotsAndWhatTheyScore_data()
+{
+    QTest::addColumn<bool>("sums");
+    QTest::addColumn<QString>("held"); // what the round holds in the end
+    QTest::addColumn<int>("most");
+    // Misses: only the number of shots is bounded.
+    QTest::newRow("shots") << false
+                           << "SELECT COUNT(*) FROM shots WHERE archer_id = ? AND round = 3" << 15;
+    QTest::newRow("sums of 11 a shot")
+        << true << "SELECT result FROM round_results WHERE archer_id = ? AND round = 3" << 165;
+}
+
+// A round of 10 series and 15 shots: a series holds 2 shots (22 points), the round 15 shots
+// (165 points). Seven full series leave room for one shot, whatever the series.
+void TestApiRoutes::roundHoldsItsShotsAndWhatTheyScore()
+{
+    QFETCH(bool, sums);
+    QFETCH(QString, held);
+    QFETCH(int, most);
+    db->addRound(comp, 3, 10, 15);
+    const auto send = [&](int serie, int shots) {
+        if (sums)
+            return get("/serie_sum/" + id(archer) + '/' + id(serie) + "/3/" + id(11 * shots))
+                .status;
+        QByteArray body = R"({"serie":[)";
+        for (int i = 0; i < shots; ++i)
+            body += i ? R"(,{"result":0})" : R"({"result":0})";
+        return post("/serie/" + id(archer) + '/' + id(serie) + "/3", body + "]}").status;
+    };
+    for (int serie = 1; serie <= 7; ++serie)
+        QCOMPARE(send(serie, 2), 200);
+    QCOMPARE(send(8, 3), 400); // more than a series holds
+    const QString full = db->dump();
+    QCOMPARE(send(8, 2), 400); // more than the round holds
+    QCOMPARE(db->dump(), full);
+    QCOMPARE(send(8, 1), 200);
+    QCOMPARE(send(1, 2), 200); // the same again: nothing added
+    QCOMPARE(send(9, 1), 400);
+    QCOMPARE(db->db().value(held, {archer}).toInt(), most);
 }
 
 void TestApiRoutes::emptySerieClears()

@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +44,16 @@ void pressCancel(QWidget *dialog)
     dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
         ->button(QDialogButtonBox::Cancel)
         ->click();
+}
+
+// A logo the competition takes: an image file of that name in the test's working folder.
+QString logoImage(const QString &name)
+{
+    const QString path = QDir::current().absoluteFilePath(name);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.save(path);
+    return path;
 }
 
 template <class T>
@@ -143,7 +155,9 @@ private slots:
         TestDatabase db;
         AppContext::instance()->divizions(true);
         AppContext::instance()->divizionShortNames(true);
-        QStringList files{QStringLiteral("/img/left.png"), QStringLiteral("/img/right.png")};
+        const QString left = logoImage(QStringLiteral("left.png"));
+        const QString right = logoImage(QStringLiteral("right.png"));
+        QStringList files{left, right};
         DialogHooks::openFileName() = [&files](QWidget *, const QString &, const QString &,
                                                const QString &) { return files.takeFirst(); };
         bool shown = false;
@@ -211,9 +225,10 @@ private slots:
                      "logo1 || ':' || (SELECT path FROM images WHERE id = logo1), "
                      "logo2 || ':' || (SELECT path FROM images WHERE id = logo2) "
                      "FROM competitions")),
-                 QStringList{QStringLiteral("Первенство|Омск|10.05.2024|12.05.2024|3|1|1|0|0|%1:/"
-                                            "img/left.png|%2:/img/right.png")
-                                 .arg(images[0].section('|', 0, 0), images[1].section('|', 0, 0))});
+                 QStringList{QStringLiteral("Первенство|Омск|10.05.2024|12.05.2024|3|1|1|0|0|%1:"
+                                            "%3|%2:%4")
+                                 .arg(images[0].section('|', 0, 0), images[1].section('|', 0, 0),
+                                      left, right)});
         QCOMPARE(db.rows(QStringLiteral("SELECT comp_id, distance, series, shots, target, "
                                         "category, gender, n FROM rounds ORDER BY id")),
                  (QStringList{QStringLiteral("%1|70|6|36|1|2|1|1").arg(comp),
@@ -456,7 +471,7 @@ private slots:
         whenShown(QStringLiteral("CreateCompetition"), [](QWidget *w) {
             child<QLineEdit>(w, "title")->setText(QStringLiteral("Кубок"));
             addRoundThroughDialog(w, {1, "10", "30", 0, "Все", 0});
-            child<QLineEdit>(w, "leftLogo")->setText(QStringLiteral("/img/a.png"));
+            child<QLineEdit>(w, "leftLogo")->setText(logoImage(QStringLiteral("a.png")));
             pressOk(w);
         });
         QString error;
@@ -482,7 +497,7 @@ private slots:
         c.mixes = true;
         c.scheduleTemplate = schedule;
         c.scheduleEdited = 1;
-        c.leftLogo = QStringLiteral("/img/l.png");
+        c.leftLogo = logoImage(QStringLiteral("l.png"));
         c.judges = {{QStringLiteral("Д'Артаньян"), QStringLiteral("Секретарь"),
                      QStringLiteral("1К"), QStringLiteral("Тверь"), 0, 1},
                     {QStringLiteral("Орлов"), QStringLiteral("Главный судья"), QStringLiteral("ВК"),

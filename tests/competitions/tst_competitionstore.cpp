@@ -5,6 +5,8 @@
 #include "core/competitions/competitiontemplates.h"
 #include "testdatabase.h"
 
+#include <QDir>
+#include <QImage>
 #include <QSet>
 #include <QTest>
 
@@ -27,8 +29,21 @@ private:
         c.judges = {{QStringLiteral("Орлов"), QStringLiteral("Главный судья"), QStringLiteral("ВК"),
                      QStringLiteral("Тверь"), 1, 1}};
         c.divisions = {{2, 2, 0, 0}, {1, 1, 0, 0}, {3, 1, 0, 0}};
-        c.leftLogo = QStringLiteral("/tmp/left.png");
+        c.leftLogo = logo();
         return c;
+    }
+
+    // A logo the competition takes: an image file (in the test's own working folder).
+    static QString logo()
+    {
+        static const QString path = [] {
+            const QString p = QDir::current().absoluteFilePath(QStringLiteral("left.png"));
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            image.save(p);
+            return p;
+        }();
+        return path;
     }
 
     // Fills every table that holds rows of a competition, directly and through its archers

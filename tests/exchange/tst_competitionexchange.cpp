@@ -705,6 +705,12 @@ void TestCompetitionExchange::valuesThatDoNotFitRefuseTheFile_data()
         << at("comp_final_set", 1, "category") + " дивизион 42";
     QTest::newRow("normative settings of an unknown division") << row("comp_norm_set", 1, "category", 42)
         << at("comp_norm_set", 1, "category") + " дивизион 42";
+    // Divisions are found by name: two of one name would become one, and one named as a
+    // built-in division would take its archers there.
+    QTest::newRow("two divisions of one name") << row("divizions", 2, "name", QStringLiteral(" арбалет "))
+        << at("divizions", 2, "name") + " дивизион « арбалет » называется так же, как дивизион «Арбалет»";
+    QTest::newRow("division named as a built-in one") << row("divizions", 1, "name", QStringLiteral("БЛОЧНЫЙ лук"))
+        << at("divizions", 1, "name") + " дивизион «БЛОЧНЫЙ лук» называется так же, как встроенный";
 
     // Rows and tables that are no rows and tables.
     QTest::newRow("row that is a number") << Mutation([](QJsonObject &c, const Rich &) {

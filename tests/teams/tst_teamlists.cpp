@@ -60,7 +60,7 @@ void TestTeamLists::init()
     fx = std::make_unique<TeamsFixture>();
     comp = fx->db.addCompetition(QStringLiteral("Командный турнир"), QStringLiteral("01.06.2024"),
                                  {{"teams", 1}, {"mixes", 1}});
-    fx->db.addRound(comp, 1, 18, 10, 3, 0);
+    fx->db.addRound(comp, 1, 18, 10, 30, 0);
     const struct
     {
         const char *last;

@@ -38,7 +38,7 @@ void TestTeamPoints::init()
 {
     fx = std::make_unique<TeamsFixture>();
     comp = fx->db.addCompetition(QStringLiteral("Кубок"));
-    fx->db.addRound(comp, 1, 18, 10, 3, 0);
+    fx->db.addRound(comp, 1, 18, 10, 30, 0);
     ids.clear();
     for (const char *name : {"A", "B", "C", "D"})
         ids.insert(QLatin1String(name),

@@ -9,6 +9,12 @@
 // OK pressed, a table cell's text set as its editor's commit sets it, a cell editor opened,
 // typed into and left, a dialog answered through dialogdriver.h. Message boxes are answered
 // and their texts kept; a form still open after its warning is cancelled.
+//
+// The same fixture walks the other paths into a competition: the tablets' HTTP routes with
+// their real bodies, the divisions editor, the competition dialog's logos, the register, and
+// values that older versions stored. Each either is refused where it enters (the database as
+// it was), or is refused by the export, which names what to correct and takes it once the
+// windows have corrected it, or comes back whole through the file.
 #include "core/appcontext.h"
 #include "core/exchange/competitionexchange.h"
 #include "core/exchange/exchangefile.h"
@@ -27,9 +33,11 @@
 #include "mainwindow/people/archercommands.h"
 #include "mainwindow/people/editdivizions.h"
 #include "scoring/archers.h"
+#include "scoring/maintabwidget.h"
 #include "scoring/results.h"
 #include "scoring/serieedit.h"
 
+#include "apifixture.h"
 #include "competitioncanonical.h"
 #include "dialogdriver.h"
 #include "servicefixture.h"
@@ -42,7 +50,9 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -1010,9 +1020,18 @@ void roundTrip(int compId)
         CompetitionExchange::importCompetition(document);
     QVERIFY2(report.ok(), qPrintable(QStringLiteral("the file is refused: ") + report.error));
     QCOMPARE(report.dropped, 0);
-    QCOMPARE(prettyJson(canonicalCompetition(
-                 CompetitionExchange::exportCompetition(report.competitionId))),
-             prettyJson(canonicalCompetition(first)));
+    QCOMPARE(report.logosDropped, 0);
+    // Into the same database: every division of the file is one it has.
+    QCOMPARE(report.divisionsCreated, 0);
+    const QJsonObject second = CompetitionExchange::exportCompetition(report.competitionId, &error);
+    QVERIFY2(!second.isEmpty(), qPrintable(error));
+    const auto divisions = [](const QJsonObject &d) {
+        return QJsonObject{
+            {QStringLiteral("divizions"),
+             d.value(QStringLiteral("competition")).toObject().value(QStringLiteral("divizions"))}};
+    };
+    QCOMPARE(prettyJson(divisions(second)), prettyJson(divisions(first)));
+    QCOMPARE(prettyJson(canonicalCompetition(second)), prettyJson(canonicalCompetition(first)));
 }
 
 // The rows of two dumps that differ, each under its table ("+" now there, "-" gone).
@@ -1045,7 +1064,350 @@ QString changes(const QString &before, const QString &after)
     return out.join(QLatin1Char('\n'));
 }
 
+// ---- The other paths into a competition ----------------------------------------------------
+
+// What a path comes to.
+enum class Outcome {
+    Refused,       // refused where it enters, the user or the tablet told why; nothing stored
+    ExportRefused, // stored before the windows refused it: the export names what to correct
+    ComesBack,     // the competition goes through its file whole
+};
+
+struct Path
+{
+    std::function<void(Walk &, Told *)> prepare; // optional: runs before "before" is taken
+    std::function<void(Walk &, Told *)> act;     // optional
+    std::function<void(Walk &, Told *)> correct; // ExportRefused: the correction in the windows
+    bool textInNumber = false; // a value only a file database holds: a text in a number column
+};
+
+// A tablet's request through the real route; an answer other than 200 is what the tablet
+// is told.
+void tablet(Walk &w, const QByteArray &method, const QString &path, const QByteArray &body,
+            Told *told)
+{
+    ApiServer server(w.fx->api.get());
+    QVERIFY(server.port() != 0);
+    const HttpAnswer a = httpRequest(server.port(), method, path.toLatin1(), body);
+    QVERIFY2(a.ok, "no answer");
+    if (a.status == 200)
+        return;
+    QCOMPARE(a.status, 400);
+    const QString error =
+        QJsonDocument::fromJson(a.body).object().value(QStringLiteral("error")).toString();
+    QVERIFY2(!error.isEmpty(), a.body.constData());
+    told->note(QStringLiteral("HTTP %1 «%2»").arg(a.status).arg(error));
+}
+
+// The body of POST /serie with `count` tens, as compact as a tablet sends it.
+QByteArray tens(int count)
+{
+    QByteArray body = R"({"serie":[)";
+    body.reserve(14 * count + 16);
+    for (int i = 0; i < count; ++i)
+        body += i == 0 ? QByteArray(R"({"result":10})") : QByteArray(R"(,{"result":10})");
+    return body + "]}";
+}
+
+// A sum through GET /serie_sum/<archer>/<series>/<round>/<sum>.
+void tabletSum(Walk &w, int serie, int round, int sum, Told *told)
+{
+    tablet(w, "GET",
+           QStringLiteral("/serie_sum/%1/%2/%3/%4").arg(w.archer).arg(serie).arg(round).arg(sum),
+           {}, told);
+}
+
+// A division's cell typed in the divisions editor ("Название", "Порядок").
+void typeIntoDivisionsEditor(int division, const QString &heading, const QString &typed, Told *told)
+{
+    answer(QStringLiteral("EditDivizions"), [=](QDialog *editor) {
+        auto *table = editor->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        typeIntoCell(table, rowWithText(table, 0, QString::number(division)),
+                     columnOf(table, heading), typed);
+        submit(editor, told);
+    });
+    Divisions::runEditor(nullptr);
+}
+
+// A division an older version stored under a name that another division has, with the
+// archer Кузнецова in it.
+int olderDivision(Walk &w, const QString &name)
+{
+    const int id = w.db().insert(QStringLiteral("divizions"),
+                                 {{QStringLiteral("name"), name},
+                                  {QStringLiteral("shortname"), QStringLiteral("ДВ")},
+                                  {QStringLiteral("editable"), 1}});
+    w.db().exec(
+        QStringLiteral("UPDATE archers SET category = ? WHERE comp_id = ? AND lastname = ?"),
+        {id, w.compId, QStringLiteral("Кузнецова")});
+    ServiceFixture::reloadDivisions();
+    return id;
+}
+
+// The person of the register taken into the competition through the tab view, as the
+// register's "add" button does.
+void enterFromRegister(Walk &w)
+{
+    const int man = w.db()
+                        .value(QStringLiteral("SELECT id FROM peoples WHERE firstname = ?"),
+                               {QStringLiteral("Регистр")})
+                        .toInt();
+    QVERIFY(man > 0);
+    QLabel status;
+    QSqlDatabase handle = QSqlDatabase::database();
+    MainTabWidget tabs(nullptr, w.fx->api.get(), nullptr, &status, &handle);
+    tabs.currentCompetition = w.compId;
+    tabs.addMan(man);
+}
+
+void addPerson(Walk &w, const QString &lastname)
+{
+    w.db().insert(QStringLiteral("peoples"),
+                  {{QStringLiteral("lastname"), lastname},
+                   {QStringLiteral("firstname"), QStringLiteral("Регистр")},
+                   {QStringLiteral("category"), 2},
+                   {QStringLiteral("gender"), 0},
+                   {QStringLiteral("level"), 3}});
+}
+
+const Writer &writer(const char *name)
+{
+    return writers().find(QString::fromUtf8(name)).value();
+}
+
+const QHash<QString, Path> &paths()
+{
+    static const QHash<QString, Path> all{
+        // A tablet, or a second desk posting to the same route, with more shots than a
+        // series of the 10 × 30 round holds (3).
+        {QStringLiteral("tablet: 4 shots in a series of 3"),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              tablet(w, "POST", QStringLiteral("/serie/%1/1/1").arg(w.archer), tens(4), told);
+          },
+          nullptr}},
+        {QStringLiteral("tablet: 60,000 shots in a series of 3"),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              const QByteArray body = tens(60000);
+              QVERIFY(body.size() < 1024 * 1024); // under the body limit: the series is read
+              tablet(w, "POST", QStringLiteral("/serie/%1/1/1").arg(w.archer), body, told);
+          },
+          nullptr}},
+        {QStringLiteral("tablet: 3 shots"),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              tablet(w, "POST", QStringLiteral("/serie/%1/1/1").arg(w.archer), tens(3), told);
+              QCOMPARE(w.db()
+                           .value("SELECT s FROM series WHERE archer_id = ? AND round = 1 "
+                                  "AND serie = 1",
+                                  {w.archer})
+                           .toInt(),
+                       30);
+          },
+          nullptr}},
+        {QStringLiteral("second desk: 4 shots in a series of 3"),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              ApiServer master(w.fx->api.get());
+              API desk;
+              desk.setSlave(master.address());
+              const ApiResult r = desk.storeSerie(
+                  w.archer, 1, 1,
+                  QJsonDocument::fromJson(tens(4)).object().value("serie").toArray());
+              if (!r.ok())
+                  told->note(QStringLiteral("second desk: «%1»").arg(r.message));
+          },
+          nullptr}},
+        // Sums in a round whose 99,999 shots do not divide evenly by its 10 series: each
+        // series may score 11 × 10,000, the round 11 × 99,999.
+        {QStringLiteral("tablet: a series sum beyond the round's shots"),
+         {[](Walk &w, Told *told) {
+              w.db().addRound(w.compId, 3, 18, 10, 99999, 4);
+              for (int serie = 1; serie <= 9; ++serie)
+                  tabletSum(w, serie, 3, 110000, told);
+              QCOMPARE(told->summary(), QStringLiteral("the user was not told"));
+          },
+          [](Walk &w, Told *told) { tabletSum(w, 10, 3, 110000, told); }, nullptr}},
+        {QStringLiteral("tablet: a series sum of what its shots score"),
+         {[](Walk &w, Told *) { w.db().addRound(w.compId, 3, 18, 10, 99999, 4); },
+          [](Walk &w, Told *told) {
+              tabletSum(w, 10, 3, 110000, told);
+              QCOMPARE(w.db()
+                           .value("SELECT result FROM round_results WHERE archer_id = ? AND "
+                                  "round = 3",
+                                  {w.archer})
+                           .toInt(),
+                       110000);
+          },
+          nullptr}},
+        // The desk's sum-only editor stores through the same data service.
+        {QStringLiteral("desk: a series sum above what 3 shots score"),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              const ApiResult r = w.fx->api->storeSerieSum(w.archer, 2, 1, 34);
+              if (!r.ok())
+                  told->note(QStringLiteral("desk: «%1»").arg(r.message));
+          },
+          nullptr}},
+        // Division names, blanks around them and letter case ignored.
+        {QStringLiteral("divisions editor: adds a built-in division's name"),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              writer("divisions editor")
+                  .type(w, QStringLiteral("добавить"), QStringLiteral(" классический ЛУК "), told);
+          },
+          nullptr}},
+        {QStringLiteral("divisions editor: adds an added division's name"),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              writer("divisions editor")
+                  .type(w, QStringLiteral("добавить"), QStringLiteral("БАРЭБОУ"), told);
+          },
+          nullptr}},
+        {QStringLiteral("divisions editor: renames to a built-in division's name"),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              typeIntoDivisionsEditor(w.userDivision, QStringLiteral("Название"),
+                                      QStringLiteral("Блочный лук "), told);
+          },
+          nullptr}},
+        {QStringLiteral("divisions editor: renames to an added division's name"),
+         {[](Walk &w, Told *) {
+              w.db().insert(QStringLiteral("divizions"),
+                            {{QStringLiteral("name"), QStringLiteral("Лонгбоу")},
+                             {QStringLiteral("shortname"), QStringLiteral("ЛБ")},
+                             {QStringLiteral("editable"), 1}});
+              ServiceFixture::reloadDivisions();
+          },
+          [](Walk &w, Told *told) {
+              typeIntoDivisionsEditor(w.userDivision, QStringLiteral("Название"),
+                                      QStringLiteral("лонгбоу"), told);
+          },
+          nullptr}},
+        {QStringLiteral("divisions editor: renames in capitals"),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              typeIntoDivisionsEditor(w.userDivision, QStringLiteral("Название"),
+                                      QStringLiteral("БАРЭБОУ"), told);
+              QCOMPARE(w.db()
+                           .value("SELECT name FROM divizions WHERE id = ?", {w.userDivision})
+                           .toString(),
+                       QStringLiteral("БАРЭБОУ"));
+          },
+          nullptr}},
+        // Logos of the competition dialog.
+        {QStringLiteral("competition dialog: logo \"logo.png\""),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              writer("competition dialog")
+                  .type(w, QStringLiteral("leftLogo"), QStringLiteral("logo.png"), told);
+          },
+          nullptr}},
+        {QStringLiteral("competition dialog: logo that is a text file"),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              const QString path = w.files.filePath(QStringLiteral("logo.png"));
+              QFile text(path);
+              QVERIFY(text.open(QIODevice::WriteOnly));
+              text.write("no picture here\n");
+              text.close();
+              writer("competition dialog").type(w, QStringLiteral("leftLogo"), path, told);
+          },
+          nullptr}},
+        {QStringLiteral("competition dialog: logo image"),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              const QString path = w.files.filePath(QStringLiteral("emblem.png"));
+              QImage image(16, 16, QImage::Format_RGB32);
+              image.fill(Qt::darkGreen);
+              QVERIFY(image.save(path));
+              writer("competition dialog").type(w, QStringLiteral("rightLogo"), path, told);
+              QVERIFY(
+                  w.db().value("SELECT logo2 FROM competitions WHERE id = ?", {w.compId}).toInt()
+                  > 0);
+          },
+          nullptr}},
+        // A person of the register entered into the competition.
+        {QStringLiteral("register: a person without a last name"),
+         {[](Walk &w, Told *) { addPerson(w, QString(" ")); },
+          [](Walk &w, Told *) { enterFromRegister(w); }, nullptr}},
+        {QStringLiteral("register: a person"),
+         {[](Walk &w, Told *) { addPerson(w, QStringLiteral("Реестрова")); },
+          [](Walk &w, Told *) {
+              enterFromRegister(w);
+              QCOMPARE(w.db()
+                           .value("SELECT COUNT(*) FROM archers WHERE lastname = ?",
+                                  {QStringLiteral("Реестрова")})
+                           .toInt(),
+                       1);
+          },
+          nullptr}},
+        // Values stored by older versions, before the windows refused them.
+        {QStringLiteral("older data: an archer without a last name"),
+         {[](Walk &w, Told *) {
+              w.db().exec("UPDATE archers SET lastname = '' WHERE id = ?", {w.formArcher});
+          },
+          nullptr,
+          [](Walk &w, Told *told) {
+              writer("archer form")
+                  .type(w, QStringLiteral("lastname"), QStringLiteral("Лучник1"), told);
+          }}},
+        {QStringLiteral("older data: a shift of 100"),
+         {[](Walk &w, Told *) {
+              w.db().exec("UPDATE archers SET shift = 100 WHERE id = ?", {w.formArcher});
+          },
+          nullptr,
+          [](Walk &w, Told *told) {
+              writer("archer form").type(w, QStringLiteral("shift"), QStringLiteral("2"), told);
+          }}},
+        {QStringLiteral("older data: the competition's shifts as text"),
+         {[](Walk &w, Told *) {
+              w.db().exec("UPDATE competitions SET shifts = 'две' WHERE id = ?", {w.compId});
+          },
+          nullptr,
+          [](Walk &w, Told *told) {
+              writer("competition dialog")
+                  .type(w, QStringLiteral("shifts"), QStringLiteral("2"), told);
+          },
+          true}},
+        {QStringLiteral("older data: two divisions of one name"),
+         {[](Walk &w, Told *) { olderDivision(w, QStringLiteral(" барэбоу")); }, nullptr,
+          [](Walk &w, Told *told) {
+              const int id = w.db().value("SELECT MAX(id) FROM divizions").toInt();
+              typeIntoDivisionsEditor(id, QStringLiteral("Название"),
+                                      QStringLiteral("Барэбоу юниоры"), told);
+          }}},
+        {QStringLiteral("older data: a division named as a built-in one"),
+         {[](Walk &w, Told *) { olderDivision(w, QStringLiteral("Классический лук")); }, nullptr,
+          [](Walk &w, Told *told) {
+              const int id = w.db().value("SELECT MAX(id) FROM divizions").toInt();
+              typeIntoDivisionsEditor(id, QStringLiteral("Название"),
+                                      QStringLiteral("Классический лук (ветераны)"), told);
+          }}},
+        // An empty text in a number column has one reading: no value.
+        {QStringLiteral("older data: an empty text in a number column"),
+         {[](Walk &w, Told *) {
+              w.db().exec("UPDATE archers SET shift = '' WHERE id = ?", {w.archer});
+          },
+          nullptr, nullptr, true}},
+    };
+    return all;
+}
+
+// The export command of the "Соревнования" menu, saving to `path`.
+ExchangeCommands::Outcome exportThroughMenu(int compId, const QString &path)
+{
+    DialogHooks::saveFileName() = [path](QWidget *, const QString &, const QString &,
+                                         const QString &) { return path; };
+    const ExchangeCommands::Outcome outcome = ExchangeCommands::exportCompetition(nullptr, compId);
+    DialogHooks::reset();
+    return outcome;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Outcome)
 
 class TestWritersRoundTrip : public QObject
 {
@@ -1057,6 +1419,8 @@ private slots:
     void fixturesGoThroughTheirFile();
     void typedValues_data();
     void typedValues();
+    void pathsIntoACompetition_data();
+    void pathsIntoACompetition();
 };
 
 void TestWritersRoundTrip::init()
@@ -1238,6 +1602,110 @@ void TestWritersRoundTrip::typedValues()
                                  expect.value.toString(), told.summary())));
     if (w.compId > 0)
         roundTrip(w.compId);
+}
+
+void TestWritersRoundTrip::pathsIntoACompetition_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QStringList>("named"); // ExportRefused: what the export's message names
+    const auto row = [](const char *path, Outcome outcome, const QStringList &named = {}) {
+        QTest::newRow(path) << QString::fromUtf8(path) << outcome << named;
+    };
+    const auto refused = Outcome::Refused;
+    const auto comesBack = Outcome::ComesBack;
+    const auto exportRefused = Outcome::ExportRefused;
+    // clang-format off
+    row("tablet: 4 shots in a series of 3",                refused);
+    row("tablet: 60,000 shots in a series of 3",           refused);
+    row("tablet: 3 shots",                                 comesBack);
+    row("second desk: 4 shots in a series of 3",           refused);
+    row("tablet: a series sum beyond the round's shots",   refused);
+    row("tablet: a series sum of what its shots score",    comesBack);
+    row("desk: a series sum above what 3 shots score",     refused);
+    row("divisions editor: adds a built-in division's name",        refused);
+    row("divisions editor: adds an added division's name",          refused);
+    row("divisions editor: renames to a built-in division's name",  refused);
+    row("divisions editor: renames to an added division's name",    refused);
+    row("divisions editor: renames in capitals",                    comesBack);
+    row("competition dialog: logo \"logo.png\"",           refused);
+    row("competition dialog: logo that is a text file",    refused);
+    row("competition dialog: logo image",                  comesBack);
+    row("register: a person without a last name",          refused);
+    row("register: a person",                              comesBack);
+    row("older data: an archer without a last name",       exportRefused, {"спортсмен «Иван Петрович»", "Фамилия"});
+    row("older data: a shift of 100",                      exportRefused, {"спортсмен «Лучник1 Иван Петрович»", "Смена", "100"});
+    row("older data: the competition's shifts as text",    exportRefused, {"Кубок области", "Колличество смен", "две"});
+    row("older data: two divisions of one name",           exportRefused, {"дивизион «барэбоу»", "Название"});
+    row("older data: a division named as a built-in one",  exportRefused, {"дивизион «Классический лук»", "Название"});
+    row("older data: an empty text in a number column",    comesBack);
+    // clang-format on
+}
+
+// Each path into the competition, through the program's own windows, functions and routes:
+// either the writer refuses and the database is as it was, or the export refuses and names
+// what to correct (and goes through once the windows have corrected it), or export, import
+// and export again give the same competition, nothing dropped, the same divisions and every
+// archer in his own.
+void TestWritersRoundTrip::pathsIntoACompetition()
+{
+    QFETCH(QString, path);
+    QFETCH(Outcome, outcome);
+    QFETCH(QStringList, named);
+    QVERIFY2(paths().contains(path), qPrintable(path));
+    const Path &p = paths().value(path);
+    if (p.textInNumber && TestDatabase::isMysql())
+        QSKIP("a database server keeps no text in a number column");
+
+    Walk w;
+    build(w, Fixture::Competition);
+    if (QTest::currentTestFailed())
+        return;
+    Told told;
+    if (p.prepare) {
+        p.prepare(w, &told);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const QString before = w.db().dump();
+    if (p.act) {
+        p.act(w, &told);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QTest::qWait(10);
+    const QString after = w.db().dump();
+
+    switch (outcome) {
+    case Outcome::Refused:
+        QVERIFY2(after == before, qPrintable(QStringLiteral("stored anyway (%1):\n%2")
+                                                 .arg(told.summary(), changes(before, after))));
+        QVERIFY2(told.summary() != QStringLiteral("the user was not told"),
+                 "refused without a word");
+        break;
+    case Outcome::ExportRefused: {
+        const QString file = w.files.filePath(QStringLiteral("competition.json"));
+        const ExchangeCommands::Outcome o = exportThroughMenu(w.compId, file);
+        QVERIFY2(o.state == ExchangeCommands::Outcome::Failed,
+                 qPrintable(QStringLiteral("the export reported: ") + o.message));
+        QVERIFY2(!QFile::exists(file), "a file was written");
+        for (const QString &text : named)
+            QVERIFY2(o.message.contains(text),
+                     qPrintable(QStringLiteral("«%1» is not named in «%2»").arg(text, o.message)));
+        // The windows take the correction, and the file then goes through.
+        p.correct(w, &told);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(10);
+        QVERIFY2(
+            w.db().dump() != after,
+            qPrintable(QStringLiteral("the correction was not stored (%1)").arg(told.summary())));
+        break;
+    }
+    case Outcome::ComesBack:
+        break;
+    }
+    roundTrip(w.compId);
 }
 
 QTEST_MAIN(TestWritersRoundTrip)

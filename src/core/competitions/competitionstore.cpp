@@ -1,6 +1,7 @@
 #include "core/competitions/competitionstore.h"
 
 #include "core/exchange/columnrules.h"
+#include "core/exchange/competitionexchange.h"
 #include "core/sql.h"
 
 #include <QDebug>
@@ -265,10 +266,27 @@ void deletePending()
 bool storable(const Competition &c, QString *why, QVariant *shifts)
 {
     const QString table = QStringLiteral("competitions");
-    return Exchange::typedField(table, QStringLiteral("title"),
-                                QStringLiteral("Название соревнования"), c.title, nullptr, why)
-           && Exchange::typedField(table, QStringLiteral("shifts"),
-                                   QStringLiteral("Колличество смен"), c.shifts, shifts, why);
+    if (!Exchange::typedField(table, QStringLiteral("title"),
+                              QStringLiteral("Название соревнования"), c.title, nullptr, why)
+        || !Exchange::typedField(table, QStringLiteral("shifts"),
+                                 QStringLiteral("Колличество смен"), c.shifts, shifts, why))
+        return false;
+    // A logo is an image or nothing: the competition file leaves out any other.
+    const struct
+    {
+        const QString &path;
+        const char16_t *label;
+    } logos[] = {{c.leftLogo, u"Левый логотип"}, {c.rightLogo, u"Правый логотип"}};
+    for (const auto &logo : logos) {
+        if (logo.path.isEmpty() || CompetitionExchange::isUsableLogo(logo.path))
+            continue;
+        if (why)
+            *why = QStringLiteral("%1: нужен файл изображения (полный путь), а «%2» не "
+                                  "открывается как изображение")
+                       .arg(QString::fromUtf16(logo.label), logo.path);
+        return false;
+    }
+    return true;
 }
 
 int create(const Competition &c, QString *error)

@@ -103,10 +103,12 @@ int maxRoundNumber(int compId);
 void deletePending();
 
 // Whether the typed values of a competition may be stored: a title that is more than
-// blanks and a number of shifts from 1 to 99, so that the competition file takes the
-// competition back. Otherwise false, and *why names the field by its label in the
-// competition dialog and says what it takes («Колличество смен: нужно целое число от 1
-// до 99, а введено "две"»). *shifts (optional) receives the number as it is stored.
+// blanks, a number of shifts from 1 to 99, and logos that are empty or images
+// (CompetitionExchange::isUsableLogo, the rule by which the competition file keeps a
+// logo), so that the competition file takes the competition back whole. Otherwise false,
+// and *why names the field by its label in the competition dialog and says what it takes
+// («Колличество смен: нужно целое число от 1 до 99, а введено "две"»). *shifts (optional)
+// receives the number as it is stored.
 bool storable(const Competition &competition, QString *why, QVariant *shifts = nullptr);
 
 // Stores a new competition with its rounds (re-pointed from roundIds), judges,

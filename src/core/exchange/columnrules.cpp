@@ -20,9 +20,9 @@ constexpr qint64 kIntMin = std::numeric_limits<int>::min();
 constexpr qint64 kIntMax = std::numeric_limits<int>::max();
 
 // A round has at most 99999 shots (the round dialog takes five digits), so at most as many
-// series, and a shot scores at most 11 (the "5,8,10,11" face).
+// series. Its series sums and its total stay within what its shots can score
+// (ScoreRules::maxScore), which the routes and the desk check when they store a series.
 constexpr qint64 kMaxRoundShots = 99999;
-constexpr qint64 kMaxShotValue = 11;
 // Shifts and butts of the target allocation go up to 99.
 constexpr qint64 kMaxShift = 99;
 // The deepest bracket starts with 32 pairs: 64 seeds.
@@ -65,9 +65,9 @@ QHash<QString, ColumnRule> buildRules()
     const ColumnRule achievedLevel = range(-1, qint64(sportLevels.size()) - 1);
     const ColumnRule face = range(0, ScoreRules::FaceCount - 1);
     const ColumnRule shift = range(0, kMaxShift);
-    const ColumnRule shotValue = range(0, kMaxShotValue);
+    const ColumnRule shotValue = range(0, ScoreRules::MaxShotValue);
     const ColumnRule shotCount = range(0, kMaxRoundShots);
-    const ColumnRule roundTotal = range(0, kMaxRoundShots * kMaxShotValue);
+    const ColumnRule roundTotal = range(0, ScoreRules::maxScore(kMaxRoundShots));
     const ColumnRule roundSize = range(1, kMaxRoundShots); // series and shots of a round
     const ColumnRule number = range(1, kIntMax);           // round numbers, distances
     const ColumnRule stage = stages();
@@ -401,6 +401,11 @@ bool typedField(const QString &table, const QString &column, const QString &labe
     if (stored)
         *stored = value;
     return true;
+}
+
+QString divisionNameKey(const QString &name)
+{
+    return name.trimmed().toCaseFolded();
 }
 
 } // namespace Exchange

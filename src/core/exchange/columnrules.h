@@ -69,4 +69,9 @@ bool typedValue(const ColumnRule &rule, const QString &text, QVariant *stored, Q
 bool typedField(const QString &table, const QString &column, const QString &label,
                 const QString &text, QVariant *stored, QString *why);
 
+// The key by which division names are told apart: blanks around a name and letter case do
+// not make another name. No two divisions (built in or added) have names of one key, so that
+// the files, which carry a user division by its name, bring every archer back into his own.
+QString divisionNameKey(const QString &name);
+
 } // namespace Exchange

@@ -10,10 +10,12 @@
 // does not map to a row of the same file is dropped and counted. Before it writes anything
 // it checks every value it takes against its column (Exchange::columnRule, through
 // Exchange::FileChecker, which the people file shares): one value of the wrong kind or
-// outside what the program stores there, or a division reference to a user division that
-// the file does not carry with a name, refuses the whole file, so nobody is ever dropped
-// for his division. It runs in one transaction, so a broken file leaves the database as it
-// was.
+// outside what the program stores there, a division reference to a user division that
+// the file does not carry with a name, or a user division named as another of the file or
+// as a built-in one, refuses the whole file, so nobody is ever dropped for his division nor
+// moved into a division that only shares its name. It runs in one transaction, so a broken
+// file leaves the database as it was. The export runs the same check before it hands a
+// file out.
 
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -22,7 +24,11 @@
 namespace CompetitionExchange {
 
 // The file's top-level object for the competition: {"competition": {...}}. Returns an
-// empty object and sets *error when compId names no competition or a read fails.
+// empty object and sets *error when compId names no competition, a read fails, or the
+// import would refuse the file (the check of importCompetition, against this database's
+// divisions): then *error names the competition, the archer, team, division or other row
+// and the field to correct, as the windows show them, and what the field takes. A number
+// column's empty text, which an older version could store, is written as no value.
 QJsonObject exportCompetition(int compId, QString *error = nullptr,
                               const QSqlDatabase &db = QSqlDatabase::database());
 
@@ -40,9 +46,10 @@ struct ImportReport
 };
 
 // Creates a new competition from a file's top-level object. Writes nothing when the
-// object holds no competition, a value does not fit its column or a division reference
-// names no division of the file (report.error names the table, the row and the column), or
-// a statement fails (report.error says why).
+// object holds no competition, a value does not fit its column, a division reference
+// names no division of the file, or a division of the file is named as another of the
+// file or as a built-in division of this database (report.error names the table, the row
+// and the column), or a statement fails (report.error says why).
 ImportReport importCompetition(const QJsonObject &document,
                                const QSqlDatabase &db = QSqlDatabase::database());
 

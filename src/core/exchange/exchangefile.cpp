@@ -1,5 +1,6 @@
 #include "core/exchange/exchangefile.h"
 
+#include "core/exchange/columnrules.h"
 #include "core/schema.h"
 #include "core/sql.h"
 
@@ -94,6 +95,10 @@ QJsonValue toJson(const QVariant &value, bool integerColumn)
         const qint64 number = value.toLongLong(&ok);
         if (ok)
             return QJsonValue(number);
+        // An empty text that an older version left in a number column holds no number:
+        // it is no value, as the imports read it.
+        if (value.toString().trimmed().isEmpty())
+            return QJsonValue(QJsonValue::Null);
     }
     return QJsonValue(value.toString());
 }
@@ -175,6 +180,44 @@ QJsonArray exportDivisions(const QSqlDatabase &db, QString *error)
     return result;
 }
 
+QHash<QString, QString> builtInDivisionNames(const QSqlDatabase &db)
+{
+    QHash<QString, QString> names;
+    QSqlQuery q =
+        Sql::prepared(QStringLiteral("SELECT name FROM divizions WHERE id >= 1 AND id <= ?"),
+                      {LastBuiltInDivision}, db);
+    if (!Sql::run(q))
+        return names;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        names.insert(divisionNameKey(name), name);
+    }
+    return names;
+}
+
+bool divisionNameFree(const QString &name, int exceptId, QString *why, const QSqlDatabase &db)
+{
+    QSqlQuery q = Sql::prepared(
+        QStringLiteral("SELECT id, name FROM divizions WHERE id <> ? ORDER BY id"), {exceptId}, db);
+    if (!Sql::run(q)) {
+        if (why)
+            *why = QStringLiteral("Не удалось прочитать дивизионы");
+        return false;
+    }
+    const QString key = divisionNameKey(name);
+    while (q.next()) {
+        const QString other = q.value(1).toString();
+        if (divisionNameKey(other) != key)
+            continue;
+        if (why)
+            *why = q.value(0).toInt() <= LastBuiltInDivision
+                       ? QStringLiteral("так называется встроенный дивизион «%1»").arg(other)
+                       : QStringLiteral("так уже называется дивизион «%1»").arg(other);
+        return false;
+    }
+    return true;
+}
+
 bool DivisionMap::takes(const QJsonObject &division, qint64 *fileId)
 {
     qint64 id = 0;
@@ -187,16 +230,26 @@ bool DivisionMap::takes(const QJsonObject &division, qint64 *fileId)
 
 bool DivisionMap::import(Sql::Transaction &transaction, const QJsonArray &divisions)
 {
-    // Names are compared here, exactly: a server's collation would ignore letter case.
+    // Names are compared here, not by the server: its collation could treat other names
+    // alike. A user division is found by its exact name first, then by one of its key.
     QHash<QString, int> byName;
+    QHash<QString, int> byKey;
+    QHash<QString, QString> builtIn;
     QSqlQuery existing =
         transaction.query(QStringLiteral("SELECT id, name FROM divizions ORDER BY id"));
     if (!transaction.ok())
         return false;
     while (existing.next()) {
+        const int id = existing.value(0).toInt();
         const QString name = existing.value(1).toString();
+        if (id <= LastBuiltInDivision) {
+            builtIn.insert(divisionNameKey(name), name);
+            continue;
+        }
         if (!byName.contains(name))
-            byName.insert(name, existing.value(0).toInt());
+            byName.insert(name, id);
+        if (!byKey.contains(divisionNameKey(name)))
+            byKey.insert(divisionNameKey(name), id);
     }
 
     const QString table = QStringLiteral("divizions");
@@ -208,7 +261,14 @@ bool DivisionMap::import(Sql::Transaction &transaction, const QJsonArray &divisi
         const QString name = d.value(QStringLiteral("name")).toString();
         if (m_ids.contains(fileId))
             continue;
-        int id = byName.value(name, 0);
+        const QString key = divisionNameKey(name);
+        if (builtIn.contains(key)) {
+            transaction.fail(QStringLiteral("дивизион «%1» называется так же, как встроенный "
+                                            "дивизион «%2»")
+                                 .arg(name, builtIn.value(key)));
+            return false;
+        }
+        int id = byName.value(name, byKey.value(key, 0));
         if (id == 0) {
             // An imported division is always the user's own: it can be edited and removed.
             QStringList columns{QStringLiteral("name"), QStringLiteral("editable")};
@@ -231,6 +291,7 @@ bool DivisionMap::import(Sql::Transaction &transaction, const QJsonArray &divisi
                 return false;
             id = insert.lastInsertId().toInt();
             byName.insert(name, id);
+            byKey.insert(key, id);
             ++m_created;
         }
         m_ids.insert(fileId, id);

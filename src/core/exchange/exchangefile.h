@@ -42,7 +42,8 @@ QByteArray documentText(const QJsonObject &object);
 bool isIntegerColumn(const QString &table, const QString &column);
 
 // A stored value as the file writes it: NULL as null, an integer column's number as a
-// JSON number, everything else as a JSON string.
+// JSON number, an empty (or blank) text in an integer column as null, everything else as a
+// JSON string.
 QJsonValue toJson(const QVariant &value, bool integerColumn);
 
 // A file member as the column stores it. Sets *present to false for members that carry no
@@ -56,12 +57,26 @@ QVariant fromJson(const QJsonValue &value, bool integerColumn, bool *present);
 // fraction or a text holding one. False for anything else.
 bool integerOf(const QJsonValue &value, qint64 *number);
 
+// The built-in divisions have ids 1 to 3; the user's own come after them.
+constexpr int LastBuiltInDivision = 3;
+
 // The user's divisions (id above 3) as the exchange files list them.
 QJsonArray exportDivisions(const QSqlDatabase &db, QString *error);
 
+// The names of the database's built-in divisions by their key (divisionNameKey). Empty when
+// the read fails.
+QHash<QString, QString> builtInDivisionNames(const QSqlDatabase &db = QSqlDatabase::database());
+
+// Whether a division (exceptId: the one being renamed, 0 for a new one) may take the name:
+// no other division of the database, built in or added, has a name of the same key
+// (divisionNameKey). Otherwise false and *why (when given) says which division has it; false
+// too when the divisions cannot be read.
+bool divisionNameFree(const QString &name, int exceptId, QString *why = nullptr,
+                      const QSqlDatabase &db = QSqlDatabase::database());
+
 // From the division ids of a file to the ids of this database. Built-in divisions (1 to
-// 3) and 0 ("every division") keep their ids; a user division is found by its exact name
-// or created.
+// 3) and 0 ("every division") keep their ids; a user division is found by its name (the
+// exact name first, then one of the same key) among the user's divisions, or created.
 class DivisionMap
 {
 public:
@@ -71,8 +86,10 @@ public:
     static bool takes(const QJsonObject &division, qint64 *fileId);
 
     // Maps the file's divisions that are taken inside the transaction (the first of the
-    // file's divisions with the same id). Returns false when a statement failed (the
-    // transaction holds the reason).
+    // file's divisions with the same id). A division named as a built-in one (which the
+    // file's check refuses) fails the transaction rather than move archers into the
+    // built-in division. Returns false when a statement failed (the transaction holds the
+    // reason).
     bool import(Sql::Transaction &transaction, const QJsonArray &divisions);
 
     // The database id for a file id; false when the file id names no division of the file.

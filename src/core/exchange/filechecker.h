@@ -1,14 +1,19 @@
 #pragma once
 
 // The check that the competition file and the people file pass before anything of them is
-// written. Every member that an import takes is checked against its column
-// (Exchange::columnRule), every row is an object, and every division a row names is one the
-// import takes: built in (0 to 3) or listed by the file with a name. The first that does not
-// fit refuses the whole file; the message says where it stands: the table by the file's own
-// key, the row from 1 and the column, e.g. «таблица «archers», строка 3, столбец «category»:
-// дивизион 7 не найден среди дивизионов файла».
+// written, and that their exports pass before they write a file. Every member that an import
+// takes is checked against its column (Exchange::columnRule), every row is an object, every
+// division a row names is one the import takes: built in (0 to 3) or listed by the file with
+// a name, and the divisions the file lists have names of their own (divisionNameKey): none
+// is named as another division of the file or as a built-in division. The first that does
+// not fit refuses the whole file; the message says where it stands: the table by the file's
+// own key, the row from 1 and the column, e.g. «таблица «archers», строка 3, столбец
+// «category»: дивизион 7 не найден среди дивизионов файла».
 
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -31,6 +36,21 @@ struct CheckedMember
 class FileChecker
 {
 public:
+    // Where a refused value stands and why it was refused.
+    struct Failure
+    {
+        // The lists by the file's key and the row (from 0) in each, from the outermost down
+        // to the refused row (a row of -1: the list itself); empty for the owner of the
+        // outermost lists (the competition of a competition file).
+        QList<QPair<QString, qsizetype>> rows;
+        QString column; // the member; empty when the row or the list itself is refused
+        QString why;    // what the column takes and what the file holds
+    };
+
+    // The names of the importing database's built-in divisions by their key
+    // (Exchange::builtInDivisionNames): no division of the file may take one of them.
+    void setBuiltInDivisions(const QHash<QString, QString> &namesByKey) { m_builtIn = namesByKey; }
+
     // The file's divisions, the list that owner holds under "divizions" (none when it has
     // no such member): each row is checked with the columns of `divizions`, and the ids
     // that the import takes (Exchange::DivisionMap::takes) are noted for the rows that
@@ -57,14 +77,20 @@ public:
 
     // Why the file was refused: the place and what the column takes.
     const QString &error() const { return m_error; }
+    const Failure &failure() const { return m_failure; }
 
 private:
-    bool fail(const QString &where, const QString &why);
-    bool division(qint64 id, const QString &where);
+    bool fail(const QString &where, const QString &column, const QString &why);
+    bool division(qint64 id, const QString &where, const QString &column);
+    bool divisionName(const QJsonObject &d, qint64 id, const QString &place);
 
-    QSet<qint64> m_listed; // the ids of the file's divisions
-    QSet<qint64> m_taken;  // those of them that the import takes
+    QSet<qint64> m_listed;                          // the ids of the file's divisions
+    QSet<qint64> m_taken;                           // those of them that the import takes
+    QHash<QString, QPair<qint64, QString>> m_names; // their names' keys: id and name
+    QHash<QString, QString> m_builtIn;
+    QList<QPair<QString, qsizetype>> m_rows; // where the check stands
     QString m_error;
+    Failure m_failure;
 };
 
 } // namespace Exchange

@@ -58,9 +58,10 @@ const std::vector<Exchange::CheckedMember> &personMembers()
 }
 
 // Checks the file as the competition file is checked, before anything is written.
-bool checkFile(const QJsonObject &document, QString *error)
+bool checkFile(const QJsonObject &document, const QSqlDatabase &db, QString *error)
 {
     Exchange::FileChecker checker;
+    checker.setBuiltInDivisions(Exchange::builtInDivisionNames(db));
     const bool fits = checker.divisions(document)
                       && checker.rows(document, QStringLiteral("peoples"), QString(),
                                       [&checker](const QJsonObject &person, const QString &place) {
@@ -128,7 +129,7 @@ ImportReport importPeople(const QJsonObject &document, Place to, int compId, con
         report.error = QStringLiteral("Нет текущего соревнования: спортсмены не импортированы");
         return report;
     }
-    if (!checkFile(document, &report.error)) {
+    if (!checkFile(document, db, &report.error)) {
         qWarning() << "import people refused:" << report.error;
         return report;
     }

@@ -76,6 +76,18 @@ QJsonArray shotObjects(const QList<Shot> &shots, int serie, int round)
     return out;
 }
 
+int seriesShotsAtMost(int series, int shots)
+{
+    if (series <= 0 || shots <= 0)
+        return 0;
+    return shots / series + (shots % series != 0 ? 1 : 0);
+}
+
+qint64 maxScore(qint64 shots)
+{
+    return shots > 0 ? shots * MaxShotValue : 0;
+}
+
 int seriesSum(const QJsonArray &shots)
 {
     int sum = 0;

@@ -11,9 +11,10 @@ namespace ScoreRules {
 
 // Target faces, indexed by the `target` column of `rounds`.
 constexpr int FaceCount = 5;
-constexpr int SpecialFace = 4; // "5,8,10,11": 11 is a value of its own, not an inner ten
-QString faceName(int face);    // "" for an unknown index
-int lowestValue(int face);     // lowest scoring value; 0 for an unknown index
+constexpr int SpecialFace = 4;   // "5,8,10,11": 11 is a value of its own, not an inner ten
+constexpr int MaxShotValue = 11; // the 11 of that face; an inner ten is stored as 10
+QString faceName(int face);      // "" for an unknown index
+int lowestValue(int face);       // lowest scoring value; 0 for an unknown index
 
 // Integer value of a field text in base 10; 0 when it is not a number.
 int textValue(const QString &text);
@@ -44,6 +45,16 @@ int sumFromValue(int value, int lowest);
 // Shot objects {"serie","result","round","extra_ten"} of one series, as the data
 // service stores them.
 QJsonArray shotObjects(const QList<Shot> &shots, int serie, int round);
+
+// The shots a series of a round holds: the round's shots divided by its series, rounded up
+// (0 for a round without series or shots).
+int seriesShotsAtMost(int series, int shots);
+
+// What `shots` shots can score at most. A series sum never goes beyond it for the shots its
+// series holds, nor a round total for the round's shots, wherever the series comes from (a
+// tablet, a second desk, the desk); the competition file takes every total up to it for the
+// largest round.
+qint64 maxScore(qint64 shots);
 
 // Plain total of the "result" values of shot objects (an inner ten adds 10).
 int seriesSum(const QJsonArray &shots);

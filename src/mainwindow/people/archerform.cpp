@@ -1,7 +1,6 @@
 #include "mainwindow/people/archerform.h"
 
 #include "core/appcontext.h"
-#include "core/exchange/columnrules.h"
 #include "mainwindow/dialogbuttons.h"
 #include "mainwindow/dialoghooks.h"
 
@@ -50,16 +49,6 @@ QStringList registerValues(const QString &column)
 }
 
 } // namespace
-
-bool storableArcher(const ArcherData &d, bool withShift, QString *why, QVariant *shift)
-{
-    const QString table = QStringLiteral("archers");
-    return Exchange::typedField(table, QStringLiteral("lastname"), QStringLiteral("Фамилия"),
-                                d.lastname, nullptr, why)
-           && (!withShift
-               || Exchange::typedField(table, QStringLiteral("shift"), QStringLiteral("Смена"),
-                                       d.shift, shift, why));
-}
 
 AddArcher::AddArcher(QWidget *parent) : QDialog(parent), ui(new Form)
 {

@@ -4,6 +4,8 @@
 // current competition is typed. It stores nothing; callers hide the rows they do not need,
 // fill it (setData), run it and read it (data()) when it was accepted.
 
+#include "core/people/archerdata.h"
+
 #include <QDialog>
 #include <QString>
 #include <QVariant>
@@ -13,26 +15,6 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-
-// The values of the form, named after the columns of `archers` / `peoples`.
-struct ArcherData
-{
-    QString firstname, lastname, middlename;
-    QString bdate; // "dd.MM.yyyy"
-    int level = 0;
-    int category = 0;
-    int gender = 0;
-    QString city, region, dept, traner, phone, school, misc;
-    QString target; // archers only
-    QString shift = QStringLiteral("1");
-    bool final = false;
-};
-
-// Whether the values may be stored: a last name that is more than blanks and, with
-// `withShift`, a shift from 1 to 99, so that the competition file takes the archer back.
-// Otherwise false, and *why names the field and says what it takes («Фамилия: нужен
-// непустой текст, а поле пустое»). *shift (optional) receives the shift as it is stored.
-bool storableArcher(const ArcherData &d, bool withShift, QString *why, QVariant *shift = nullptr);
 
 class AddArcher : public QDialog
 {

@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/exchange/columnrules.h"
+#include "core/exchange/exchangefile.h"
 #include "core/sql.h"
 #include "mainwindow/dialogbuttons.h"
 #include "mainwindow/dialoghooks.h"
@@ -56,6 +57,18 @@ bool typed(int column, const QString &text, QVariant *stored, QString *why)
 
 } // namespace
 
+bool typedName(int id, const QString &text, QVariant *stored, QString *why)
+{
+    if (!typed(2, text, stored, why))
+        return false;
+    QString taken;
+    if (Exchange::divisionNameFree(text, id, &taken))
+        return true;
+    if (why)
+        *why = QString::fromUtf16(kColumns[2].heading) + QStringLiteral(": ") + taken;
+    return false;
+}
+
 Usage usage(int id)
 {
     Usage u;
@@ -108,7 +121,7 @@ bool remove(int id, QString *why)
 int add(const QString &name, const QString &shortName, QString *why)
 {
     QVariant storedName, storedShort;
-    if (!typed(2, name, &storedName, why) || !typed(1, shortName, &storedShort, why))
+    if (!typedName(0, name, &storedName, why) || !typed(1, shortName, &storedShort, why))
         return 0;
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO divizions (name, shortname, editable) VALUES(?,?,1)"));
@@ -128,7 +141,9 @@ bool store(int id, int column, const QVariant &value, QString *why)
     if (column < 1 || column > 4)
         return false;
     QVariant stored;
-    if (!typed(column, value.toString(), &stored, why))
+    const bool fits = column == 2 ? typedName(id, value.toString(), &stored, why)
+                                  : typed(column, value.toString(), &stored, why);
+    if (!fits)
         return false;
     // Texts are stored as texts, an empty one included, never as NULL.
     if (stored.typeId() == QMetaType::QString && stored.toString().isNull())
@@ -202,8 +217,8 @@ AddDivizion::~AddDivizion() = default;
 void AddDivizion::accept()
 {
     QString why;
-    if (!Exchange::typedField(QStringLiteral("divizions"), QStringLiteral("name"),
-                              QStringLiteral("Название"), fullEdit->text(), nullptr, &why)) {
+    QVariant name;
+    if (!Divisions::typedName(0, fullEdit->text(), &name, &why)) {
         DialogHooks::warning()(this, windowTitle(), why);
         return;
     }

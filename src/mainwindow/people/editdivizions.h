@@ -37,14 +37,18 @@ Usage usage(int id);
 // and, when `why` is given, explains the refusal (or why the removal failed).
 bool remove(int id, QString *why = nullptr);
 // Adds a division (editable, order and gender flag from the column defaults); returns its
-// id. A blank name is refused: 0, nothing written, and *why (when given) says why, as it
-// does when the insert fails.
+// id. A blank name, or one that another division has (Exchange::divisionNameFree: built in
+// or added, blanks around it and letter case ignored), is refused: 0, nothing written, and
+// *why (when given) says why, as it does when the insert fails.
 int add(const QString &name, const QString &shortName, QString *why = nullptr);
 // Stores one cell of the editor: 1 short name, 2 name, 3 "Нет пола" (value 1/0), 4 order.
-// A value its column does not take (a blank name, an order that is no whole number) is
-// refused: false, nothing written, and *why names the column by its heading and says what
-// it takes; false too when the statement fails.
+// A value its column does not take (a blank name or another division's, an order that is
+// no whole number) is refused: false, nothing written, and *why names the column by its
+// heading and says what it takes; false too when the statement fails.
 bool store(int id, int column, const QVariant &value, QString *why = nullptr);
+// A typed division name checked as add and store check it (id: the division renamed, 0 for
+// a new one): false with *why naming the field. *stored gets the name as it is stored.
+bool typedName(int id, const QString &text, QVariant *stored, QString *why);
 // Reloads the four division lookups of the application context.
 void reloadLookups();
 // Runs the editor modally; after a change reloads the lookups. Returns whether it changed
@@ -63,7 +67,8 @@ public:
     QLineEdit *shortEdit;
     QLineEdit *fullEdit;
 
-    // OK: a blank name is refused with a warning and the dialog stays open.
+    // OK: a blank name, or one another division has, is refused with a warning and the
+    // dialog stays open.
     void accept() override;
 };
 
