@@ -139,6 +139,7 @@ class TestCompetitionDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
     void init()
     {
         DialogHooks::reset();
@@ -222,11 +223,11 @@ private slots:
         QCOMPARE(images.size(), 2);
         QCOMPARE(db.rows(QStringLiteral(
                      "SELECT title, city, cdate, cdate2, shifts, usex, teams, mixes, template_id, "
-                     "logo1 || ':' || (SELECT path FROM images WHERE id = logo1), "
-                     "logo2 || ':' || (SELECT path FROM images WHERE id = logo2) "
+                     "logo1, (SELECT path FROM images WHERE id = logo1), "
+                     "logo2, (SELECT path FROM images WHERE id = logo2) "
                      "FROM competitions")),
-                 QStringList{QStringLiteral("Первенство|Омск|10.05.2024|12.05.2024|3|1|1|0|0|%1:"
-                                            "%3|%2:%4")
+                 QStringList{QStringLiteral("Первенство|Омск|10.05.2024|12.05.2024|3|1|1|0|0|%1|%3|"
+                                            "%2|%4")
                                  .arg(images[0].section('|', 0, 0), images[1].section('|', 0, 0),
                                       left, right)});
         QCOMPARE(db.rows(QStringLiteral("SELECT comp_id, distance, series, shots, target, "
@@ -364,14 +365,12 @@ private slots:
             db.rows(QStringLiteral("SELECT judge, print, jorder FROM judges WHERE comp_id = ?"),
                     {comp}),
             QStringList{QStringLiteral("Орлов|1|3")});
-        QCOMPARE(
-            db.rows(
-                  QStringLiteral(
-                      "SELECT category || ':' || final_type FROM comp_final_set WHERE comp_id = ? "
-                      "ORDER BY category"),
-                  {comp})
-                .join(QLatin1Char(',')),
-            finals);
+        QCOMPARE(db.rows(QStringLiteral("SELECT category, final_type FROM comp_final_set "
+                                        "WHERE comp_id = ? ORDER BY category"),
+                         {comp})
+                     .replaceInStrings(QStringLiteral("|"), QStringLiteral(":"))
+                     .join(QLatin1Char(',')),
+                 finals);
     }
 
     void cancelWritesNothing_data()
@@ -465,8 +464,7 @@ private slots:
     void failedCreationTellsTheUser()
     {
         TestDatabase db;
-        db.exec(QStringLiteral("CREATE TRIGGER no_room BEFORE INSERT ON competitions BEGIN SELECT "
-                               "RAISE(ABORT, 'no room'); END"));
+        db.refuse(QStringLiteral("BEFORE INSERT ON competitions"), QStringLiteral("no room"));
         const QString before = db.dump();
         whenShown(QStringLiteral("CreateCompetition"), [](QWidget *w) {
             child<QLineEdit>(w, "title")->setText(QStringLiteral("Кубок"));

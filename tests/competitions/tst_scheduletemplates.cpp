@@ -1,9 +1,11 @@
 // The schedule templates editor: general templates, a competition's own copy (also of a
 // competition not stored yet), loading stored days with gaps, closing days, moving
-// entries and drags that do not come from the editor.
+// entries, drags that do not come from the editor, and durations: whole minutes or none
+// (NULL in the integer column), anything else refused before anything is written.
 
 #include "core/competitions/competitionstore.h"
 #include "mainwindow/competitions/scheduletemplates.h"
+#include "mainwindow/dialoghooks.h"
 #include "testdatabase.h"
 
 #include <QComboBox>
@@ -73,6 +75,18 @@ class TestScheduleTemplates : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
+
+    void init()
+    {
+        m_warnings.clear();
+        DialogHooks::warning() = [this](QWidget *, const QString &, const QString &text) {
+            m_warnings.append(text);
+        };
+    }
+
+    void cleanup() { DialogHooks::reset(); }
+
     void competitionCopyLeavesTheGeneralTemplate()
     {
         TestDatabase db;
@@ -93,8 +107,9 @@ private slots:
         QCOMPARE(days(db, id, 0), generalDays);
         QCOMPARE(items(db, id, 0), generalItems);
         QCOMPARE(days(db, id, 5), (QStringList{"1|09:00:00", "2|10:30:00"}));
-        QCOMPARE(items(db, id, 5), (QStringList{"1|1|0|30|Разминка|поле 1", "1|2|1||Квалификация|",
-                                                "1|3|1|||", "2|1|0|120|Финалы ЛП|"}));
+        QCOMPARE(items(db, id, 5),
+                 (QStringList{"1|1|0|30|Разминка|поле 1", "1|2|1|NULL|Квалификация|",
+                              "1|3|1|NULL||", "2|1|0|120|Финалы ЛП|"}));
 
         // The copy is what the competition opens next time; saving the general template
         // leaves the copy alone.
@@ -164,7 +179,7 @@ private slots:
         QCOMPARE(editor.startTimes[1]->time(), QTime(3, 0));
         editor.saveTemplate();
         QCOMPARE(items(db, id, 0),
-                 (QStringList{"1|1|0||День 1|", "2|1|0||День 3|", "3|1|0||День 7|"}));
+                 (QStringList{"1|1|0|NULL|День 1|", "2|1|0|NULL|День 3|", "3|1|0|NULL|День 7|"}));
     }
 
     void closedDayKeepsTheOthers()
@@ -211,8 +226,8 @@ private slots:
         // Into the other day, in front of its event.
         second->moveItem(first->entries()[0], 1);
         editor.saveTemplate();
-        QCOMPARE(items(db, id, 0), (QStringList{"1|1|0|30|Разминка|поле 1", "2|1|1||Квалификация|",
-                                                "2|2|0|120|Финалы|"}));
+        QCOMPARE(items(db, id, 0), (QStringList{"1|1|0|30|Разминка|поле 1",
+                                                "2|1|1|NULL|Квалификация|", "2|2|0|120|Финалы|"}));
     }
 
     void dragFromElsewhereIsIgnored()
@@ -238,6 +253,111 @@ private slots:
             QVERIFY(entry->isVisible());
         QVERIFY(!list->indicator->isVisible());
     }
+
+    // A new template with an event of the typed duration and a group heading. A duration that
+    // is no whole number of minutes is refused with a message naming the day and line, and
+    // nothing is written; an empty one is stored as none.
+    void typedDuration_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+
+        // clang-format off
+        QTest::newRow("minutes")       << "45"     << "45";
+        QTest::newRow("blanks around") << " 90 "   << "90";
+        QTest::newRow("zero")          << "0"      << "0";
+        QTest::newRow("empty")         << ""       << "NULL";
+        QTest::newRow("blanks only")   << "   "    << "NULL";
+        QTest::newRow("text")          << "ок.30"  << "";
+        QTest::newRow("fraction")      << "1.5"    << "";
+        QTest::newRow("negative")      << "-5"     << "";
+        // clang-format on
+    }
+
+    void typedDuration()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        TestDatabase db;
+        ScheduleTemplates editor(0, 0, false, nullptr);
+        editor.addTemplate();
+        editor.nameEdit->setText(QStringLiteral("Один день"));
+        editor.addDay();
+        QWidget *second = editor.tabs->widget(1);
+        buttonWithToolTip(second, QStringLiteral("Добавить группу"))->click();
+        buttonWithToolTip(second, QStringLiteral("Добавить событие"))->click();
+        ScheduleItemWidget *event = editor.days[1]->entries()[1];
+        event->duration->setText(typed);
+        event->text->setText(QStringLiteral("Разминка"));
+        editor.tabs->setCurrentIndex(0);
+        editor.saveTemplate();
+
+        if (stored.isEmpty()) {
+            QCOMPARE(m_warnings.size(), 1);
+            QCOMPARE(m_warnings.first(),
+                     QStringLiteral("Шаблон не сохранён.\nПродолжительность в минутах (день 2, "
+                                    "строка 2): нужно целое число от 0 и больше, а введено \"%1\"")
+                         .arg(typed));
+            QCOMPARE(editor.tabs->currentIndex(), 1);
+            QCOMPARE(editor.templateId, 0);
+            QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM schedule_templates")).toInt(),
+                     0);
+            QCOMPARE(
+                db.value(QStringLiteral("SELECT count(*) FROM schedule_template_days")).toInt(), 0);
+            return;
+        }
+        QCOMPARE(m_warnings, QStringList());
+        const int id = editor.templateId;
+        QVERIFY(id > 0);
+        QCOMPARE(items(db, id, 0),
+                 (QStringList{"2|1|1|NULL||", QStringLiteral("2|2|0|%1|Разминка|").arg(stored)}));
+        // Read back, no duration is an empty field.
+        ScheduleTemplates again(id, 0, false, nullptr);
+        QCOMPARE(again.days[1]->entries()[1]->duration->text(),
+                 stored == QLatin1String("NULL") ? QString() : stored);
+    }
+
+    // Earlier versions stored a group's duration as an empty text, and any typed text for an
+    // event; only SQLite keeps text in the integer column. Such a template reads as it did;
+    // saving it again refuses the text until it is mended, and leaves the stored rows alone.
+    void durationsStoredAsText()
+    {
+        if (TestDatabase::isMysql())
+            QSKIP("only SQLite keeps text in an integer column");
+        TestDatabase db;
+        const int id = db.insert(QStringLiteral("schedule_templates"),
+                                 {{QStringLiteral("title"), QStringLiteral("Старый")}});
+        db.insert(QStringLiteral("schedule_template_days"),
+                  {{QStringLiteral("template_id"), id},
+                   {QStringLiteral("day"), 1},
+                   {QStringLiteral("start_time"), QStringLiteral("09:00:00")}});
+        db.exec(QStringLiteral("INSERT INTO schedule_template_item (template_id, day, n, itype, "
+                               "length, etext, comment) VALUES (?,1,1,1,'','Квалификация',''), "
+                               "(?,1,2,0,'ок.30','Разминка',''), (?,1,3,0,'','Открытие','')"),
+                {id, id, id});
+        const QStringList before = items(db, id, 0);
+
+        ScheduleTemplates editor(id, 0, false, nullptr);
+        const QList<ScheduleItemWidget *> entries = editor.days[0]->entries();
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[0]->groupTitle->text(), QStringLiteral("Квалификация"));
+        QCOMPARE(entries[1]->duration->text(), QStringLiteral("ок.30"));
+        QCOMPARE(entries[2]->duration->text(), QString());
+        editor.saveTemplate();
+        QCOMPARE(m_warnings.size(), 1);
+        QVERIFY2(m_warnings.first().contains(QStringLiteral("(день 1, строка 2)")),
+                 qPrintable(m_warnings.first()));
+        QCOMPARE(items(db, id, 0), before);
+
+        entries[1]->duration->setText(QStringLiteral("30"));
+        editor.saveTemplate();
+        QCOMPARE(m_warnings.size(), 1);
+        QCOMPARE(items(db, id, 0), (QStringList{"1|1|1|NULL|Квалификация|", "1|2|0|30|Разминка|",
+                                                "1|3|0|NULL|Открытие|"}));
+    }
+
+private:
+    QStringList m_warnings;
 };
 
 QTEST_MAIN(TestScheduleTemplates)

@@ -338,6 +338,13 @@ void TestExchangeCommands::importsSayWhatTheyLeftOutOrRefused_data()
         << false
         << QStringLiteral("Соревнование импортировано: спортсменов 1, команд 1, пропущено строк "
                           "со ссылками вне файла: 1");
+    QTest::newRow("competition with a bracket: its butts are not in the file")
+        << QByteArray("actionImportCompetition") << QByteArray(R"({"competition": {"title": "Кубок",
+               "archers": [{"id": 1, "lastname": "Первый", "firstname": "А", "category": 2,
+                            "finals": [{"final": 2, "pair": 1, "fn": 1, "target": "1a"}]}]}})")
+        << false
+        << QStringLiteral("Соревнование импортировано: спортсменов 1, команд 0; щиты сеток "
+                          "распределите заново («Распределить по щитам»)");
     QTest::newRow("archer of a division the file does not carry")
         << QByteArray("actionImportCompetition")
         << QByteArray(R"({"competition": {"title": "Кубок", "divizions": [],

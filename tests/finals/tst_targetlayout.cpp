@@ -1,5 +1,8 @@
 // Target butts of the bracket matches: the layout of one stage as a rule, and the command
-// that lays out every stage and gives each bracket row its position.
+// that lays out every stage and gives each bracket row its position, also again on another
+// computer after the competition was carried there in the middle of its finals.
+#include "core/exchange/competitionexchange.h"
+#include "core/finals/individualprogress.h"
 #include "core/finals/seeding.h"
 #include "core/finals/targetlayout.h"
 #include "finalsfixture.h"
@@ -28,6 +31,34 @@ QStringList describe(const StageLayout &layout)
     return out;
 }
 
+// The butts laid out for the competition's brackets, in the order they were stored (a tick
+// takes its line of that order), each with its division's name.
+QStringList layoutOf(TestDatabase &db, int compId)
+{
+    return db.rows(QStringLiteral("SELECT t.final, d.name, t.gender, t.pair, t.target"
+                                  " FROM final_targets t JOIN divizions d ON d.id = t.category"
+                                  " WHERE t.comp_id = ? ORDER BY t.id"),
+                   {compId});
+}
+
+// Every bracket row's butt: archer, stage, pair, position and target.
+QStringList rowButts(TestDatabase &db, int compId)
+{
+    return db.rows(QStringLiteral("SELECT a.lastname, f.final, f.pair, f.fn, f.target"
+                                  " FROM finals f JOIN archers a ON a.id = f.archer_id"
+                                  " WHERE f.comp_id = ?"
+                                  " ORDER BY f.final DESC, a.category, a.gender, f.pair, f.fn"),
+                   {compId});
+}
+
+int archerNamed(TestDatabase &db, int compId, const QString &name)
+{
+    return db
+        .value(QStringLiteral("SELECT id FROM archers WHERE comp_id = ? AND lastname = ?"),
+               {compId, name})
+        .toInt();
+}
+
 } // namespace
 
 class TestTargetLayout : public QObject
@@ -48,6 +79,7 @@ private slots:
     void pairsWithoutButt();
     void oneGenderDivisionIsOneLayout();
     void failureWritesNothing();
+    void sameButtsAfterExchange();
 
 private:
     // Seeds recurve men (and women) directly, `count` each, targets "1a", "1b", ... per archer.
@@ -261,6 +293,64 @@ void TestTargetLayout::failureWritesNothing()
     QVERIFY(!assign(fx->compId, AppContext::instance()->divizions(), nullptr, &error));
     QVERIFY2(error.contains(QStringLiteral("refused")), qPrintable(error));
     QCOMPARE(fx->db.dump(), before);
+}
+
+void TestTargetLayout::sameButtsAfterExchange()
+{
+    // Recurve men from 1/8 on butts 1 to 8, recurve women from the semifinals on butts 11 and
+    // 12, and a division of our own whose men and women shoot together, shown first, from the
+    // semifinals on butts 21 and 22.
+    const int merged = fx->addDivision(QStringLiteral("Общий"), -1, true);
+    for (int i = 1; i <= 16; ++i)
+        fx->addRanked(QStringLiteral("m%1").arg(i), 2, 0, 300 - i, 0, 0, 0,
+                      {{"target", QStringLiteral("%1%2").arg((i + 1) / 2).arg(i % 2 ? "a" : "b")}});
+    for (int i = 1; i <= 4; ++i) {
+        fx->addRanked(
+            QStringLiteral("w%1").arg(i), 2, 1, 300 - i, 0, 0, 0,
+            {{"target", QStringLiteral("%1%2").arg(10 + (i + 1) / 2).arg(i % 2 ? "a" : "b")}});
+        fx->addRanked(
+            QStringLiteral("g%1").arg(i), merged, i % 2, 300 - i, 0, 0, 0,
+            {{"target", QStringLiteral("%1%2").arg(20 + (i + 1) / 2).arg(i % 2 ? "a" : "b")}});
+    }
+    Seeding::Plan plan;
+    plan.brackets = {{{merged, 0}, true, 2}, {{2, 0}, false, 8}, {{2, 1}, false, 2}};
+    QVERIFY(Seeding::write(Seeding::Snapshot::read(fx->compId), plan));
+    QVERIFY(assign(fx->compId, AppContext::instance()->divizions()));
+
+    // Mid-finals: every 1/8 match and the second 1/4 match are decided, and so is the first
+    // women's semifinal.
+    const auto tick = [this](const QString &name, int stage) {
+        return IndividualProgress::setWinner(fx->compId, archerNamed(fx->db, fx->compId, name),
+                                             stage, true);
+    };
+    for (int i = 1; i <= 8; ++i)
+        QVERIFY(tick(QStringLiteral("m%1").arg(i), 8));
+    QVERIFY(tick(QStringLiteral("m2"), 4));
+    QVERIFY(tick(QStringLiteral("w1"), 2));
+    QString error;
+    const QJsonObject file = CompetitionExchange::exportCompetition(fx->compId, &error);
+    QVERIFY2(!file.isEmpty(), qPrintable(error));
+
+    // The first computer plays on: the third 1/4 match and the other women's semifinal.
+    QVERIFY(tick(QStringLiteral("m3"), 4));
+    QVERIFY(tick(QStringLiteral("w2"), 2));
+    const QStringList layout = layoutOf(fx->db, fx->compId);
+    const QStringList butts = rowButts(fx->db, fx->compId);
+
+    // The second computer: a database of its own, the file imported, the butts laid out again,
+    // and the same matches played.
+    fx.reset();
+    fx = std::make_unique<FinalsFixture>();
+    const CompetitionExchange::ImportReport imported = CompetitionExchange::importCompetition(file);
+    QVERIFY2(imported.ok(), qPrintable(imported.error));
+    ServiceFixture::reloadDivisions();
+    fx->compId = imported.competitionId;
+    QCOMPARE(layoutOf(fx->db, fx->compId), QStringList());
+    QVERIFY(assign(fx->compId, AppContext::instance()->divizions()));
+    QCOMPARE(layoutOf(fx->db, fx->compId), layout);
+    QVERIFY(tick(QStringLiteral("m3"), 4));
+    QVERIFY(tick(QStringLiteral("w2"), 2));
+    QCOMPARE(rowButts(fx->db, fx->compId), butts);
 }
 
 QTEST_GUILESS_MAIN(TestTargetLayout)

@@ -53,6 +53,7 @@ class TestDivisions : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
     void init()
     {
         Divisions::reloadLookups();

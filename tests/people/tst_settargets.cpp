@@ -20,6 +20,7 @@ class TestSetTargets : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
     void dialogRows();
     void dialogRefusesMoreThanSixPositions();
     void dialogParameters();

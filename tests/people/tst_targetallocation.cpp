@@ -43,6 +43,7 @@ class TestTargetAllocation : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
     void normalizeTarget_data();
     void normalizeTarget();
     void rule_data();

@@ -18,6 +18,7 @@ class TestArchersTable : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
     void init();
     void cleanup();
     void cellEdits_data();

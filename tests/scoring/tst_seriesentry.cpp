@@ -15,6 +15,7 @@ class TestSeriesEntry : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
     void fullScoreSheet();
     void tabStaysInsideEditor();
     void untouchedEditorStoresNothing();

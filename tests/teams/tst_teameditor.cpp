@@ -47,6 +47,7 @@ class TestTeamEditor : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
     void init();
     void cleanup();
     void candidates_data();

@@ -27,6 +27,7 @@ class TestTeamLists : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
     void init();
     void cleanup();
     void listsAndHeadings();

@@ -51,6 +51,7 @@ private:
 
 void TestTeamRound::initTestCase()
 {
+    SKIP_UNLESS_BACKEND_AVAILABLE();
     MainTabWidget::teamRoundFactory = [](QWidget *parent, int stage,
                                          int mixed) -> TeamStageTable * {
         return new TeamRound(parent, stage, mixed);

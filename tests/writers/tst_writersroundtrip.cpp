@@ -1413,6 +1413,7 @@ class TestWritersRoundTrip : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
     void init();
     void cleanup();
     void fixturesGoThroughTheirFile_data();

@@ -351,6 +351,8 @@ const ColumnRule &typedRule(const QString &table, const QString &column)
         {QStringLiteral("competitions.shifts"), range(1, kMaxShift)},
         {QStringLiteral("archers.shift"), range(1, kMaxShift)},
         {QStringLiteral("divizions.name"), {ColumnRule::Name, 0, 0, {}}},
+        // A schedule event lasts a whole number of minutes, none negative.
+        {QStringLiteral("schedule_template_item.length"), range(0, kIntMax)},
     };
     const auto it = narrower.constFind(table + QLatin1Char('.') + column);
     return it != narrower.constEnd() ? it.value() : columnRule(table, column);

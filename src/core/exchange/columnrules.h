@@ -53,7 +53,7 @@ QString missingValue(const ColumnRule &rule);
 
 // What a window takes for a column: the column's rule, narrower where a value the files take
 // back from earlier versions is still plainly wrong when typed now (shifts start at 1; a
-// competition and a division need a name).
+// competition and a division need a name; a schedule event's duration is 0 minutes or more).
 const ColumnRule &typedRule(const QString &table, const QString &column);
 
 // A value typed by the user as the column stores it: an integer column takes the text of a

@@ -102,6 +102,18 @@ struct BracketRowRef
     int gender = 0;
 };
 
+// The line of a stage's positions (from 1, in the order of final_targets) that a tick gave
+// to a row of a stage after its bracket's first: the winner of pair p of the stage before
+// enters at position p and takes that step's line, a semifinal loser's bronze position (3
+// or 4) is its line. 0 for a row whose position no tick gives.
+int tickedLine(int stage, const BracketRowRef &row)
+{
+    if (stage == 1 && row.pair == 2)
+        return row.fn == 3 || row.fn == 4 ? row.fn : 0;
+    const std::optional<Bracket::Step> step = Bracket::step(2 * stage, row.fn);
+    return step && step->toPair == row.pair && step->toField == row.fn ? step->toTarget : 0;
+}
+
 struct LayoutBracket
 {
     int category = 0;
@@ -170,6 +182,7 @@ bool assign(int compId, const QList<DivizionRecord> &divisions, Outcome *outcome
 
     Outcome result;
     QList<int> counters(brackets.size(), 0);
+    QList<int> firstStages(brackets.size(), 0); // the largest stage with rows, per bracket
     for (const int stage : Bracket::stagePairs) {
         QList<BracketPairs> pairs;
         QList<QList<BracketRowRef>> stageRows;
@@ -183,8 +196,11 @@ bool assign(int compId, const QList<DivizionRecord> &divisions, Outcome *outcome
                 }
             }
             int n = counters.at(b);
-            if (n == 0)
+            if (n == 0) {
                 n = int(distinctPairs.size());
+                if (n > 0)
+                    firstStages[b] = stage;
+            }
             if (n > 0)
                 counters[b] = std::max(Bracket::nextStage(stage), 2);
             pairs.append({brackets.at(b).category, brackets.at(b).gender, n});
@@ -196,50 +212,65 @@ bool assign(int compId, const QList<DivizionRecord> &divisions, Outcome *outcome
 
         for (int b = 0; b < brackets.size(); ++b) {
             const LayoutBracket &bracket = brackets.at(b);
-            QList<Placement> placed; // in pair order: the lines of the stage's target list
-            QHash<int, Placement> byPair;
+            // The stage's positions in the order of its target list, the list a tick takes
+            // its line from: the pairs in order, the listed position before its neighbour.
+            QList<Placement> placed;
+            QHash<int, int> placementOfPair;
+            QStringList lines;
             for (const Placement &p : layout.placements) {
                 if (p.category == bracket.category && p.gender == bracket.gender) {
+                    placementOfPair.insert(p.pair, int(placed.size()));
                     placed.append(p);
-                    byPair.insert(p.pair, p);
+                    lines << p.first << p.second;
                 }
             }
-            // The rows of a pair in seed order: the higher seed takes the listed position.
+            QList<int> archerOnLine(lines.size(), 0);
+            // The rows of a pair in seed order. In the bracket's first stage the higher seed
+            // takes the listed position; a later stage's rows take the lines their ticks gave
+            // them, so that laying out again moves no one who has already been placed.
             QHash<int, QList<BracketRowRef>> rowsOfPair;
             for (const BracketRowRef &r : stageRows.at(b))
                 rowsOfPair[r.pair].append(r);
+            QHash<qint64, QString> targetOfRow;
             for (auto it = rowsOfPair.begin(); it != rowsOfPair.end(); ++it) {
                 std::stable_sort(
                     it->begin(), it->end(),
                     [](const BracketRowRef &x, const BracketRowRef &y) { return x.fn < y.fn; });
-                if (byPair.contains(it.key()))
+                bool pairPlaced = true;
+                for (int i = 0; i < it->size(); ++i) {
+                    const BracketRowRef &r = it->at(i);
+                    int line = stage == firstStages.at(b) ? 0 : tickedLine(stage, r);
+                    if (line == 0 && i < 2 && placementOfPair.contains(it.key()))
+                        line = 2 * placementOfPair.value(it.key()) + i + 1;
+                    const QString target = lines.value(line - 1);
+                    targetOfRow.insert(r.id, target);
+                    if (target.isEmpty())
+                        pairPlaced = false;
+                    else
+                        archerOnLine[line - 1] = r.archer;
+                }
+                if (pairPlaced)
                     ++result.pairsPlaced;
                 else
                     ++result.pairsWithoutTarget;
             }
-            for (const Placement &p : std::as_const(placed)) {
-                const QList<BracketRowRef> own = rowsOfPair.value(p.pair);
-                const QString positions[2] = {p.first, p.second};
+            for (int k = 0; k < placed.size(); ++k) {
+                const Placement &p = placed.at(k);
                 for (int i = 0; i < 2; ++i) {
-                    const int archer = i < own.size() ? own.at(i).archer : 0;
                     insert.addBindValue(compId);
                     insert.addBindValue(stage);
                     insert.addBindValue(p.category);
                     insert.addBindValue(p.gender);
                     insert.addBindValue(p.pair);
-                    insert.addBindValue(positions[i]);
-                    insert.addBindValue(archer);
+                    insert.addBindValue(lines.at(2 * k + i));
+                    insert.addBindValue(archerOnLine.at(2 * k + i));
                     t.run(insert);
                 }
             }
-            for (auto it = rowsOfPair.cbegin(); it != rowsOfPair.cend(); ++it) {
-                const Placement p = byPair.value(it.key());
-                for (int i = 0; i < it->size(); ++i) {
-                    const bool placed = byPair.contains(it.key()) && i < 2;
-                    update.addBindValue(placed ? (i == 0 ? p.first : p.second) : QString());
-                    update.addBindValue(it->at(i).id);
-                    t.run(update);
-                }
+            for (auto it = targetOfRow.cbegin(); it != targetOfRow.cend(); ++it) {
+                update.addBindValue(it.value());
+                update.addBindValue(it.key());
+                t.run(update);
             }
         }
     }

@@ -69,9 +69,12 @@ struct Outcome
 
 // Lays out every stage (32 to 1) of the competition's brackets in `divisions` order and gives
 // each bracket row its position, in one transaction: `final_targets` is replaced and every
-// row of a laid-out stage gets its position, or an empty one when its pair got none. A
-// division whose genders shoot together is laid out as one bracket. False, writing nothing,
-// when a statement fails.
+// row of a laid-out stage gets its position, or an empty one when its pair got none. In a
+// bracket's first stage the higher seed of a pair takes the listed position and the other
+// its neighbour; a row of a later stage takes the line of the stage's list that ticking its
+// match gave it (Bracket::Step::toTarget), so a run in the middle of the finals (after an
+// import, say) places everyone where the ticks did. A division whose genders shoot together
+// is laid out as one bracket. False, writing nothing, when a statement fails.
 bool assign(int compId, const QList<DivizionRecord> &divisions, Outcome *outcome = nullptr,
             QString *error = nullptr);
 

@@ -1,6 +1,8 @@
 #include "mainwindow/competitions/scheduletemplates.h"
 
+#include "core/exchange/columnrules.h"
 #include "core/sql.h"
+#include "mainwindow/dialoghooks.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -25,6 +27,11 @@ namespace {
 
 // An empty text that is stored as such, not as NULL.
 const QString kEmpty = QStringLiteral("");
+
+// The integer column `length` holds no duration as NULL: a group heading has none, and an
+// event may be left without one. Read back, NULL gives an empty field, as the empty texts
+// of earlier versions do.
+const QVariant kNoDuration = QVariant(QMetaType::fromType<int>());
 
 const QString kPlusIcon = QStringLiteral(":/images/images/plus.png");
 
@@ -411,7 +418,9 @@ void ScheduleTemplates::loadTemplate(int id)
             if (entry->type() == 1) {
                 entry->groupTitle->setText(items.value(1).toString());
             } else {
-                entry->duration->setText(items.value(0).toString());
+                // No duration (NULL) is an empty field; a server's NULL integer would read
+                // as "0".
+                entry->duration->setText(items.isNull(0) ? QString() : items.value(0).toString());
                 entry->text->setText(items.value(1).toString());
                 entry->comment->setText(items.value(2).toString());
             }
@@ -473,6 +482,36 @@ void ScheduleTemplates::saveTemplate()
     // competition that is not stored yet, whose creation takes the copy over).
     const int owner = compId;
     const QString title = nameEdit->text();
+
+    // Every duration is checked before anything is written: an event lasts a whole number of
+    // minutes or is left empty.
+    QList<QVariantList> lengths;
+    for (int i = 0; i < days.size(); ++i) {
+        QVariantList dayLengths;
+        const QList<ScheduleItemWidget *> entries = days[i]->entries();
+        for (int n = 0; n < entries.size(); ++n) {
+            ScheduleItemWidget *entry = entries[n];
+            const QString typed = entry->duration->text();
+            QVariant length = kNoDuration;
+            QString why;
+            if (entry->type() == 0 && !typed.trimmed().isEmpty()
+                && !Exchange::typedField(
+                    QStringLiteral("schedule_template_item"), QStringLiteral("length"),
+                    QStringLiteral("Продолжительность в минутах (день %1, строка %2)")
+                        .arg(i + 1)
+                        .arg(n + 1),
+                    typed, &length, &why)) {
+                tabs->setCurrentIndex(i);
+                entry->duration->setFocus();
+                DialogHooks::warning()(this, windowTitle(),
+                                       QStringLiteral("Шаблон не сохранён.\n") + why);
+                return;
+            }
+            dayLengths.append(length);
+        }
+        lengths.append(dayLengths);
+    }
+
     int id = templateId;
     Sql::Transaction t;
     if (id < 1) {
@@ -491,15 +530,16 @@ void ScheduleTemplates::saveTemplate()
                               "comp_id) VALUES(?,?,?,?)"),
                {id, i + 1, startTimes[i]->time().toString(Qt::TextDate), owner});
         qDebug() << "events count: " << days[i]->items.size();
-        int n = 0;
-        for (ScheduleItemWidget *entry : days[i]->entries()) {
+        const QList<ScheduleItemWidget *> entries = days[i]->entries();
+        for (int n = 0; n < entries.size(); ++n) {
+            ScheduleItemWidget *entry = entries[n];
             const bool group = entry->type() == 1;
             t.exec(QStringLiteral("INSERT INTO schedule_template_item "
                                   "(template_id, day, length, etext, comment, n, itype, comp_id) "
                                   "VALUES(?,?,?,?,?,?,?,?)"),
-                   {id, i + 1, group ? kEmpty : entry->duration->text(),
+                   {id, i + 1, lengths[i][n],
                     group ? entry->groupTitle->text() : entry->text->text(),
-                    group ? kEmpty : entry->comment->text(), ++n, entry->type(), owner});
+                    group ? kEmpty : entry->comment->text(), n + 1, entry->type(), owner});
         }
     }
     if (!t.commit()) {

@@ -4,6 +4,7 @@
 #include "core/exchange/exchangefile.h"
 #include "core/exchange/ianseocsv.h"
 #include "core/exchange/peopleexchange.h"
+#include "core/sql.h"
 #include "mainwindow/dialoghooks.h"
 
 #include <QDebug>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -73,6 +75,15 @@ QString noCompetition()
     return QStringLiteral("Нет текущего соревнования");
 }
 
+// Whether a competition has individual bracket rows. The competition file does not carry
+// their butts (final_targets), which "Распределить по щитам" lays out again.
+bool hasBrackets(int compId)
+{
+    QSqlQuery q =
+        Sql::prepared(QStringLiteral("SELECT count(*) FROM finals WHERE comp_id = ?"), {compId});
+    return Sql::run(q) && q.next() && q.value(0).toInt() > 0;
+}
+
 } // namespace
 
 Outcome exportCompetition(QWidget *parent, int compId)
@@ -111,6 +122,8 @@ Outcome importCompetition(QWidget *parent)
         text += QStringLiteral(", пропущено строк со ссылками вне файла: %1").arg(r.dropped);
     if (r.logosDropped > 0)
         text += QStringLiteral(", логотипов не найдено: %1").arg(r.logosDropped);
+    if (hasBrackets(r.competitionId))
+        text += QStringLiteral("; щиты сеток распределите заново («Распределить по щитам»)");
     Outcome outcome = done(text);
     outcome.competitionId = r.competitionId;
     return outcome;
