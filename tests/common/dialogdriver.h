@@ -11,6 +11,14 @@
 // dialog as soon as it is up. A dialog that never shows ends the poll after ~5 s, so a test
 // fails on its own checks instead of hanging.
 
+// A test that keeps a box open on purpose (to answer it later itself) marks it, so that
+// the guard against unanswered boxes (messageboxguard.cpp) leaves it alone.
+inline constexpr char kHeldByTest[] = "vantrelHeldByTest";
+inline void holdOpen(QWidget *box)
+{
+    box->setProperty(kHeldByTest, true);
+}
+
 // Answers the next dialog with the given object name once it is shown (and, when it is
 // modal, once it is the active modal widget, so a dialog waiting under a message box is not
 // acted on too early). `act` fills it and accepts or rejects it; `shown` (optional) is set

@@ -7,7 +7,10 @@
 // So a box that blocks (application-modal, as exec() makes it) and is still up after a short
 // grace was not expected: the running test fails at once, naming the box's text, and the box
 // is closed as with Escape so that the test runs on to its end. Boxes opened without
-// blocking (open(), window-modal) are left to the test.
+// blocking (open(), window-modal), and boxes a test holds open on purpose (holdOpen of
+// dialogdriver.h), are left to the test.
+
+#include "dialogdriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,8 +52,8 @@ private:
         box->setProperty(kShowings, showing);
         QPointer<QMessageBox> guarded(box);
         QTimer::singleShot(kGraceMs, box, [guarded, showing] {
-            if (!guarded || !guarded->isVisible()
-                || guarded->property(kShowings).toInt() != showing)
+            if (!guarded || !guarded->isVisible() || guarded->property(kShowings).toInt() != showing
+                || guarded->property(kHeldByTest).toBool())
                 return;
             QString text = guarded->text();
             if (!guarded->informativeText().isEmpty())

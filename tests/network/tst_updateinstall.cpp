@@ -8,6 +8,7 @@
 #include "mainwindow/update/downloader.h"
 #include "mainwindow/update/updatemanager.h"
 
+#include "dialogdriver.h"
 #include "fakehttpserver.h"
 
 #include <QApplication>
@@ -340,8 +341,10 @@ private:
                     onSeen(box, box->property("userNumber").toInt());
             }
             const int number = box->property("userNumber").toInt();
-            if (hold && hold(box, number))
+            if (hold && hold(box, number)) {
+                holdOpen(box);
                 continue;
+            }
             const QList<QMessageBox::StandardButton> buttons = answers.value(name);
             QAbstractButton *button =
                 buttons.isEmpty() ? nullptr : box->button(buttons.value(number, buttons.last()));
