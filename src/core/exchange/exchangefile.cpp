@@ -162,8 +162,8 @@ QJsonArray exportDivisions(const QSqlDatabase &db, QString *error)
     QJsonArray result;
     QSqlQuery q = Sql::prepared(
         QStringLiteral("SELECT id, name, shortname, editable, od, one_gender FROM divizions "
-                       "WHERE id > 3 ORDER BY id"),
-        {}, db);
+                       "WHERE id > ? ORDER BY id"),
+        {LastBuiltInDivision}, db);
     if (!Sql::run(q)) {
         *error = QStringLiteral("Не удалось прочитать дивизионы");
         return result;
@@ -221,7 +221,7 @@ bool divisionNameFree(const QString &name, int exceptId, QString *why, const QSq
 bool DivisionMap::takes(const QJsonObject &division, qint64 *fileId)
 {
     qint64 id = 0;
-    if (!integerOf(division.value(QStringLiteral("id")), &id) || id <= 3
+    if (!integerOf(division.value(QStringLiteral("id")), &id) || id <= LastBuiltInDivision
         || division.value(QStringLiteral("name")).toString().isEmpty())
         return false;
     *fileId = id;
@@ -231,21 +231,18 @@ bool DivisionMap::takes(const QJsonObject &division, qint64 *fileId)
 bool DivisionMap::import(Sql::Transaction &transaction, const QJsonArray &divisions)
 {
     // Names are compared here, not by the server: its collation could treat other names
-    // alike. A user division is found by its exact name first, then by one of its key.
+    // alike. A user division is found by its exact name first, then by one of its key, and
+    // never among the built-in ones (the file's check refuses a division named as one).
     QHash<QString, int> byName;
     QHash<QString, int> byKey;
-    QHash<QString, QString> builtIn;
     QSqlQuery existing =
-        transaction.query(QStringLiteral("SELECT id, name FROM divizions ORDER BY id"));
+        transaction.query(QStringLiteral("SELECT id, name FROM divizions WHERE id > ? ORDER BY id"),
+                          {LastBuiltInDivision});
     if (!transaction.ok())
         return false;
     while (existing.next()) {
         const int id = existing.value(0).toInt();
         const QString name = existing.value(1).toString();
-        if (id <= LastBuiltInDivision) {
-            builtIn.insert(divisionNameKey(name), name);
-            continue;
-        }
         if (!byName.contains(name))
             byName.insert(name, id);
         if (!byKey.contains(divisionNameKey(name)))
@@ -262,12 +259,6 @@ bool DivisionMap::import(Sql::Transaction &transaction, const QJsonArray &divisi
         if (m_ids.contains(fileId))
             continue;
         const QString key = divisionNameKey(name);
-        if (builtIn.contains(key)) {
-            transaction.fail(QStringLiteral("дивизион «%1» называется так же, как встроенный "
-                                            "дивизион «%2»")
-                                 .arg(name, builtIn.value(key)));
-            return false;
-        }
         int id = byName.value(name, byKey.value(key, 0));
         if (id == 0) {
             // An imported division is always the user's own: it can be edited and removed.
@@ -301,7 +292,7 @@ bool DivisionMap::import(Sql::Transaction &transaction, const QJsonArray &divisi
 
 bool DivisionMap::map(qint64 fileId, int *id) const
 {
-    if (fileId >= 0 && fileId <= 3) {
+    if (fileId >= 0 && fileId <= LastBuiltInDivision) {
         *id = int(fileId);
         return true;
     }

@@ -57,7 +57,8 @@ QVariant fromJson(const QJsonValue &value, bool integerColumn, bool *present);
 // fraction or a text holding one. False for anything else.
 bool integerOf(const QJsonValue &value, qint64 *number);
 
-// The built-in divisions have ids 1 to 3; the user's own come after them.
+// The built-in divisions have ids 1 to 3 (compound, recurve, traditional bow); the user's
+// own come after them.
 constexpr int LastBuiltInDivision = 3;
 
 // The user's divisions (id above 3) as the exchange files list them.
@@ -86,10 +87,8 @@ public:
     static bool takes(const QJsonObject &division, qint64 *fileId);
 
     // Maps the file's divisions that are taken inside the transaction (the first of the
-    // file's divisions with the same id). A division named as a built-in one (which the
-    // file's check refuses) fails the transaction rather than move archers into the
-    // built-in division. Returns false when a statement failed (the transaction holds the
-    // reason).
+    // file's divisions with the same id). Returns false when a statement failed (the
+    // transaction holds the reason).
     bool import(Sql::Transaction &transaction, const QJsonArray &divisions);
 
     // The database id for a file id; false when the file id names no division of the file.

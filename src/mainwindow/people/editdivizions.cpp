@@ -81,7 +81,7 @@ Usage usage(int id)
 
 bool remove(int id, QString *why)
 {
-    if (id <= lastBuiltIn) {
+    if (id <= Exchange::LastBuiltInDivision) {
         if (why)
             *why = QStringLiteral("Встроенный дивизион удалить нельзя.");
         return false;
@@ -359,7 +359,7 @@ void EditDivizions::removeDivizion()
     if (row < 0 || !tableWidget->item(row, 0))
         return;
     const int id = tableWidget->item(row, 0)->text().toInt();
-    if (id <= Divisions::lastBuiltIn)
+    if (id <= Exchange::LastBuiltInDivision)
         return;
     QString why;
     if (!Divisions::remove(id, &why)) {

@@ -30,8 +30,6 @@ struct Usage
     bool any() const { return archers || peoples || rounds || teams; }
 };
 
-inline constexpr int lastBuiltIn = 3; // 1 compound, 2 recurve, 3 traditional bow
-
 Usage usage(int id);
 // Removes a division the organiser added that nothing refers to. Otherwise removes nothing
 // and, when `why` is given, explains the refusal (or why the removal failed).
