@@ -123,16 +123,21 @@ bool processEnded(qint64 pid)
     return end >= 0 && end + 2 < text.size() && text.at(end + 2) == 'Z';
 }
 
-// Calls `act` once, as soon as the log `log` tells of a run of the stand-in (polled from the
-// event loop, so also while a dialog runs). Gives up after about a minute.
-void whenStarted(const QString &log, std::function<void()> act, int attemptsLeft = 3000)
+// Calls `act` once, as soon as `condition` holds (polled from the event loop, so also while a
+// dialog runs), or the log `log` tells of a run of the stand-in. Gives up after about a minute.
+void whenSo(std::function<bool()> condition, std::function<void()> act, int attemptsLeft = 3000)
 {
     QTimer::singleShot(20, [=] {
-        if (!runsIn(log).isEmpty())
+        if (condition())
             act();
         else if (attemptsLeft > 0)
-            whenStarted(log, act, attemptsLeft - 1);
+            whenSo(condition, act, attemptsLeft - 1);
     });
+}
+
+void whenStarted(const QString &log, std::function<void()> act)
+{
+    whenSo([log] { return !runsIn(log).isEmpty(); }, act);
 }
 
 const QString kManifestPath = QStringLiteral("/vantrel/updates.json");
@@ -601,6 +606,10 @@ void TestUpdateInstall::downloadWindow_data()
     QTest::newRow("took the place, done late") << "late"     << true  << "";
     QTest::newRow("took the place, stalls")    << "stalls"   << false
         << "did not finish its update step within 4 s; the previous version is back in its place";
+    // ... and meanwhile someone replaces its backup: that is not put in the program's place.
+    QTest::newRow("took the place, stalls, backup replaced") << "replaced" << false
+        << "did not finish its update step within 4 s, and the previous version could not be "
+           "put back: there is no backup of it at";
     // The start from the place fails after the place was taken: the step puts its backup back.
     QTest::newRow("start from the place fails") << "no start" << false
         << "code 1 (it may lack a library, or could not take the program's place); the previous "
@@ -640,7 +649,7 @@ void TestUpdateInstall::downloadWindow()
         Scene::setDelay(5000);
     } else if (kind == QLatin1String("late")) {
         Scene::setStall(6000); // past its time-out of 4 s, within one more period
-    } else if (kind == QLatin1String("stalls")) {
+    } else if (kind == QLatin1String("stalls") || kind == QLatin1String("replaced")) {
         Scene::setStall(30000);
     } else if (kind == QLatin1String("no start")) {
         Scene::setNoStart(true);
@@ -650,12 +659,20 @@ void TestUpdateInstall::downloadWindow()
     if (kind == QLatin1String("missing")) {
         QVERIFY(QFile::rename(scene.running, backup));
     }
+    const QByteArray stray = "#!/bin/sh\n# unsigned\nexit 3\n";
+    if (kind == QLatin1String("replaced"))
+        whenSo([&] { return readFile(scene.running) == standIn(); },
+               [&] {
+                   QFile::remove(backup);
+                   writeProgram(backup, stray);
+               });
 
     User user;
     Downloader d;
     const QHash<QString, int> timeouts{{QStringLiteral("slow"), 1000},
                                        {QStringLiteral("late"), 4000},
-                                       {QStringLiteral("stalls"), 2000}};
+                                       {QStringLiteral("stalls"), 2000},
+                                       {QStringLiteral("replaced"), 2000}};
     scene.prepare(d, timeouts.value(kind, 20000));
     if (kind == QLatin1String("no key"))
         d.publicKey.clear();
@@ -688,6 +705,12 @@ void TestUpdateInstall::downloadWindow()
             QVERIFY(!QFileInfo::exists(scene.running));
             QCOMPARE(readFile(backup), kOldProgram);
             QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel.old")});
+        } else if (kind == QLatin1String("replaced")) {
+            // Both where they were: the checked new version, and what replaced the backup.
+            QCOMPARE(readFile(scene.running), standIn());
+            QCOMPARE(readFile(backup), stray);
+            QCOMPARE(scene.programFolder(),
+                     (QStringList{QStringLiteral("vantrel"), QStringLiteral("vantrel.old")}));
         } else {
             QVERIFY(scene.oldProgramInPlace());
             QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel")});
