@@ -362,7 +362,8 @@ void TestTargetLayout::layingOutAgainMovesNoOne_data()
     // butt the ticks gave him when the butts are laid out again.
     QTest::addColumn<QStringList>("ticks");
     // clang-format off
-    QTest::newRow("second semifinal first") << QStringList{"m2@2", "m1@2"};
+    // Its winner waits alone in the gold match, at its second line.
+    QTest::newRow("second semifinal decided") << QStringList{"m2@2"};
     // The second semifinal's loser waits alone in the bronze match, at its second line.
     QTest::newRow("first semifinal unticked") << QStringList{"m1@2", "m2@2", "-m1@2"};
     QTest::newRow("medal matches decided")    << QStringList{"m1@2", "m2@2", "m2@1", "m4@1"};
