@@ -30,6 +30,7 @@
 
 #include <sodium.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -422,6 +423,7 @@ private slots:
     void oneInstallPerRun_data();
     void oneInstallPerRun();
     void newCopyThatCannotBeWrittenIsToldAsFailure();
+    void programThatCannotBeReadIsNotReplaced();
     void vanishedDownloadAndStrayFileAreNoSuccess();
     void secondInstallWhileWaitingIsRefused_data();
     void secondInstallWhileWaitingIsRefused();
@@ -1026,6 +1028,26 @@ void TestUpdateInstall::newCopyThatCannotBeWrittenIsToldAsFailure()
     QCOMPARE(scene.installedRuns(), 0);
     QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel")});
     QCOMPARE(scene.tempLeft(), QStringList());
+}
+
+void TestUpdateInstall::programThatCannotBeReadIsNotReplaced()
+{
+    // Without the program's bytes an install could not tell the backup its update step makes
+    // from anything else at "<program>.old": it does not begin.
+    if (::geteuid() == 0)
+        QSKIP("the superuser reads every file");
+    QTemporaryDir dir;
+    const QString running = dir.filePath(QStringLiteral("vantrel"));
+    QVERIFY(writeFile(running, kOldProgram));
+    QVERIFY(QFile::setPermissions(running, QFile::WriteOwner | QFile::ExeOwner));
+    UpdateInstaller installer;
+    const UpdateInstall::Result r = installer.start(standIn(), running);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(QLatin1String("cannot read the program's file")),
+             qPrintable(r.error));
+    QVERIFY(!installer.isRunning());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("vantrel")});
 }
 
 void TestUpdateInstall::vanishedDownloadAndStrayFileAreNoSuccess()
