@@ -11,6 +11,11 @@
 // dialog as soon as it is up. A dialog that never shows ends the poll after ~5 s, so a test
 // fails on its own checks instead of hanging.
 
+// How long a blocking message box may stay up unanswered before the guard against such boxes
+// (messageboxguard.cpp) fails the running test: far longer than any expected answer takes,
+// far shorter than a time-out.
+inline constexpr int kUnansweredBoxGraceMs = 1000;
+
 // A test that keeps a box open on purpose (to answer it later itself) marks it, so that
 // the guard against unanswered boxes (messageboxguard.cpp) leaves it alone.
 inline constexpr char kHeldByTest[] = "vantrelHeldByTest";

@@ -22,9 +22,6 @@
 
 namespace {
 
-// Far longer than any expected answer takes, far shorter than a time-out.
-constexpr int kGraceMs = 1000;
-
 // Counts the showings of a box, so that a check left over from an earlier showing of the
 // same box does not act on a later one.
 const char *const kShowings = "vantrelGuardShowings";
@@ -51,7 +48,7 @@ private:
         const int showing = box->property(kShowings).toInt() + 1;
         box->setProperty(kShowings, showing);
         QPointer<QMessageBox> guarded(box);
-        QTimer::singleShot(kGraceMs, box, [guarded, showing] {
+        QTimer::singleShot(kUnansweredBoxGraceMs, box, [guarded, showing] {
             if (!guarded || !guarded->isVisible() || guarded->property(kShowings).toInt() != showing
                 || guarded->property(kHeldByTest).toBool())
                 return;

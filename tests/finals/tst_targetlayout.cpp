@@ -80,6 +80,8 @@ private slots:
     void oneGenderDivisionIsOneLayout();
     void failureWritesNothing();
     void sameButtsAfterExchange();
+    void layingOutAgainMovesNoOne_data();
+    void layingOutAgainMovesNoOne();
 
 private:
     // Seeds recurve men (and women) directly, `count` each, targets "1a", "1b", ... per archer.
@@ -351,6 +353,47 @@ void TestTargetLayout::sameButtsAfterExchange()
     QVERIFY(tick(QStringLiteral("m3"), 4));
     QVERIFY(tick(QStringLiteral("w2"), 2));
     QCOMPARE(rowButts(fx->db, fx->compId), butts);
+}
+
+void TestTargetLayout::layingOutAgainMovesNoOne_data()
+{
+    // Four men from the semifinals (m1 against m4, m2 against m3), the butts laid out, then
+    // ticks (a name with the stage) and unticks ("-" before the name). Everyone keeps the
+    // butt the ticks gave him when the butts are laid out again.
+    QTest::addColumn<QStringList>("ticks");
+    // clang-format off
+    // Its winner waits alone in the gold match, at its second line.
+    QTest::newRow("second semifinal decided") << QStringList{"m2@2"};
+    // The second semifinal's loser waits alone in the bronze match, at its second line.
+    QTest::newRow("first semifinal unticked") << QStringList{"m1@2", "m2@2", "-m1@2"};
+    QTest::newRow("medal matches decided")    << QStringList{"m1@2", "m2@2", "m2@1", "m4@1"};
+    // clang-format on
+}
+
+void TestTargetLayout::layingOutAgainMovesNoOne()
+{
+    QFETCH(QStringList, ticks);
+    seed(4, 0, 2);
+    QVERIFY(assign(fx->compId, AppContext::instance()->divizions()));
+    for (QString tick : std::as_const(ticks)) {
+        const bool winner = !tick.startsWith(QLatin1Char('-'));
+        if (!winner)
+            tick.remove(0, 1);
+        const QStringList nameAndStage = tick.split(QLatin1Char('@'));
+        QVERIFY(IndividualProgress::setWinner(fx->compId,
+                                              archerNamed(fx->db, fx->compId, nameAndStage.at(0)),
+                                              nameAndStage.at(1).toInt(), winner));
+    }
+    // The butts laid out, each with the archer it is marked with.
+    const auto marks = [this] {
+        return fx->db.rows(QStringLiteral("SELECT final, pair, target, archer_id FROM"
+                                          " final_targets ORDER BY id"));
+    };
+    const QStringList butts = rowButts(fx->db, fx->compId);
+    const QStringList marked = marks();
+    QVERIFY(assign(fx->compId, AppContext::instance()->divizions()));
+    QCOMPARE(rowButts(fx->db, fx->compId), butts);
+    QCOMPARE(marks(), marked);
 }
 
 QTEST_GUILESS_MAIN(TestTargetLayout)

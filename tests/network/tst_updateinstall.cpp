@@ -30,6 +30,7 @@
 
 #include <sodium.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,16 +124,21 @@ bool processEnded(qint64 pid)
     return end >= 0 && end + 2 < text.size() && text.at(end + 2) == 'Z';
 }
 
-// Calls `act` once, as soon as the log `log` tells of a run of the stand-in (polled from the
-// event loop, so also while a dialog runs). Gives up after about a minute.
-void whenStarted(const QString &log, std::function<void()> act, int attemptsLeft = 3000)
+// Calls `act` once, as soon as `condition` holds (polled from the event loop, so also while a
+// dialog runs), or the log `log` tells of a run of the stand-in. Gives up after about a minute.
+void whenSo(std::function<bool()> condition, std::function<void()> act, int attemptsLeft = 3000)
 {
     QTimer::singleShot(20, [=] {
-        if (!runsIn(log).isEmpty())
+        if (condition())
             act();
         else if (attemptsLeft > 0)
-            whenStarted(log, act, attemptsLeft - 1);
+            whenSo(condition, act, attemptsLeft - 1);
     });
+}
+
+void whenStarted(const QString &log, std::function<void()> act)
+{
+    whenSo([log] { return !runsIn(log).isEmpty(); }, act);
 }
 
 const QString kManifestPath = QStringLiteral("/vantrel/updates.json");
@@ -159,6 +165,8 @@ public:
         qputenv("VANTREL_STANDIN_LOG", QFile::encodeName(log));
         setDelay(0);
         setExitCode(-1);
+        setStall(0);
+        setNoStart(false);
         offer(standIn(), sign(standIn(), key));
         server.on(m_path, [this](const FakeHttpServer::Request &, QTcpSocket *s) {
             if (m_holding) {
@@ -196,6 +204,8 @@ public:
         qunsetenv("VANTREL_STANDIN_LOG");
         setDelay(0);
         setExitCode(-1);
+        setStall(0);
+        setNoStart(false);
     }
 
     // What the server offers; no signature when `signature` is empty.
@@ -240,6 +250,11 @@ public:
             qunsetenv("VANTREL_STANDIN_EXIT");
         else
             qputenv("VANTREL_STANDIN_EXIT", QByteArray::number(code));
+    }
+    static void setStall(int ms) { qputenv("VANTREL_STANDIN_STALL_MS", QByteArray::number(ms)); }
+    static void setNoStart(bool noStart)
+    {
+        qputenv("VANTREL_STANDIN_NO_START", noStart ? "1" : "0");
     }
 
     QList<Run> runs() const { return runsIn(log); }
@@ -399,6 +414,8 @@ private slots:
     void downloadWindow_data();
     void downloadWindow();
     void cancelledInstallOffersOpen();
+    void onlyItsOwnBackupIsPutBack_data();
+    void onlyItsOwnBackupIsPutBack();
     void lateProcessOfAnEarlierAttemptInstallsNothing_data();
     void lateProcessOfAnEarlierAttemptInstallsNothing();
     void dialogOpenDuringTheWait_data();
@@ -406,6 +423,7 @@ private slots:
     void oneInstallPerRun_data();
     void oneInstallPerRun();
     void newCopyThatCannotBeWrittenIsToldAsFailure();
+    void programThatCannotBeReadIsNotReplaced();
     void vanishedDownloadAndStrayFileAreNoSuccess();
     void secondInstallWhileWaitingIsRefused_data();
     void secondInstallWhileWaitingIsRefused();
@@ -582,6 +600,22 @@ void TestUpdateInstall::downloadWindow_data()
     QTest::newRow("no program")             << "no program" << false << "did not start";
     QTest::newRow("exits at once")          << "exits"      << false << "code 127";
     QTest::newRow("never finishes")         << "slow"       << false << "within 1 s";
+    // Ends well without having taken the place (an older release, say): no install.
+    QTest::newRow("ends with 0, place untouched") << "exits 0" << false
+        << "does not hold the new version after its update step; the previous version is kept";
+    // Its step takes the place, then is slow to go on: let finish for one more period, then
+    // ended, and the previous program goes back.
+    QTest::newRow("took the place, done late") << "late"     << true  << "";
+    QTest::newRow("took the place, stalls")    << "stalls"   << false
+        << "did not finish its update step within 4 s; the previous version is back in its place";
+    // ... and meanwhile someone replaces its backup: that is not put in the program's place.
+    QTest::newRow("took the place, stalls, backup replaced") << "replaced" << false
+        << "did not finish its update step within 4 s, and the previous version could not be "
+           "put back: there is no backup of it at";
+    // The start from the place fails after the place was taken: the step puts its backup back.
+    QTest::newRow("start from the place fails") << "no start" << false
+        << "code 1 (it may lack a library, or could not take the program's place); the previous "
+           "version is kept";
     // A backup left by an earlier attempt is not what goes back to the place.
     QTest::newRow("earlier backup, exits")  << "backup"     << false << "code 127";
     // The program's file is not there (an earlier install still waits for its new
@@ -611,18 +645,37 @@ void TestUpdateInstall::downloadWindow()
         scene.offer(program, sign(program, m_otherKey));
     } else if (kind == QLatin1String("exits") || kind == QLatin1String("backup")) {
         Scene::setExitCode(127);
+    } else if (kind == QLatin1String("exits 0")) {
+        Scene::setExitCode(0);
     } else if (kind == QLatin1String("slow")) {
         Scene::setDelay(5000);
+    } else if (kind == QLatin1String("late")) {
+        Scene::setStall(6000); // past its time-out of 4 s, within one more period
+    } else if (kind == QLatin1String("stalls") || kind == QLatin1String("replaced")) {
+        Scene::setStall(30000);
+    } else if (kind == QLatin1String("no start")) {
+        Scene::setNoStart(true);
     }
     if (kind == QLatin1String("backup"))
         QVERIFY(writeProgram(backup, "#!/bin/sh\n# backup of an earlier attempt\nexit 0\n"));
     if (kind == QLatin1String("missing")) {
         QVERIFY(QFile::rename(scene.running, backup));
     }
+    const QByteArray stray = "#!/bin/sh\n# unsigned\nexit 3\n";
+    if (kind == QLatin1String("replaced"))
+        whenSo([&] { return readFile(scene.running) == standIn(); },
+               [&] {
+                   QFile::remove(backup);
+                   writeProgram(backup, stray);
+               });
 
     User user;
     Downloader d;
-    scene.prepare(d, kind == QLatin1String("slow") ? 1000 : 20000);
+    const QHash<QString, int> timeouts{{QStringLiteral("slow"), 1000},
+                                       {QStringLiteral("late"), 4000},
+                                       {QStringLiteral("stalls"), 2000},
+                                       {QStringLiteral("replaced"), 2000}};
+    scene.prepare(d, timeouts.value(kind, 20000));
     if (kind == QLatin1String("no key"))
         d.publicKey.clear();
     QSignalSpy opened(&d, &Downloader::Opened);
@@ -654,6 +707,12 @@ void TestUpdateInstall::downloadWindow()
             QVERIFY(!QFileInfo::exists(scene.running));
             QCOMPARE(readFile(backup), kOldProgram);
             QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel.old")});
+        } else if (kind == QLatin1String("replaced")) {
+            // Both where they were: the checked new version, and what replaced the backup.
+            QCOMPARE(readFile(scene.running), standIn());
+            QCOMPARE(readFile(backup), stray);
+            QCOMPARE(scene.programFolder(),
+                     (QStringList{QStringLiteral("vantrel"), QStringLiteral("vantrel.old")}));
         } else {
             QVERIFY(scene.oldProgramInPlace());
             QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel")});
@@ -686,6 +745,79 @@ void TestUpdateInstall::cancelledInstallOffersOpen()
     stop->click();
     QVERIFY(!d.isVisible());
     QCOMPARE(user.all().size(), 2);
+}
+
+void TestUpdateInstall::onlyItsOwnBackupIsPutBack_data()
+{
+    // While the new version starts, something is put where the update step keeps the
+    // previous program ("<program>.old"); then the install fails. The step never moved the
+    // program: it stays, and what lies at ".old" is not put in its place.
+    QTest::addColumn<QString>("stray"); // a file or a folder
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("error"); // what the user is told; "" when nobody is
+    // clang-format off
+    QTest::newRow("file, ends without its step")     << "file"   << "exits"  << "code 127";
+    QTest::newRow("file, step after the time-out")   << "file"   << "late"   << "within 1 s";
+    QTest::newRow("file, the window goes")           << "file"   << "window" << "";
+    QTest::newRow("folder, its step fails on it")    << "folder" << "step"   << "code 1 ";
+    QTest::newRow("folder, ends without its step")   << "folder" << "exits"  << "code 127";
+    QTest::newRow("folder, step after the time-out") << "folder" << "late"   << "within 1 s";
+    QTest::newRow("folder, the window goes")         << "folder" << "window" << "";
+    // clang-format on
+}
+
+void TestUpdateInstall::onlyItsOwnBackupIsPutBack()
+{
+    QFETCH(QString, stray);
+    QFETCH(QString, failure);
+    QFETCH(QString, error);
+    Scene scene(m_key);
+    const bool late = failure == QLatin1String("late");
+    Scene::setDelay(late ? 5000 : 1500);
+    if (failure == QLatin1String("exits"))
+        Scene::setExitCode(127);
+    const QString backup = scene.running + QStringLiteral(".old");
+    const QByteArray script = "#!/bin/sh\n# unsigned\nexit 3\n";
+    User user;
+    QPointer<Downloader> d = new Downloader;
+    scene.prepare(*d, late ? 1500 : 20000);
+    QSignalSpy opened(d.data(), &Downloader::Opened);
+    whenStarted(scene.log, [&] {
+        if (stray == QLatin1String("file"))
+            writeProgram(backup, script);
+        else
+            writeFile(backup + QStringLiteral("/inside"), "a folder in the way");
+        if (failure == QLatin1String("window"))
+            delete d;
+    });
+    scene.download(*d);
+    QTRY_VERIFY_WITH_TIMEOUT(d.isNull() || opened.size() == 1
+                                 || !user.seen(QStringLiteral("updateError")).isEmpty(),
+                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(scene.allEnded(), 20000);
+
+    // The program that started the install, in its place; the stray left as it was.
+    QCOMPARE(readFile(scene.running), kOldProgram);
+    QCOMPARE(QProcess::execute(scene.running, {}), 0);
+    if (stray == QLatin1String("file"))
+        QCOMPARE(readFile(backup), script);
+    else
+        QVERIFY(QFileInfo(backup).isDir());
+    QCOMPARE(opened.size(), 0);
+    QCOMPARE(scene.installedRuns(), 0);
+    const QStringList errors = user.seen(QStringLiteral("updateError"));
+    if (error.isEmpty()) {
+        QCOMPARE(errors, QStringList());
+    } else {
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(error)
+                     && errors.first().contains(QLatin1String("; the previous version is kept."))
+                     && !errors.first().contains(QLatin1String("put back")),
+                 qPrintable(errors.first()));
+    }
+    QCOMPARE(scene.programFolder(),
+             (QStringList{QStringLiteral("vantrel"), QStringLiteral("vantrel.old")}));
+    QCOMPARE(scene.tempLeft(), QStringList());
 }
 
 void TestUpdateInstall::lateProcessOfAnEarlierAttemptInstallsNothing_data()
@@ -896,6 +1028,26 @@ void TestUpdateInstall::newCopyThatCannotBeWrittenIsToldAsFailure()
     QCOMPARE(scene.installedRuns(), 0);
     QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel")});
     QCOMPARE(scene.tempLeft(), QStringList());
+}
+
+void TestUpdateInstall::programThatCannotBeReadIsNotReplaced()
+{
+    // Without the program's bytes an install could not tell the backup its update step makes
+    // from anything else at "<program>.old": it does not begin.
+    if (::geteuid() == 0)
+        QSKIP("the superuser reads every file");
+    QTemporaryDir dir;
+    const QString running = dir.filePath(QStringLiteral("vantrel"));
+    QVERIFY(writeFile(running, kOldProgram));
+    QVERIFY(QFile::setPermissions(running, QFile::WriteOwner | QFile::ExeOwner));
+    UpdateInstaller installer;
+    const UpdateInstall::Result r = installer.start(standIn(), running);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(QLatin1String("cannot read the program's file")),
+             qPrintable(r.error));
+    QVERIFY(!installer.isRunning());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("vantrel")});
 }
 
 void TestUpdateInstall::vanishedDownloadAndStrayFileAreNoSuccess()

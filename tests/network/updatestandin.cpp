@@ -9,13 +9,38 @@
 //   VANTREL_STANDIN_DELAY_MS=<ms>    waits that long first, as a program loading from a slow
 //                                    disk does;
 //   VANTREL_STANDIN_EXIT=<code>      then ends with that code instead of running the update
-//                                    step, as a program that lacks a library does.
+//                                    step, as a program that lacks a library does;
+//   VANTREL_STANDIN_STALL_MS=<ms>    once its update step has taken the program's place,
+//                                    waits that long before starting from there;
+//   VANTREL_STANDIN_NO_START=1       once its update step has taken the program's place, the
+//                                    start from there fails (the file there loses its
+//                                    execute permission, as on a disk mounted without it).
+// The last two act when the update step logs that the new version is in place.
 #include "core/commandline.h"
 #include "core/update/updateinstall.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+QString place;
+
+void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (previousHandler)
+        previousHandler(type, context, message);
+    if (!message.startsWith(QLatin1String("update: the new version is in place")))
+        return;
+    if (const int stall = qEnvironmentVariableIntValue("VANTREL_STANDIN_STALL_MS"); stall > 0)
+        QThread::msleep(ulong(stall));
+    if (qEnvironmentVariableIntValue("VANTREL_STANDIN_NO_START") == 1)
+        QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -35,5 +60,7 @@ int main(int argc, char *argv[])
         QThread::msleep(ulong(delay));
     if (qEnvironmentVariableIsSet("VANTREL_STANDIN_EXIT"))
         return qEnvironmentVariableIntValue("VANTREL_STANDIN_EXIT");
+    place = cl.updatePath;
+    previousHandler = qInstallMessageHandler(onMessage);
     return UpdateInstall::runUpdateStep(cl.updatePath, arguments.constFirst());
 }

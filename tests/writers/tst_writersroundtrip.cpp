@@ -1175,6 +1175,17 @@ const Writer &writer(const char *name)
     return writers().find(QString::fromUtf8(name)).value();
 }
 
+// A logo field of the competition dialog given a text file named as a picture.
+void typeTextFileAsLogo(Walk &w, const QString &field, Told *told)
+{
+    const QString path = w.files.filePath(QStringLiteral("logo.png"));
+    QFile text(path);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("no picture here\n");
+    text.close();
+    writer("competition dialog").type(w, field, path, told);
+}
+
 const QHash<QString, Path> &paths()
 {
     static const QHash<QString, Path> all{
@@ -1306,14 +1317,11 @@ const QHash<QString, Path> &paths()
           nullptr}},
         {QStringLiteral("competition dialog: logo that is a text file"),
          {nullptr,
-          [](Walk &w, Told *told) {
-              const QString path = w.files.filePath(QStringLiteral("logo.png"));
-              QFile text(path);
-              QVERIFY(text.open(QIODevice::WriteOnly));
-              text.write("no picture here\n");
-              text.close();
-              writer("competition dialog").type(w, QStringLiteral("leftLogo"), path, told);
-          },
+          [](Walk &w, Told *told) { typeTextFileAsLogo(w, QStringLiteral("leftLogo"), told); },
+          nullptr}},
+        {QStringLiteral("competition dialog: right logo that is a text file"),
+         {nullptr,
+          [](Walk &w, Told *told) { typeTextFileAsLogo(w, QStringLiteral("rightLogo"), told); },
           nullptr}},
         {QStringLiteral("competition dialog: logo image"),
          {nullptr,
@@ -1631,6 +1639,7 @@ void TestWritersRoundTrip::pathsIntoACompetition_data()
     row("divisions editor: renames in capitals",                    comesBack);
     row("competition dialog: logo \"logo.png\"",           refused);
     row("competition dialog: logo that is a text file",    refused);
+    row("competition dialog: right logo that is a text file", refused);
     row("competition dialog: logo image",                  comesBack);
     row("register: a person without a last name",          refused);
     row("register: a person",                              comesBack);

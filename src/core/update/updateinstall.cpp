@@ -1,6 +1,7 @@
 #include "core/update/updateinstall.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -159,6 +160,64 @@ bool moveInPlace(const QString &self, const QString &target, QString *why)
     return true;
 }
 
+// Puts "<target>.old", the previous program kept by this update step (or, with older
+// versions, moved aside by the program that started it), back at `target`.
+void restorePrevious(const QString &target)
+{
+    const QString backup = target + kBackupSuffix;
+    if (!QFileInfo::exists(backup))
+        return;
+    // Never replaced: the backup is only a second name of the file in the place.
+    if (sameFile(backup, target))
+        QFile::remove(backup);
+    else
+        renameFile(backup, target);
+}
+
+// A fingerprint of the file's bytes; empty when it cannot be read.
+QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result();
+}
+
+// Whether `path` is a plain file (neither a folder nor a link) whose bytes have `digest`.
+bool holdsDigest(const QString &path, const QByteArray &digest)
+{
+    const QFileInfo info(path);
+    return !digest.isEmpty() && info.isFile() && !info.isSymLink() && digestOf(path) == digest;
+}
+
+// Where the previous program is after an install that did not go through.
+enum class Previous {
+    Kept,     // in its place, as it was
+    Back,     // put back in its place
+    AsBackup, // still at "<target>.old": it could not be put back
+    Missing,  // neither in its place nor at "<target>.old"
+};
+
+// Puts the previous program back at `target` after an install that did not go through,
+// when the update step has moved it: only its own backup, the bytes of the program that
+// started the install (`digest`), is ever put back. Whatever else lies at "<target>.old"
+// (written there by someone during the wait) is no backup of ours and is left alone.
+Previous putBackPrevious(const QString &target, const QByteArray &digest)
+{
+    const QString backup = target + kBackupSuffix;
+    if (holdsDigest(target, digest)) {
+        // Never moved, or put back by the step itself; a second name of it that a step
+        // ended half-way has left behind goes.
+        if (!QFileInfo(backup).isSymLink() && sameFile(backup, target))
+            QFile::remove(backup);
+        return Previous::Kept;
+    }
+    if (!holdsDigest(backup, digest))
+        return Previous::Missing;
+    return renameFile(backup, target) ? Previous::Back : Previous::AsBackup;
+}
+
 // The update step's work (see runUpdateStep).
 Result takePlace(const QString &self, const QString &target)
 {
@@ -194,6 +253,8 @@ Result takePlace(const QString &self, const QString &target)
         return {false, QStringLiteral("cannot put the new version in place: %1").arg(why)};
     }
     QFile::setPermissions(target, permissions | QFile::ReadOwner | QFile::ExeOwner);
+    qInfo().noquote()
+        << QStringLiteral("update: the new version is in place at %1; starting it").arg(target);
     if (!startDetached(target, {}, &why)) {
         restorePrevious(target);
         return {false, QStringLiteral("the new version did not start from %1 (%2); the previous "
@@ -279,19 +340,6 @@ bool beginInstall(const QString &running)
     return true;
 }
 
-bool restorePrevious(const QString &target)
-{
-    const QString backup = target + kBackupSuffix;
-    if (!QFileInfo::exists(backup))
-        return QFileInfo::exists(target);
-    // Never replaced: the backup is only a second name of the file in the place.
-    if (sameFile(backup, target)) {
-        QFile::remove(backup);
-        return true;
-    }
-    return renameFile(backup, target);
-}
-
 int runUpdateStep(const QString &target, const QString &startedAs)
 {
     if (target.isEmpty()) {
@@ -336,7 +384,7 @@ UpdateInstaller::~UpdateInstaller()
         m_process->waitForFinished(5000);
     }
     if (!succeeded())
-        UpdateInstall::restorePrevious(m_running);
+        putBackPrevious(m_running, m_previousDigest);
     QFile::remove(m_staging);
 }
 
@@ -351,6 +399,10 @@ Result UpdateInstaller::start(const QByteArray &update, const QString &running, 
         return {false, QStringLiteral("the program's file %1 is missing").arg(running)};
     if (!place.isFile())
         return {false, QStringLiteral("%1 is no program file").arg(running)};
+    // What an install that does not go through puts back, and nothing else.
+    const QByteArray previousDigest = digestOf(running);
+    if (previousDigest.isEmpty())
+        return {false, QStringLiteral("cannot read the program's file %1").arg(running)};
     // A backup left by an earlier attempt: the running file is the one to keep, and only
     // the backup of this attempt's update step may go back to the place.
     const QString backup = running + kBackupSuffix;
@@ -365,9 +417,11 @@ Result UpdateInstaller::start(const QByteArray &update, const QString &running, 
 
     m_update = update;
     m_running = running;
+    m_previousDigest = previousDigest;
     m_timeoutMs = qMax(0, timeoutMs);
     m_committed = false;
     m_withdrawn = false;
+    m_stalled = false;
     m_process = new QProcess(this);
     m_process->setProgram(m_staging);
     m_process->setArguments({QStringLiteral("--update"), running});
@@ -404,6 +458,7 @@ void UpdateInstaller::onTimeout()
     if (m_committed) {
         // It took the place but hangs instead of ending: ended, and the previous program
         // goes back.
+        m_stalled = true;
         m_process->kill();
         return;
     }
@@ -428,6 +483,10 @@ void UpdateInstaller::onFinished(int exitCode, QProcess::ExitStatus status)
         end(QStringLiteral("the new version did not finish its update step within %1 s (it "
                            "may lack a library or have stopped at start)")
                 .arg(qMax(1, m_timeoutMs / 1000)));
+    } else if (m_stalled) {
+        end(QStringLiteral("the new version took the program's place but did not finish its "
+                           "update step within %1 s")
+                .arg(qMax(1, 2 * m_timeoutMs / 1000)));
     } else if (status != QProcess::NormalExit) {
         end(QStringLiteral("the new version stopped during its update step"));
     } else if (exitCode != 0) {
@@ -446,18 +505,33 @@ void UpdateInstaller::end(const QString &failure)
     Result result{failure.isEmpty(), QString()};
     if (!result.ok) {
         // Whatever the update step left undone is undone: the previous file back in its
-        // place, and this attempt's own file gone.
-        if (UpdateInstall::restorePrevious(m_running))
+        // place, and this attempt's own file gone. The user learns where it is now.
+        const QString backup = m_running + kBackupSuffix;
+        switch (putBackPrevious(m_running, m_previousDigest)) {
+        case Previous::Kept:
             result.error = QStringLiteral("%1; the previous version is kept").arg(failure);
-        else
+            break;
+        case Previous::Back:
+            result.error =
+                QStringLiteral("%1; the previous version is back in its place").arg(failure);
+            break;
+        case Previous::AsBackup:
             result.error = QStringLiteral("%1, and the previous version could not be put back; "
                                           "it is kept as %2")
-                               .arg(failure, m_running + kBackupSuffix);
+                               .arg(failure, backup);
+            break;
+        case Previous::Missing:
+            result.error = QStringLiteral("%1, and the previous version could not be put back: "
+                                          "there is no backup of it at %2")
+                               .arg(failure, backup);
+            break;
+        }
         QFile::remove(m_staging);
     }
     m_process->disconnect(this);
     m_process->deleteLater();
     m_process = nullptr;
     m_update.clear();
+    m_previousDigest.clear();
     emit finished(result);
 }

@@ -22,13 +22,16 @@
 //     place with one rename, starts it from there without arguments, removes the ".old"
 //     file and ends with 0; when it cannot, it puts the previous file back and ends with 1;
 //  4. counts the install as done only when the update step ended with 0 and the place holds
-//     exactly the checked bytes. Otherwise the previous file is back in its place.
+//     exactly the checked bytes. Otherwise the previous file is back in its place: when the
+//     update step has moved it, its "<path>.old" is put back, but only when that holds the
+//     bytes of the program that started the install (a file someone else put there during
+//     the wait is not ours to put in the program's place).
 //
 // The wait is the child's signals and a timer, no event loop of its own. When the time is
 // up, the attempt's file is deleted first: an update step that has not taken the place yet
 // cannot take it any more (it moves its own file only, by the path it was started by), and
 // the child is ended. When the file is gone already, the update step has taken the place and
-// is let finish.
+// is let finish, for one more period; after that it is ended too.
 namespace UpdateInstall {
 
 // How long an install waits for the new version's update step by default.
@@ -66,10 +69,6 @@ bool beginInstall(const QString &running);
 // new version is in place and started, 1 when not (the previous file is then in its place).
 int runUpdateStep(const QString &target, const QString &startedAs);
 
-// Puts "<target>.old", the previous program kept by an update step that did not finish,
-// back at `target`. Returns whether a program is at `target` afterwards.
-bool restorePrevious(const QString &target);
-
 } // namespace UpdateInstall
 
 // Installs checked update bytes in place of the running executable (steps 2 to 4 above).
@@ -105,7 +104,9 @@ private:
     QByteArray m_update;
     QString m_running;
     QString m_staging;
+    QByteArray m_previousDigest; // of the program that started the install
     int m_timeoutMs = 0;
     bool m_committed = false; // the update step has taken the place
     bool m_withdrawn = false; // given up: the child was ended before it took the place
+    bool m_stalled = false;   // ended: it took the place, then did not finish in time
 };
