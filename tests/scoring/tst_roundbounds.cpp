@@ -204,7 +204,7 @@ void TestRoundBounds::figures()
     QString rest;
     const int serie = serieOf(figure, &rest);
     const QString id = QString::number(archer);
-    QString told; // what the tablet or the user was told; empty when nothing
+    QString told;            // what the tablet or the user was told; empty when nothing
     QString expected, holds; // the figure as it should be stored, and what is stored
     if (road == u"tablet series" || road == u"desk series") {
         const QList<ScoreRules::Shot> shots = shotsOf(rest);
@@ -218,8 +218,8 @@ void TestRoundBounds::figures()
         holds = fx->shots(archer, 1, serie)
                 + QStringLiteral(" = %1").arg(fx->seriesSum(archer, 1, serie));
     } else if (road == u"tablet sum") {
-        told = tablet("GET", QStringLiteral("/serie_sum/%1/%2/1/%3").arg(id).arg(serie).arg(rest)
-                                 .toLatin1());
+        told = tablet(
+            "GET", QStringLiteral("/serie_sum/%1/%2/1/%3").arg(id).arg(serie).arg(rest).toLatin1());
         expected = rest;
         holds = QString::number(fx->seriesSum(archer, 1, serie));
     } else if (road == u"desk sum editor") {
@@ -265,7 +265,7 @@ void TestRoundBounds::figures()
         t->item(row, column)->setText(figure);
         if (!failed.isEmpty())
             told = failed.at(0).at(0).toString();
-        const QString what = heading == u"10" ? QStringLiteral("SUM(tens)")
+        const QString what = heading == u"10"  ? QStringLiteral("SUM(tens)")
                              : heading == u"X" ? QStringLiteral("SUM(extra_tens)")
                                                : QStringLiteral("SUM(CASE WHEN round = 1 "
                                                                 "THEN result ELSE 0 END)");
@@ -296,7 +296,8 @@ void TestRoundBounds::seriesSentAgain_data()
     // Round 1: series 1 "10,10,9" and series 2 the sum 27; round 2: series 1 "10,9,9". Three
     // tens, two of them in round 1.
     const QByteArray same2 = R"({"serie":[{"result":10},{"result":9},{"result":9}]})";
-    const QByteArray same1 = R"({"serie":[{"result":10,"extra_ten":0},{"result":10,"extra_ten":0},{"result":9,"extra_ten":0}]})";
+    const QByteArray same1 =
+        R"({"serie":[{"result":10,"extra_ten":0},{"result":10,"extra_ten":0},{"result":9,"extra_ten":0}]})";
     // clang-format off
     QTest::newRow("tens, a series of round 2 sent again")   << "10"     << "4"   << QByteArray("/serie/%A/1/2") << same2 << 4;
     QTest::newRow("tens, a series of round 2 changed")      << "10"     << "4"   << QByteArray("/serie/%A/1/2")

@@ -45,8 +45,7 @@ ScoreBounds::ScoreBounds(const QJsonArray &rounds)
             return !required;
         QVariant stored;
         QString why;
-        return storedValue(columnRule(QStringLiteral("rounds"), name), r.value(name), &stored,
-                           &why)
+        return storedValue(columnRule(QStringLiteral("rounds"), name), r.value(name), &stored, &why)
                && (!required || !stored.isNull());
     };
     for (const QJsonValue &v : rounds) {
@@ -95,8 +94,9 @@ bool ScoreBounds::check(FileChecker &file, const QString &table, const QJsonObje
             return false;
         // Only a 10 takes the inner-ten mark, and never on the face of its own 11.
         const bool ten = integer(row, "result") == 10 && limit->face != ScoreRules::SpecialFace;
-        return member(oneOf(table, QStringLiteral("extra_ten"), ten ? QList<int>{0, 1} : QList<int>{0}),
-                      "extra_ten");
+        return member(
+            oneOf(table, QStringLiteral("extra_ten"), ten ? QList<int>{0, 1} : QList<int>{0}),
+            "extra_ten");
     }
     if (table != u"round_results")
         return true;
