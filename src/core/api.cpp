@@ -650,7 +650,7 @@ ApiResult API::storeSerie(int archer_id, int serie, int round, const QJsonArray 
         ApiResult r = m_store->check(series);
         if (r.ok())
             r = m_store->write(archer_id, serie, round, &series.shots, series.sum);
-        if (!r.ok())
+        if (!r.ok() || r.unchanged)
             return r;
     }
     serieStored(archer_id, serie, round, shots);
@@ -678,7 +678,7 @@ ApiResult API::storeSerieSum(int archer_id, int serie, int round, int sum)
         ApiResult r = m_store->check(seriesOf(archer_id, serie, round, true, {}, sum));
         if (r.ok())
             r = m_store->write(archer_id, serie, round, nullptr, sum);
-        if (!r.ok())
+        if (!r.ok() || r.unchanged)
             return r;
     }
     serieSumStored(archer_id, serie, round, sum);
@@ -753,7 +753,7 @@ void API::deliverWrites()
     // One at a time: a slot reached from here may write itself and deliver the rest first.
     while (m_writer->takeDone(&job, &result)) {
         const SeriesStore::Series &s = job.series;
-        if (result.ok()) {
+        if (result.ok() && !result.unchanged) {
             if (s.sumOnly)
                 serieSumStored(s.archerId, s.serie, s.round, s.sum);
             else

@@ -48,8 +48,9 @@ public:
     // Both replace one series (archer, series number, round number) and recompute the
     // archer's round row in one transaction. They return false, with nothing changed and
     // no signal emitted, when the series does not pass SeriesStore::check (more shots than
-    // a series of the round holds, a sum or round total beyond what its shots can score) or
-    // the database or the master refuses the write.
+    // a series of the round holds, a shot its face cannot score, a sum or round total beyond
+    // what its shots can score) or the database or the master refuses the write. A series
+    // that is stored so already is taken (true) without a write, a cache patch or a signal.
     bool serie(int archer_id, int serie, int round, QJsonArray shots);
     bool serie_sum(int archer_id, int serie, int round, int sum);
     // The same writes with the reason of a failure.

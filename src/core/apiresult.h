@@ -15,8 +15,11 @@ struct ApiResult
     };
     Kind kind = Ok;
     QString message;
+    // A series write that found the very same series stored: nothing was written, so a round
+    // total or count typed over the round stays, and nobody needs to be told.
+    bool unchanged = false;
 
     bool ok() const { return kind == Ok; }
     static ApiResult success() { return {}; }
-    static ApiResult failure(Kind kind, const QString &message) { return {kind, message}; }
+    static ApiResult failure(Kind kind, const QString &message) { return {kind, message, false}; }
 };

@@ -20,6 +20,60 @@ namespace {
 // Rows inserted per multi-row INSERT: keeps the bound values far below the engines' limits.
 constexpr int kShotsPerInsert = 100;
 
+// The archer's division and gender with the rows of his competition's rounds (narrowed by
+// `rounds`, in terms of r); one row with NULL round columns when none is left, none when
+// the archer does not exist. Bound: the rounds' values, then the archer.
+QString roundLimitsSql(const QString &rounds)
+{
+    return QStringLiteral("SELECT a.category, a.gender, r.n, r.series, r.shots, r.category, "
+                          "r.gender, r.target FROM archers a LEFT JOIN rounds r "
+                          "ON r.comp_id = a.comp_id%1 WHERE a.id = ?")
+        .arg(rounds);
+}
+
+// The limits by round number from the rows of roundLimitsSql; whether the archer exists.
+bool readRoundLimits(QSqlQuery &q, QMap<int, ScoreRules::RoundLimit> *limits)
+{
+    QMap<int, ScoreRules::RoundRows> rounds;
+    bool archerFound = false;
+    int category = 0;
+    int gender = 0;
+    while (q.next()) {
+        archerFound = true;
+        category = q.value(0).toInt();
+        gender = q.value(1).toInt();
+        if (q.value(2).isNull())
+            continue;
+        rounds[q.value(2).toInt()].add(q.value(5).toInt(), q.value(6).toInt(), q.value(3).toInt(),
+                                       q.value(4).toInt(), q.value(7).toInt());
+    }
+    for (auto it = rounds.cbegin(); it != rounds.cend(); ++it)
+        limits->insert(it.key(), it->limitFor(category, gender));
+    return archerFound;
+}
+
+// Why a shot is no score of the face (ScoreRules::isScoreOf).
+QString notAScore(const SeriesStore::Shot &shot, int face)
+{
+    const QString name = ScoreRules::faceName(face);
+    const QString target = name.isEmpty() ? QStringLiteral("the archer's target face")
+                                          : QStringLiteral("the target face \"%1\"").arg(name);
+    const QList<int> scores = ScoreRules::scoresOf(face);
+    if (!scores.contains(shot.result)) {
+        QStringList values;
+        for (const int v : scores)
+            values.append(QString::number(v));
+        return QStringLiteral("%1 is not a score of %2 (%3)")
+            .arg(shot.result)
+            .arg(target, values.join(QStringLiteral(", ")));
+    }
+    if (face == ScoreRules::SpecialFace)
+        return QStringLiteral("%1 has no inner ten").arg(target);
+    if (shot.extraTen != 1)
+        return QStringLiteral("extra_ten %1 is neither 0 nor 1").arg(shot.extraTen);
+    return QStringLiteral("only a 10 is an inner ten, not %1").arg(shot.result);
+}
+
 } // namespace
 
 namespace SeriesWriteSql {
@@ -126,17 +180,12 @@ QSqlQuery *SeriesStore::statement(QSqlDatabase &db, const QString &sql, QString 
     return it->second.get();
 }
 
-ApiResult SeriesStore::checkAddress(int archerId, int serie, int round, RoundSize *size)
+ApiResult SeriesStore::checkAddress(int archerId, int serie, int round,
+                                    ScoreRules::RoundLimit *limit)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QString error;
-    QSqlQuery *q =
-        statement(db,
-                  QStringLiteral("SELECT r.series, r.shots FROM archers a LEFT JOIN rounds r "
-                                 "ON r.comp_id = a.comp_id AND r.n = ? WHERE a.id = ?"),
-                  &error);
-    // One row per row of the round in the archer's competition; a row with NULL round
-    // columns when the competition lacks the round; no row when the archer does not exist.
+    QSqlQuery *q = statement(db, roundLimitsSql(QStringLiteral(" AND r.n = ?")), &error);
     if (q) {
         q->bindValue(0, round);
         q->bindValue(1, archerId);
@@ -147,34 +196,37 @@ ApiResult SeriesStore::checkAddress(int archerId, int serie, int round, RoundSiz
         qWarning() << "series address not checked:" << error;
         return ApiResult::failure(ApiResult::Failed, error);
     }
-    // A round may have one row per division and gender; any of them admits the series.
-    int maxSeries = -1;
-    RoundSize most;
-    bool archerFound = false;
-    while (q->next()) {
-        archerFound = true;
-        if (q->value(0).isNull())
-            continue;
-        const int series = q->value(0).toInt();
-        const int shots = q->value(1).toInt();
-        maxSeries = qMax(maxSeries, series);
-        most.seriesShots = qMax(most.seriesShots, ScoreRules::seriesShotsAtMost(series, shots));
-        most.shots = qMax(most.shots, shots);
-    }
+    QMap<int, ScoreRules::RoundLimit> limits;
+    const bool archerFound = readRoundLimits(*q, &limits);
     q->finish();
     if (!archerFound)
         return ApiResult::failure(ApiResult::NotFound, QStringLiteral("no such archer"));
-    if (maxSeries < 0)
+    if (!limits.contains(round))
         return ApiResult::failure(ApiResult::BadRequest,
                                   QStringLiteral("the competition has no round %1").arg(round));
-    if (serie < 1 || serie > maxSeries)
+    const ScoreRules::RoundLimit found = limits.value(round);
+    if (serie < 1 || serie > found.series)
         return ApiResult::failure(
             ApiResult::BadRequest,
-            QStringLiteral("series %1 is outside 1..%2").arg(serie).arg(maxSeries));
-    most.series = maxSeries;
-    if (size)
-        *size = most;
+            QStringLiteral("series %1 is outside 1..%2").arg(serie).arg(found.series));
+    if (limit)
+        *limit = found;
     return ApiResult::success();
+}
+
+bool archerRoundLimits(int archerId, QMap<int, ScoreRules::RoundLimit> *limits, QString *error,
+                       const QSqlDatabase &db)
+{
+    QSqlQuery q = Sql::prepared(roundLimitsSql(QString()), {archerId}, db);
+    if (!Sql::run(q)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    if (!readRoundLimits(q, limits)) {
+        *error = QStringLiteral("no such archer");
+        return false;
+    }
+    return true;
 }
 
 ApiResult SeriesStore::write(int archerId, int serie, int round, const QVector<Shot> *shots,
@@ -198,11 +250,15 @@ ApiResult SeriesStore::writeOnce(QSqlDatabase &db, int archerId, int serie, int 
 {
     Sql::Transaction t(db);
     QString step;
-    writeIn(t, db, archerId, serie, round, shots, sum, &step);
+    bool unchanged = false;
+    writeIn(t, db, archerId, serie, round, shots, sum, &step, &unchanged);
     if (t.ok())
         step = QStringLiteral("commit");
-    if (t.commit())
-        return ApiResult::success();
+    if (t.commit()) {
+        ApiResult done = ApiResult::success();
+        done.unchanged = unchanged;
+        return done;
+    }
     const QString message = step + QStringLiteral(": ") + t.error();
     qWarning() << "series write rolled back:" << message;
     return ApiResult::failure(ApiResult::Failed, message);
@@ -222,7 +278,7 @@ ApiResult SeriesStore::check(const Series &s)
 
 ApiResult SeriesStore::checkOnce(const Series &s)
 {
-    RoundSize size;
+    ScoreRules::RoundLimit size;
     const ApiResult address = checkAddress(s.archerId, s.serie, s.round, &size);
     if (!address.ok())
         return address;
@@ -236,7 +292,12 @@ ApiResult SeriesStore::checkOnce(const Series &s)
                           .arg(s.round)
                           .arg(size.seriesShots)
                           .arg(shots));
-    const qint64 maxSum = ScoreRules::maxScore(size.seriesShots);
+    for (int i = 0; i < shots; ++i) {
+        const Shot &shot = s.shots.at(i);
+        if (!ScoreRules::isScoreOf({shot.result, shot.extraTen}, size.face))
+            return refuse(QStringLiteral("shot %1: %2").arg(i + 1).arg(notAScore(shot, size.face)));
+    }
+    const qint64 maxSum = size.seriesMax();
     if (s.sum < 0 || s.sum > maxSum)
         return refuse(QStringLiteral("the series sum %1 is outside 0..%2").arg(s.sum).arg(maxSum));
 
@@ -276,7 +337,7 @@ ApiResult SeriesStore::checkOnce(const Series &s)
     q->finish();
 
     const qint64 total = otherTotal + s.sum;
-    const qint64 maxTotal = ScoreRules::maxScore(size.shots);
+    const qint64 maxTotal = size.totalMax();
     if (total > maxTotal && s.sum > storedSum)
         return refuse(QStringLiteral("the total of round %1 would be %2, above the %3 that its "
                                      "%4 shots can score")
@@ -308,7 +369,7 @@ QVector<ApiResult> SeriesStore::checkAndWrite(const QVector<const Series *> &all
             results[i] = check(s);
             if (results.at(i).ok())
                 writeIn(t, db, s.archerId, s.serie, s.round, s.sumOnly ? nullptr : &s.shots, s.sum,
-                        &step);
+                        &step, &results[i].unchanged);
         }
         if (t.commit())
             return results;
@@ -324,25 +385,76 @@ QVector<ApiResult> SeriesStore::checkAndWrite(const QVector<const Series *> &all
     return results;
 }
 
-void SeriesStore::writeIn(Sql::Transaction &t, QSqlDatabase &db, int archerId, int serie, int round,
-                          const QVector<Shot> *shots, int sum, QString *step)
+// Runs a kept statement of t with values bound in order; null once the transaction failed.
+QSqlQuery *SeriesStore::run(Sql::Transaction &t, QSqlDatabase &db, const char *what,
+                            const QString &sql, std::initializer_list<QVariant> values,
+                            QString *step)
 {
-    // Runs a kept statement with values bound in order; null once the transaction failed.
+    if (!t.ok())
+        return nullptr;
+    *step = QLatin1String(what);
+    QString error;
+    QSqlQuery *q = statement(db, sql, &error);
+    if (!q) {
+        t.fail(error);
+        return nullptr;
+    }
+    int i = 0;
+    for (const QVariant &v : values)
+        q->bindValue(i++, v);
+    return t.run(*q) ? q : nullptr;
+}
+
+bool SeriesStore::storedAlready(Sql::Transaction &t, QSqlDatabase &db, int archerId, int serie,
+                                int round, const QVector<Shot> *shots, int sum, QString *step)
+{
+    QSqlQuery *q = run(t, db, "read the series",
+                       QStringLiteral("SELECT "
+                                      "(SELECT COUNT(*) FROM series WHERE archer_id = ? AND "
+                                      "serie = ? AND round = ?), "
+                                      "(SELECT MIN(s) FROM series WHERE archer_id = ? AND "
+                                      "serie = ? AND round = ?), "
+                                      "(SELECT COUNT(*) FROM round_results WHERE archer_id = ? "
+                                      "AND round = ?)"),
+                       {archerId, serie, round, archerId, serie, round, archerId, round}, step);
+    if (!q)
+        return false;
+    const bool same = q->next() && q->value(0).toLongLong() == 1 && !q->value(1).isNull()
+                      && q->value(1).toLongLong() == sum && q->value(2).toLongLong() > 0;
+    q->finish();
+    if (!same)
+        return false;
+    q = run(t, db, "read the shots",
+            QStringLiteral("SELECT result, extra_ten FROM shots WHERE archer_id = ? AND "
+                           "serie = ? AND round = ? ORDER BY id"),
+            {archerId, serie, round}, step);
+    if (!q)
+        return false;
+    const QVector<Shot> none;
+    const QVector<Shot> &wanted = shots ? *shots : none;
+    qsizetype i = 0;
+    bool equal = true;
+    while (equal && q->next()) {
+        equal = i < wanted.size() && q->value(0).toInt() == wanted.at(i).result
+                && q->value(1).toInt() == wanted.at(i).extraTen;
+        ++i;
+    }
+    q->finish();
+    return equal && i == wanted.size();
+}
+
+void SeriesStore::writeIn(Sql::Transaction &t, QSqlDatabase &db, int archerId, int serie, int round,
+                          const QVector<Shot> *shots, int sum, QString *step, bool *unchanged)
+{
+    // A series sent again as it is stored (a tablet that did not hear the answer) changes
+    // nothing: the round keeps a total or count typed over it in the results table.
+    *unchanged = storedAlready(t, db, archerId, serie, round, shots, sum, step);
+    if (*unchanged || !t.ok())
+        return;
+
     auto exec = [&](const char *what, const QString &sql,
                     std::initializer_list<QVariant> values) -> QSqlQuery * {
-        if (!t.ok())
-            return nullptr;
-        *step = QLatin1String(what);
-        QString error;
-        QSqlQuery *q = statement(db, sql, &error);
-        if (!q) {
-            t.fail(error);
-            return nullptr;
-        }
-        int i = 0;
-        for (const QVariant &v : values)
-            q->bindValue(i++, v);
-        return t.run(*q) ? q : nullptr;
+        return run(t, db, what, sql, values, step);
     };
 
     exec("delete series", SeriesWriteSql::deleteSeries(), {archerId, serie, round});

@@ -1,16 +1,20 @@
 #pragma once
 
 #include "core/apiresult.h"
+#include "core/scoring/scorerules.h"
 
 #include <QJsonArray>
+#include <QMap>
 #include <QMutex>
 #include <QString>
 #include <QThread>
+#include <QVariant>
 #include <QVector>
 #include <QWaitCondition>
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QSqlDatabase;
@@ -56,24 +60,17 @@ public:
     SeriesStore(const SeriesStore &) = delete;
     SeriesStore &operator=(const SeriesStore &) = delete;
 
-    // What a round holds, over its rows (one per division and gender at most; any of them
-    // admits a series): its series, the shots of one series (ScoreRules::seriesShotsAtMost)
-    // and its shots.
-    struct RoundSize
-    {
-        int series = 0;
-        int seriesShots = 0;
-        int shots = 0;
-    };
-
     // The archer exists (NotFound otherwise), its competition has the round, and serie lies
-    // in 1..that round's number of series. On success *size (when given) receives what the
-    // round holds.
-    ApiResult checkAddress(int archerId, int serie, int round, RoundSize *size = nullptr);
+    // in 1..that round's number of series. On success *limit (when given) receives what the
+    // round lets the archer shoot and score (ScoreRules::RoundRows).
+    ApiResult checkAddress(int archerId, int serie, int round,
+                           ScoreRules::RoundLimit *limit = nullptr);
 
     // Replaces one series (archer, series number, round number) and recomputes the archer's
     // round row, all in one transaction: either every statement takes effect or none does.
-    // shots null stores the sum only. A closed connection is a failure, never reopened here.
+    // shots null stores the sum only. A series stored exactly so already is left as it is
+    // (the result says unchanged): the round row keeps a total or count typed over it. A
+    // closed connection is a failure, never reopened here.
     ApiResult write(int archerId, int serie, int round, const QVector<Shot> *shots, int sum);
 
     // The shots of a series as the data service receives them ("result", "extra_ten").
@@ -90,10 +87,11 @@ public:
         int sum = 0;
     };
     // Whether the series may be stored (BadRequest with the reason otherwise): its address
-    // (checkAddress), no more shots than a series of the round holds, a sum within what
-    // those shots can score (ScoreRules::maxScore), and the round, with the archer's other
-    // series as stored now, within its shots and what they can score. A round that an older
-    // version left beyond that still takes a series that lowers it, so that it can be mended.
+    // (checkAddress), no more shots than a series of the round holds, each shot a score of
+    // the archer's face (ScoreRules::isScoreOf), a sum within what those shots can score on
+    // it (ScoreRules::maxScore), and the round, with the archer's other series as stored
+    // now, within its shots and what they can score. A round that an older version left
+    // beyond that still takes a series that lowers it, so that it can be mended.
     ApiResult check(const Series &s);
 
     // Checks every series (check) and writes
@@ -106,15 +104,28 @@ private:
     ApiResult checkOnce(const Series &s);
     ApiResult writeOnce(QSqlDatabase &db, int archerId, int serie, int round,
                         const QVector<Shot> *shots, int sum);
-    // The statements of one series in t; *step names the one that failed.
+    // The statements of one series in t; *step names the one that failed. *unchanged tells
+    // that the series was stored so already and nothing was written.
     void writeIn(Sql::Transaction &t, QSqlDatabase &db, int archerId, int serie, int round,
-                 const QVector<Shot> *shots, int sum, QString *step);
+                 const QVector<Shot> *shots, int sum, QString *step, bool *unchanged);
+    // Whether exactly this series is stored (its one series row with this sum and these
+    // shots in order) and its round has a row.
+    bool storedAlready(Sql::Transaction &t, QSqlDatabase &db, int archerId, int serie, int round,
+                       const QVector<Shot> *shots, int sum, QString *step);
+    QSqlQuery *run(Sql::Transaction &t, QSqlDatabase &db, const char *what, const QString &sql,
+                   std::initializer_list<QVariant> values, QString *step);
     QSqlQuery *statement(QSqlDatabase &db, const QString &sql, QString *error);
 
     QString m_connection;
     struct Statements;
     std::unique_ptr<Statements> m_statements;
 };
+
+// What every round of an archer's competition lets him shoot and score, by round number, read
+// on db (a round's rows through ScoreRules::RoundRows). False, with *error, when the rows
+// cannot be read or there is no such archer.
+bool archerRoundLimits(int archerId, QMap<int, ScoreRules::RoundLimit> *limits, QString *error,
+                       const QSqlDatabase &db);
 
 // Series writes in a thread of their own, on a connection of their own to the database of the
 // default connection (opened by Database::openClone, and opened anew when the default

@@ -85,7 +85,6 @@ CardRounds cardRounds(int compId)
         result.rounds.append(r);
         if (!numbers.contains(r.number))
             numbers.append(r.number);
-        result.largestNumber = std::max(result.largestNumber, r.number);
         if (r.shots > result.shots) {
             result.shots = r.shots;
             result.arrowsPerEnd = r.series > 0 && r.shots % r.series == 0 ? r.shots / r.series : 0;

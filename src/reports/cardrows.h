@@ -27,10 +27,11 @@ struct CardRound
 struct CardRounds
 {
     QList<CardRound> rounds; // by number, then entry order
-    int largestNumber = 0;   // the archer cards count distances by it
-    int distinctNumbers = 0; // the score cards count distances by it
-    int shots = 0;           // the largest number of shots of a round; 0 without rounds
-    int arrowsPerEnd = 0;    // of the first round with the most shots; 0 when unknown
+    // The cards count distances by it: a competition whose round numbers have gaps (a
+    // round deleted) has as many distances as numbers.
+    int distinctNumbers = 0;
+    int shots = 0;        // the largest number of shots of a round; 0 without rounds
+    int arrowsPerEnd = 0; // of the first round with the most shots; 0 when unknown
 
     // The distance texts ("70", "3-30") of the rounds an archer of the division and gender
     // shoots (rounds of division 0 and gender 0 are shot by everyone), in round order.

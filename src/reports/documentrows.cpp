@@ -223,8 +223,14 @@ Results qualificationResults(const ReportContext &context, const QList<int> &shi
                     row.insert(QStringLiteral("result_level"), sportLevelName(a.resultLevel));
                 row.insert(QStringLiteral("dept"), a.dept);
                 row.insert(QStringLiteral("school"), a.school);
-                for (auto it = a.roundTotals.constBegin(); it != a.roundTotals.constEnd(); ++it)
-                    row.insert(QStringLiteral("result%1").arg(it.key()), number(it.value()));
+                // Under the heading of its round: the k-th heading is the k-th round number,
+                // whatever gaps the numbers have. A round the competition no longer has
+                // counts in the total only.
+                for (auto it = a.roundTotals.constBegin(); it != a.roundTotals.constEnd(); ++it) {
+                    const qsizetype k = numbers.indexOf(it.key());
+                    if (k >= 0)
+                        row.insert(QStringLiteral("result%1").arg(k + 1), number(it.value()));
+                }
                 row.insert(QStringLiteral("result"), number(a.sum));
                 result.rows.append(row);
             }

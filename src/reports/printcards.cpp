@@ -16,10 +16,10 @@ constexpr int AtLeastOneCard = 1;
 bool PrintReports::prepareArcherCards(ReportDocument *document, const QList<int> &shifts)
 {
     const DocumentRows::CardRounds rounds = DocumentRows::cardRounds(comp_id);
-    qDebug() << Q_FUNC_INFO << "rounds count" << rounds.largestNumber
+    qDebug() << Q_FUNC_INFO << "rounds count" << rounds.distinctNumbers
              << "max_shots:" << rounds.shots << "arrows per end" << rounds.arrowsPerEnd;
     const ReportTemplates::Choice choice =
-        ReportTemplates::choose(ReportTemplates::Document::ArcherCards, rounds.largestNumber,
+        ReportTemplates::choose(ReportTemplates::Document::ArcherCards, rounds.distinctNumbers,
                                 rounds.shots, rounds.arrowsPerEnd);
     return addTemplatePage(
         document, choice,

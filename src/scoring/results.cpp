@@ -7,6 +7,7 @@
 #include "core/exchange/columnrules.h"
 #include "core/finals/teampoints.h"
 #include "core/scoring/scorerules.h"
+#include "core/seriesstore.h"
 #include "core/sql.h"
 #include "scoring/tableitems.h"
 
@@ -32,12 +33,15 @@ int levelCode(const QString &name)
     return -1;
 }
 
-// A round total or count as typed: a whole number that the competition file takes back
-// (negative, fractional or blank corrections are refused, and so is text).
-bool typedNumber(const QString &column, const QString &text, QVariant *value, QString *why)
+// A round total or count as typed: a whole number from 0 to what the archer's rounds hold
+// (negative, fractional or blank corrections are refused, and so is text), which the
+// competition file takes back.
+bool typedNumber(const QString &column, qint64 most, const QString &text, QVariant *value,
+                 QString *why)
 {
-    return Exchange::typedValue(Exchange::typedRule(QStringLiteral("round_results"), column), text,
-                                value, why);
+    Exchange::ColumnRule rule = Exchange::typedRule(QStringLiteral("round_results"), column);
+    rule.max = qMin(rule.max, most);
+    return Exchange::typedValue(rule, text, value, why);
 }
 } // namespace
 
@@ -388,17 +392,39 @@ bool Results::writeRoundTotal(int archerId, int round, int value, QString *error
     return false;
 }
 
-bool Results::writeCount(int archerId, const QString &column, int firstRound, int value,
-                         QString *error)
+bool Results::writeCount(int archerId, const QString &column,
+                         const QMap<int, ScoreRules::RoundLimit> &limits, int value, QString *error)
 {
-    // The whole count is kept in the archer's row of the first round.
+    // The count is split into the round rows, each within its round's shots
+    // (ScoreRules::splitCount), so that a round recounted from its own series later does not
+    // count the correction twice.
     Sql::Transaction t;
-    t.exec(QStringLiteral("UPDATE round_results SET %1 = 0 WHERE archer_id = ?").arg(column),
-           {archerId});
-    ensureRoundRow(t, archerId, firstRound);
-    t.exec(QStringLiteral("UPDATE round_results SET %1 = ? WHERE archer_id = ? AND round = ?")
-               .arg(column),
-           {value, archerId, firstRound});
+    QMap<int, int> held;
+    QSqlQuery q = t.query(
+        QStringLiteral("SELECT round, %1 FROM round_results WHERE archer_id = ?").arg(column),
+        {archerId});
+    while (q.next())
+        held[q.value(0).toInt()] += q.value(1).toInt();
+    q.finish();
+    QList<int> rounds = limits.keys();
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (!limits.contains(it.key()))
+            rounds.append(it.key()); // a round the competition no longer has: room for none
+    }
+    QList<int> before, room;
+    for (const int n : std::as_const(rounds)) {
+        before.append(held.value(n));
+        room.append(limits.value(n).shots);
+    }
+    const QList<int> after = ScoreRules::splitCount(before, room, value);
+    for (qsizetype i = 0; i < rounds.size() && t.ok(); ++i) {
+        if (after.at(i) == before.at(i))
+            continue;
+        ensureRoundRow(t, archerId, rounds.at(i));
+        t.exec(QStringLiteral("UPDATE round_results SET %1 = ? WHERE archer_id = ? AND round = ?")
+                   .arg(column),
+               {after.at(i), archerId, rounds.at(i)});
+    }
     TeamPoints::recomputeTeamsOf(t, archerId); // as for a round total
     if (t.commit())
         return true;
@@ -426,6 +452,14 @@ void Results::resultLevelChanged(QTableWidgetItem *item)
 
     QString error;
     bool stored = true;
+    // What the archer's rounds hold bounds what is typed for them.
+    QMap<int, ScoreRules::RoundLimit> limits;
+    const auto readLimits = [&] {
+        if (archerRoundLimits(archerId, &limits, &error, QSqlDatabase::database()))
+            return true;
+        error = QStringLiteral("не удалось прочитать круги спортсмена: ") + error;
+        return false;
+    };
     if (column == C - 1) {
         QSqlQuery q =
             Sql::prepared(QStringLiteral("UPDATE archers SET result_level = ? WHERE id = ?"),
@@ -433,17 +467,24 @@ void Results::resultLevelChanged(QTableWidgetItem *item)
         stored = q.exec();
         error = q.lastError().text();
     } else if (column >= 3 && column <= R + 2) {
+        const int round = rounds.at(column - 3);
         QVariant value;
-        stored = typedNumber(QStringLiteral("result"), text, &value, &error)
-                 && writeRoundTotal(archerId, rounds.at(column - 3), value.toInt(), &error);
+        stored = readLimits()
+                 && typedNumber(QStringLiteral("result"), limits.value(round).totalMax(), text,
+                                &value, &error)
+                 && writeRoundTotal(archerId, round, value.toInt(), &error);
         if (stored)
             emit roundResultsCorrected(archerId);
     } else if (column >= R + 4 && column <= R + 6 && R > 0) {
         static const char *const names[] = {"nines", "tens", "extra_tens"};
         const QString name = QString::fromLatin1(names[column - R - 4]);
         QVariant value;
-        stored = typedNumber(name, text, &value, &error)
-                 && writeCount(archerId, name, rounds.first(), value.toInt(), &error);
+        stored = readLimits();
+        qint64 shots = 0;
+        for (const ScoreRules::RoundLimit &limit : std::as_const(limits))
+            shots += limit.shots;
+        stored = stored && typedNumber(name, shots, text, &value, &error)
+                 && writeCount(archerId, name, limits, value.toInt(), &error);
         if (stored)
             emit roundResultsCorrected(archerId);
     } else {

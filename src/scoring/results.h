@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/scoring/resultsorder.h"
+#include "core/scoring/scorerules.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -14,8 +16,9 @@ class AppContext;
 // Qualification results of the current competition: one row per archer under division
 // and gender headings with the total of each round, the overall total, the counts of
 // nines, tens and inner tens and the achieved level. Manual corrections typed into the
-// round, count and level cells are written at once; a total or count that is not a whole
-// number the competition file takes, or a correction that cannot be stored, changes
+// round, count and level cells are written at once; a round total beyond what the round's
+// shots can score on the archer's face, a count beyond the shots of the archer's rounds,
+// anything but a whole number from 0, or a correction that cannot be stored, changes
 // nothing and is announced by writeFailed().
 // Columns: 0 name, 1 target, 2 id (hidden), 3..R+2 rounds, R+3 total, R+4 "9",
 // R+5 "10", R+6 "X", R+7 level.
@@ -68,7 +71,8 @@ private:
     // Each correction is one transaction, which also brings the archer's teams up to date;
     // on failure nothing is changed and *error says why.
     bool writeRoundTotal(int archerId, int round, int value, QString *error);
-    bool writeCount(int archerId, const QString &column, int firstRound, int value, QString *error);
+    bool writeCount(int archerId, const QString &column,
+                    const QMap<int, ScoreRules::RoundLimit> &limits, int value, QString *error);
 
     int m_sortColumn = 1;
     int m_sortDirection = 0; // 0 descending, 1 ascending

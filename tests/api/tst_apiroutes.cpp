@@ -245,7 +245,7 @@ void TestApiRoutes::refusedWritesChangeNothing_data()
     QTest::newRow("sum: unknown round")     << QByteArray("/serie_sum/%A/1/9/10") << QByteArray()                                 << 400;
     QTest::newRow("sum: series -1")         << QByteArray("/serie_sum/%A/-1/1/10") << QByteArray()                                << 400;
     QTest::newRow("sum: negative")          << QByteArray("/serie_sum/%A/1/1/-5") << QByteArray()                                 << 400;
-    QTest::newRow("sum: above 3 shots of 11") << QByteArray("/serie_sum/%A/1/1/34") << QByteArray()                              << 400;
+    QTest::newRow("sum: above 3 shots of 10") << QByteArray("/serie_sum/%A/1/1/31") << QByteArray()                              << 400;
     QTest::newRow("body above 1 MiB")       << QByteArray("/serie/%A/1/1")
         << QByteArray(R"({"serie":[],"pad":")") + QByteArray(1024 * 1024, 'x') + QByteArray(R"("})")                            << 413;
     // clang-format on
@@ -281,12 +281,13 @@ void TestApiRoutes::roundHoldsItsShotsAndWhatTheyScore_data()
     // Misses: only the number of shots is bounded.
     QTest::newRow("shots") << false
                            << "SELECT COUNT(*) FROM shots WHERE archer_id = ? AND round = 3" << 15;
-    QTest::newRow("sums of 11 a shot")
-        << true << "SELECT result FROM round_results WHERE archer_id = ? AND round = 3" << 165;
+    QTest::newRow("sums of 10 a shot")
+        << true << "SELECT result FROM round_results WHERE archer_id = ? AND round = 3" << 150;
 }
 
-// A round of 10 series and 15 shots: a series holds 2 shots (22 points), the round 15 shots
-// (165 points). Seven full series leave room for one shot, whatever the series.
+// A round of 10 series and 15 shots on the "1-10" face: a series holds 2 shots (20 points),
+// the round 15 shots (150 points). Seven full series leave room for one shot, whatever the
+// series.
 void TestApiRoutes::roundHoldsItsShotsAndWhatTheyScore()
 {
     QFETCH(bool, sums);
@@ -295,7 +296,7 @@ void TestApiRoutes::roundHoldsItsShotsAndWhatTheyScore()
     db->addRound(comp, 3, 10, 15);
     const auto send = [&](int serie, int shots) {
         if (sums)
-            return get("/serie_sum/" + id(archer) + '/' + id(serie) + "/3/" + id(11 * shots))
+            return get("/serie_sum/" + id(archer) + '/' + id(serie) + "/3/" + id(10 * shots))
                 .status;
         QByteArray body = R"({"serie":[)";
         for (int i = 0; i < shots; ++i)

@@ -158,11 +158,11 @@ void TestApiSeries::nonIntegerResultsCountZero()
     db->addRound(comp, 3, 1, 4); // one series of four shots
     const QJsonArray shots =
         QJsonDocument::fromJson(
-            R"([{"result":"9","extra_ten":0},{"result":9.5,"extra_ten":1},{"result":true},{"result":8}])")
+            R"([{"result":"9","extra_ten":0},{"result":9.5,"extra_ten":0},{"result":true},{"result":8}])")
             .array();
     QVERIFY(api.serie(archer, 1, 3, shots));
     QCOMPARE(rows("SELECT result, extra_ten FROM shots ORDER BY id"),
-             QStringLiteral("0 0;0 1;0 0;8 0"));
+             QStringLiteral("0 0;0 0;0 0;8 0"));
     QCOMPARE(rows("SELECT s FROM series"), QStringLiteral("8"));
 }
 

@@ -261,7 +261,7 @@ private slots:
         QTest::addColumn<QString>("finals");
 
         const QStringList m1{"90/6/36/1/0/1/1", "70/6/36/1/0/2/1", "70/6/36/1/0/1/2",
-                             "60/6/36/1/0/2/2", "50/6/36/3/0/0/5", "30/6/36/0/0/0/6"};
+                             "60/6/36/1/0/2/2", "50/6/36/3/0/0/3", "30/6/36/0/0/0/4"};
         const QString cumulative = QStringLiteral("1:1,2:1,3:1");
         const QString proposed = QStringLiteral("1:1,2:2,3:1");
         QTest::newRow("RU 12+12") << "RU" << 1 << "12+12"
@@ -355,6 +355,15 @@ private slots:
                     {comp});
         stored.replaceInStrings(QStringLiteral("|"), QStringLiteral("/"));
         QCOMPARE(stored, rounds);
+        // Numbered 1…k in the order they are shot, so every round prints under its heading.
+        QList<int> numbers;
+        for (const QString &r : std::as_const(stored)) {
+            const int n = r.section(QLatin1Char('/'), 6).toInt();
+            if (!numbers.contains(n))
+                numbers.append(n);
+        }
+        for (int k = 0; k < numbers.size(); ++k)
+            QCOMPARE(numbers.at(k), k + 1);
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM rounds WHERE comp_id = -1")).toInt(),
                  0);
         QCOMPARE(

@@ -661,6 +661,18 @@ void TestCompetitionExchange::valuesThatDoNotFitRefuseTheFile_data()
         << at("round_results", 2, "result");
     QTest::newRow("negative count") << ofArcher(1, "round_results", 1, "tens", -1)
         << at("round_results", 1, "tens");
+    // Scores beyond the file's own rounds: round 1 has 10 series of 3 shots on the "1-10"
+    // face, and the first archer shoots 60 shots in his two rounds.
+    QTest::newRow("11 on a ten face") << ofArcher(2, "shots", 1, "result", 11)
+        << at("shots", 1, "result") + " нужно одно из чисел 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, а в файле 11";
+    QTest::newRow("an inner ten that is a 9") << ofArcher(1, "shots", 3, "extra_ten", 1)
+        << at("shots", 3, "extra_ten");
+    QTest::newRow("series sum beyond its 3 shots") << ofArcher(1, "series", 1, "s", 31)
+        << at("series", 1, "s") + " нужно целое число от 0 до 30";
+    QTest::newRow("round total beyond its 30 shots") << ofArcher(1, "round_results", 1, "result", 301)
+        << at("round_results", 1, "result") + " нужно целое число от 0 до 300";
+    QTest::newRow("tens beyond the archer's 60 shots") << ofArcher(1, "round_results", 1, "tens", 60)
+        << at("round_results", 1, "tens");
     QTest::newRow("series number") << ofArcher(3, "series", 1, "serie", 0) << at("series", 1, "serie");
     QTest::newRow("stage that is none") << ofArcher(1, "finals", 1, "final", 3) << at("finals", 1, "final");
     QTest::newRow("match outcome") << ofArcher(1, "finals", 1, "winer", 2) << at("finals", 1, "winer");

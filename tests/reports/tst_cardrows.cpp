@@ -54,23 +54,22 @@ void TestCardRows::cleanup()
 void TestCardRows::shape_data()
 {
     QTest::addColumn<QString>("rounds"); // n:series:shots, ...
-    QTest::addColumn<int>("largest");
     QTest::addColumn<int>("distinct");
     QTest::addColumn<int>("shots");
     QTest::addColumn<int>("arrows");
-    QTest::newRow("none") << "" << 0 << 0 << 0 << 0;
-    QTest::newRow("two of 36 in sixes") << "1:6:36,2:6:36" << 2 << 2 << 36 << 6;
+    QTest::newRow("none") << "" << 0 << 0 << 0;
+    QTest::newRow("two of 36 in sixes") << "1:6:36,2:6:36" << 2 << 36 << 6;
     // Two divisions shooting round 1 each: one distance, two round rows.
-    QTest::newRow("one number twice") << "1:10:30,1:12:36" << 1 << 1 << 36 << 3;
-    QTest::newRow("numbers with a gap") << "1:10:30,3:10:30" << 3 << 2 << 30 << 3;
-    QTest::newRow("ends unknown") << "1:0:30" << 1 << 1 << 30 << 0;
-    QTest::newRow("uneven ends") << "1:7:30" << 1 << 1 << 30 << 0;
+    QTest::newRow("one number twice") << "1:10:30,1:12:36" << 1 << 36 << 3;
+    // A round deleted: two distances all the same.
+    QTest::newRow("numbers with a gap") << "1:10:30,3:10:30" << 2 << 30 << 3;
+    QTest::newRow("ends unknown") << "1:0:30" << 1 << 30 << 0;
+    QTest::newRow("uneven ends") << "1:7:30" << 1 << 30 << 0;
 }
 
 void TestCardRows::shape()
 {
     QFETCH(QString, rounds);
-    QFETCH(int, largest);
     QFETCH(int, distinct);
     QFETCH(int, shots);
     QFETCH(int, arrows);
@@ -79,7 +78,6 @@ void TestCardRows::shape()
         fx->db.addRound(comp, p[0].toInt(), 70, p[1].toInt(), p[2].toInt(), 0);
     }
     const CardRounds shape = cardRounds(comp);
-    QCOMPARE(shape.largestNumber, largest);
     QCOMPARE(shape.distinctNumbers, distinct);
     QCOMPARE(shape.shots, shots);
     QCOMPARE(shape.arrowsPerEnd, arrows);

@@ -35,6 +35,7 @@ private slots:
     void blankCardWithoutRecords();
     void everyTemplatePrints_data();
     void everyTemplatePrints();
+    void archerCardOfARoundDeleted();
 
 private:
     QString print(void (PrintReports::*slot)());
@@ -385,6 +386,21 @@ void TestPrintCards::everyTemplatePrints()
         QVERIFY2(text.contains("5A"), qPrintable(text));
     for (const QString &t : texts)
         QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" in\n") + text));
+}
+
+// A round deleted in the competition dialog leaves the numbers 1 and 3: two distances, on the
+// card of two.
+void TestPrintCards::archerCardOfARoundDeleted()
+{
+    fx->db.addRound(comp, 1, 70, 6, 36, 0);
+    fx->db.addRound(comp, 3, 50, 6, 36, 0);
+    fx->db.addArcher(comp, "Иванов", "Иван", 2, 0, {{"target", "5A"}});
+    printer->print([&] { reports->printArcherCards(); });
+    QCOMPARE(reports->document().templateFile(),
+             QStringLiteral(":/reports/cards/archer_card2_36.xml"));
+    const QString text = pdfText(printer->lastPdf);
+    QVERIFY2(inOrder(text, {"1 дистанция", "2 дистанция"}), qPrintable(text));
+    QVERIFY2(!text.contains("3 дистанция"), qPrintable(text));
 }
 
 QTEST_MAIN(TestPrintCards)

@@ -97,6 +97,7 @@ private slots:
     void cleanup();
 
     void qualificationResults();
+    void fourRoundsPrintFourValues();
     void resultsOverSeveralPages();
     void participantsList();
     void judgesList();
@@ -199,6 +200,27 @@ void TestPrintReports::qualificationResults()
     QVERIFY(text.contains(QRegularExpression("Σ +10 +X\\s")));
     QVERIFY(!text.contains(QRegularExpression("10 +X +9")));
     QVERIFY(text.contains("1 стр."));
+}
+
+// Rounds numbered with gaps (an older template's 1, 1, 2, 2, 5, 6): each round's value
+// prints under its own heading, none blank.
+void TestPrintReports::fourRoundsPrintFourValues()
+{
+    TestDatabase &db = fx->db;
+    const QList<QList<int>> rounds{{1, 90, 1}, {1, 70, 2}, {2, 70, 1},
+                                   {2, 60, 2}, {5, 50, 0}, {6, 30, 0}}; // number, distance, gender
+    for (const QList<int> &r : rounds)
+        db.addRound(comp, r[0], r[1], 6, 36, 1, 0, r[2]);
+    const int id = db.addArcher(comp, "Орлов", "Олег", 2, 0);
+    for (const int n : {1, 2, 5, 6})
+        fx->addResult(id, n, 300 + n);
+    const QString pdf = print(&PrintReports::printResults);
+    QVERIFY(!pdf.isEmpty());
+    const QString text = pdfText(pdf, 1);
+    // The first two headings ("90/70м", "70/60м") are shortened to fit their columns.
+    QVERIFY2(inOrder(text, {"90/7", "70/6", "50м", "30м", "Орлов Олег", "301", "302", "305", "306",
+                            "1214"}),
+             qPrintable(text));
 }
 
 void TestPrintReports::resultsOverSeveralPages()

@@ -301,8 +301,20 @@ void TestReportRows::roundTitles_data()
     QTest::newRow("four share one")
         << QList<int>{1, 1, 1, 1} << QList<int>{90, 70, 50, 30} << QStringList{"90/70/ 50/30м"};
     QTest::newRow("course") << QList<int>{1} << QList<int>{330} << QStringList{"3-30м"};
+    // Men and women shoot rounds 1 and 2 at distances of their own.
+    QTest::newRow("a round per gender, then two for all")
+        << QList<int>{1, 1, 2, 2, 3, 4} << QList<int>{90, 70, 70, 60, 50, 30}
+        << QStringList{"90/70м", "70/60м", "50м", "30м"};
+    // Numbers an older template gave, or a round deleted in the competition dialog.
+    QTest::newRow("numbers with gaps")
+        << QList<int>{1, 1, 2, 2, 5, 6} << QList<int>{90, 70, 70, 60, 50, 30}
+        << QStringList{"90/70м", "70/60м", "50м", "30м"};
+    QTest::newRow("a round deleted")
+        << QList<int>{1, 3} << QList<int>{70, 30} << QStringList{"70м", "30м"};
 }
 
+// Each heading over the value of its own round: the k-th title and result are the k-th round
+// number's, whatever the numbers are.
 void TestReportRows::roundTitles()
 {
     QFETCH(QList<int>, numbers);
@@ -310,14 +322,26 @@ void TestReportRows::roundTitles()
     QFETCH(QStringList, titles);
     for (int i = 0; i < numbers.size(); ++i)
         fx->db.addRound(comp, numbers[i], distances[i], 10, 30, 0, i + 1);
-    fx->db.addArcher(comp, "Орлов", "Олег", 2, 0);
+    const int archer = fx->db.addArcher(comp, "Орлов", "Олег", 2, 0);
+    QList<int> distinct;
+    for (const int n : std::as_const(numbers)) {
+        if (!distinct.contains(n))
+            distinct.append(n);
+    }
+    for (const int n : std::as_const(distinct))
+        fx->addResult(archer, n, 200 + n);
     const DocumentRows::Results results =
         DocumentRows::qualificationResults(context(), {1}, {}, 30);
     QCOMPARE(results.rounds, titles.size());
-    QStringList actual;
-    for (int k = 1; k <= titles.size(); ++k)
+    QStringList actual, values, expected;
+    for (int k = 1; k <= titles.size(); ++k) {
         actual.append(results.rows.value(0).value(QStringLiteral("round%1_title").arg(k)));
+        values.append(results.rows.value(0).value(QStringLiteral("result%1").arg(k)));
+        expected.append(QString::number(200 + distinct.value(k - 1)));
+    }
     QCOMPARE(actual, titles);
+    QCOMPARE(values, expected);
+    QVERIFY(!results.rows.value(0).contains(QStringLiteral("result%1").arg(titles.size() + 1)));
 }
 
 void TestReportRows::pageFit_data()

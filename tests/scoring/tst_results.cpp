@@ -191,8 +191,10 @@ void TestResults::corrections_data()
     QTest::newRow("blank level")              << 2 << 9 << " "   << "1:27/3/0/0"            << -1 << "";
     QTest::newRow("round total updated")      << 0 << 3 << "100" << "1:100/1/2/0;2:30/0/3/0" << 0 << "100";
     QTest::newRow("round total of a new row") << 2 << 4 << "280" << "1:27/3/0/0;2:280/0/0/0" << 7 << "280";
-    QTest::newRow("tens kept in round 1")     << 0 << 7 << "12"  << "1:29/1/12/0;2:30/0/0/0" << 0 << "12";
-    QTest::newRow("X kept in round 1")        << 1 << 8 << "4"   << "1:29/1/2/4;2:30/0/3/0" << 0  << "4";
+    // A count is split over the round rows, each within its round's 30 shots.
+    QTest::newRow("tens beyond round 1's shots") << 0 << 7 << "35" << "1:29/1/30/0;2:30/0/5/0" << 0 << "35";
+    QTest::newRow("X added in round 1")       << 1 << 8 << "4"   << "1:29/1/2/4;2:30/0/3/0" << 0  << "4";
+    QTest::newRow("fewer tens: from round 1 first") << 0 << 7 << "1" << "1:29/1/0/0;2:30/0/1/0" << 0 << "1";
     QTest::newRow("count without a round row") << 5 << 6 << "3"  << "1:0/3/0/0"             << 0  << "3";
     QTest::newRow("text that is no number")   << 0 << 3 << "abc" << "1:29/1/2/0;2:30/0/3/0" << 0  << "29";
     // clang-format on
@@ -226,8 +228,9 @@ void TestResults::typedCorrections_data()
     QTest::addColumn<QString>("rows");    // round rows afterwards
     QTest::addColumn<QString>("shown");   // the cell after the re-read
     const QString stored = QStringLiteral("1:29/1/2/0;2:30/0/3/0"); // the first archer's before
-    const QString total = QStringLiteral("нужно целое число от 0 до 1099989, ");
-    const QString count = QStringLiteral("нужно целое число от 0 до 99999, ");
+    // A round of 30 shots on the "6-10" face scores 300; the archer shoots 60 shots in all.
+    const QString total = QStringLiteral("нужно целое число от 0 до 300, ");
+    const QString count = QStringLiteral("нужно целое число от 0 до 60, ");
     // Columns with two rounds: 3 and 4 the rounds, 6 "9", 7 "10", 8 "X".
     // clang-format off
     QTest::newRow("negative round total")    << 3 << "-5"      << total + "а введено \"-5\""      << stored << "29";
@@ -236,10 +239,10 @@ void TestResults::typedCorrections_data()
     QTest::newRow("text as nines")           << 6 << "девять"  << count + "а введено \"девять\""  << stored << "1";
     QTest::newRow("blank round total")       << 4 << "  "      << total + "а поле пустое"         << stored << "30";
     QTest::newRow("fractional round total")  << 3 << "28.5"    << total + "а введено \"28.5\""    << stored << "29";
-    QTest::newRow("round total too large")   << 4 << "1099990" << total + "а введено \"1099990\"" << stored << "30";
-    QTest::newRow("inner tens too large")    << 8 << "100000"  << count + "а введено \"100000\""  << stored << "0";
-    QTest::newRow("largest round total")     << 4 << "1099989" << "" << "1:29/1/2/0;2:1099989/0/3/0" << "1099989";
-    QTest::newRow("largest count")           << 8 << "99999"   << "" << "1:29/1/2/99999;2:30/0/3/0"  << "99999";
+    QTest::newRow("round total too large")   << 4 << "301"     << total + "а введено \"301\""     << stored << "30";
+    QTest::newRow("inner tens too large")    << 8 << "61"      << count + "а введено \"61\""      << stored << "0";
+    QTest::newRow("largest round total")     << 4 << "300"     << "" << "1:29/1/2/0;2:300/0/3/0"   << "300";
+    QTest::newRow("largest count")           << 8 << "60"      << "" << "1:29/1/2/30;2:30/0/3/30"  << "60";
     QTest::newRow("zero with blanks around") << 7 << " 0 "     << "" << "1:29/1/0/0;2:30/0/0/0"      << "0";
     // clang-format on
 }
@@ -281,8 +284,8 @@ void TestResults::failedCorrectionChangesNothing_data()
     QTest::newRow("round total")                 << 0 << 3 << "100" << "BEFORE UPDATE ON round_results" << "" << "29";
     QTest::newRow("round total, new row")        << 2 << 4 << "280" << "BEFORE INSERT ON round_results" << "" << "0";
     QTest::newRow("round total after the new row") << 2 << 4 << "280" << "BEFORE UPDATE ON round_results" << "" << "0";
-    QTest::newRow("count: clearing the rounds")  << 0 << 7 << "12"  << "BEFORE UPDATE ON round_results" << "NEW.tens = 0" << "5";
-    QTest::newRow("count after the clearing")    << 0 << 7 << "12"  << "BEFORE UPDATE ON round_results" << "NEW.tens = 12" << "5";
+    QTest::newRow("count: round 1's row")        << 0 << 7 << "0"   << "BEFORE UPDATE ON round_results" << "NEW.round = 1" << "5";
+    QTest::newRow("count after round 1's row")   << 0 << 7 << "0"   << "BEFORE UPDATE ON round_results" << "NEW.round = 2" << "5";
     QTest::newRow("count, new row")              << 5 << 6 << "3"   << "BEFORE INSERT ON round_results" << "" << "0";
     QTest::newRow("count after the new row")     << 5 << 6 << "3"   << "BEFORE UPDATE ON round_results" << "" << "0";
     QTest::newRow("level")                       << 0 << 9 << "КМС" << "BEFORE UPDATE ON archers" << "" << "";
@@ -367,10 +370,11 @@ void TestResults::burstOfSeries()
     for (int serie = 1; serie <= 10; ++serie) {
         for (int a : {ids[0], ids[3], ids[5]})
             QVERIFY(fx->api->serie(
-                a, serie, 2, ScoreRules::shotObjects({{9, 0}, {8, 0}, {serie, 0}}, serie, 2)));
+                a, serie, 2,
+                ScoreRules::shotObjects({{9, 0}, {8, 0}, {6 + serie % 5, 0}}, serie, 2)));
     }
     QCOMPARE(t->refreshCount(), before);
-    QTRY_COMPARE(t->item(rowOf(*t, ids[5]), 4)->text(), QStringLiteral("225"));
+    QTRY_COMPARE(t->item(rowOf(*t, ids[5]), 4)->text(), QStringLiteral("250"));
     QTest::qWait(20);
     QCOMPARE(t->refreshCount(), before + rereads);
 
@@ -390,7 +394,7 @@ void TestResults::burstOfSeries()
     QCOMPARE(
         fx->db.value("SELECT result FROM round_results WHERE archer_id = ? AND round = 2", {ids[5]})
             .toInt(),
-        225);
+        250);
 }
 
 QTEST_MAIN(TestResults)

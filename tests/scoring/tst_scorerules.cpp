@@ -25,6 +25,8 @@ private slots:
     void faceLookup_data();
     void faceLookup();
     void counts();
+    void splitCount_data();
+    void splitCount();
     void targetItemOrder_data();
     void targetItemOrder();
     void targetTextOrder_data();
@@ -99,6 +101,8 @@ void TestScoreRules::storedShot()
     const Shot s = shotFromValue(ScoreRules::fieldValue(typed, lowest), face, lowest);
     QCOMPARE(s.result, result);
     QCOMPARE(s.extraTen, extraTen);
+    // Whatever the desk stores, the series write takes as a score of the face.
+    QVERIFY(isScoreOf(s, face));
 }
 
 void TestScoreRules::onlySum_data()
@@ -386,6 +390,30 @@ void TestScoreRules::archerOrder()
     order.kind = ArcherSort::Target;
     order.descending = false;
     QCOMPARE(ids(), (QList<int>{3, 4, 2, 1}));
+}
+
+void TestScoreRules::splitCount_data()
+{
+    QTest::addColumn<QList<int>>("held");
+    QTest::addColumn<QList<int>>("room");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QList<int>>("split");
+    // clang-format off
+    QTest::newRow("more: into the first round")     << QList<int>{2, 1} << QList<int>{30, 30} << 4  << QList<int>{3, 1};
+    QTest::newRow("more: on into the next")         << QList<int>{2, 1} << QList<int>{30, 30} << 35 << QList<int>{30, 5};
+    QTest::newRow("fewer: off the first round")     << QList<int>{2, 3} << QList<int>{30, 30} << 1  << QList<int>{0, 1};
+    QTest::newRow("a row beyond its round is cut")  << QList<int>{40, 0} << QList<int>{36, 36} << 40 << QList<int>{36, 4};
+    QTest::newRow("a removed round's row goes")     << QList<int>{1, 0, 5} << QList<int>{30, 30, 0} << 6 << QList<int>{6, 0, 0};
+    // clang-format on
+}
+
+void TestScoreRules::splitCount()
+{
+    QFETCH(QList<int>, held);
+    QFETCH(QList<int>, room);
+    QFETCH(int, total);
+    QFETCH(QList<int>, split);
+    QCOMPARE(ScoreRules::splitCount(held, room, total), split);
 }
 
 QTEST_MAIN(TestScoreRules)

@@ -849,8 +849,8 @@ void buildCompetition(Walk &w)
                                      {QStringLiteral("teams"), 1},
                                      {QStringLiteral("mixes"), 1}});
     w.compId = c;
-    db.addRound(c, 1, 18, 10, 30, 0);
-    db.addRound(c, 2, 18, 10, 30, 0);
+    db.addRound(c, 1, 18, 10, 30, 1);
+    db.addRound(c, 2, 18, 10, 30, 1);
     db.insert(QStringLiteral("judges"), {{QStringLiteral("comp_id"), c},
                                          {QStringLiteral("judge"), QStringLiteral("Орлов")},
                                          {QStringLiteral("category"), QStringLiteral("ВК")},
@@ -1393,6 +1393,37 @@ const QHash<QString, Path> &paths()
               typeIntoDivisionsEditor(id, QStringLiteral("Название"),
                                       QStringLiteral("Классический лук (ветераны)"), told);
           }}},
+        // Scores beyond what the archer's round holds (30 shots on the "1-10" face, 60 in his
+        // two rounds): the results table or a tablet mends them.
+        {QStringLiteral("older data: a round total beyond its round"),
+         {[](Walk &w, Told *) {
+              w.db().exec("UPDATE round_results SET result = 400 WHERE archer_id = ? AND round = 1",
+                          {w.archer});
+          },
+          nullptr,
+          [](Walk &w, Told *told) {
+              writer("results table")
+                  .type(w, QStringLiteral("1 круг"), QStringLiteral("290"), told);
+          }}},
+        {QStringLiteral("older data: tens beyond the archer's shots"),
+         {[](Walk &w, Told *) {
+              w.db().exec("UPDATE round_results SET tens = 70 WHERE archer_id = ? AND round = 1",
+                          {w.archer});
+          },
+          nullptr,
+          [](Walk &w, Told *told) {
+              writer("results table").type(w, QStringLiteral("10"), QStringLiteral("8"), told);
+          }}},
+        {QStringLiteral("older data: an 11 on the \"1-10\" face"),
+         {[](Walk &w, Told *) {
+              w.db().exec("UPDATE shots SET result = 11 WHERE archer_id = ? AND round = 1 AND "
+                          "serie = 1",
+                          {w.archer});
+          },
+          nullptr,
+          [](Walk &w, Told *told) {
+              tablet(w, "POST", QStringLiteral("/serie/%1/1/1").arg(w.archer), tens(3), told);
+          }}},
         // An empty text in a number column has one reading: no value.
         {QStringLiteral("older data: an empty text in a number column"),
          {[](Walk &w, Told *) {
@@ -1498,10 +1529,14 @@ void TestWritersRoundTrip::typedValues_data()
     row("results table",       "1 круг",     "-5",      refused());
     row("results table",       "1 круг",     "abc",     refused());
     row("results table",       "1 круг",     "",        refused());
-    row("results table",       "1 круг",     "1099989", stored(1099989));
+    // A round of 30 shots on the "1-10" face scores at most 300; the archer's two rounds
+    // hold 60 shots.
+    row("results table",       "1 круг",     "301",     refused());
+    row("results table",       "1 круг",     "300",     stored(300));
     row("results table",       "10",         "-1",      refused());
     row("results table",       "10",         "abc",     refused());
-    row("results table",       "10",         "99999",   stored(99999));
+    row("results table",       "10",         "61",      refused());
+    row("results table",       "10",         "60",      stored(60));
     row("results table",       "9",          "-1",      refused());
     row("results table",       "X",          "-1",      refused());
 
@@ -1648,6 +1683,9 @@ void TestWritersRoundTrip::pathsIntoACompetition_data()
     row("older data: the competition's shifts as text",    exportRefused, {"Кубок области", "Колличество смен", "две"});
     row("older data: two divisions of one name",           exportRefused, {"дивизион «барэбоу»", "Название"});
     row("older data: a division named as a built-in one",  exportRefused, {"дивизион «Классический лук»", "Название"});
+    row("older data: a round total beyond its round",      exportRefused, {"спортсмен «Лучник4 Иван Петрович»", "итог круга 1", "300", "400"});
+    row("older data: tens beyond the archer's shots",      exportRefused, {"спортсмен «Лучник4 Иван Петрович»", "tens", "70"});
+    row("older data: an 11 on the \"1-10\" face",           exportRefused, {"спортсмен «Лучник4 Иван Петрович»", "серия 1 круга 1", "11"});
     row("older data: an empty text in a number column",    comesBack);
     // clang-format on
 }

@@ -38,10 +38,9 @@ bool parse(QIODevice *device, QList<Template> *templates, QString *error)
         Template t;
         t.id = intAttribute(c, "id");
         t.title = c.attribute(QStringLiteral("title"));
-        int position = 0;
+        int highest = 0;
         for (QDomElement e = c.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             if (e.tagName() == QLatin1String("round")) {
-                ++position;
                 Round r;
                 r.distance = intAttribute(e, "distance");
                 r.series = intAttribute(e, "series");
@@ -49,7 +48,10 @@ bool parse(QIODevice *device, QList<Template> *templates, QString *error)
                 r.target = intAttribute(e, "target");
                 r.category = intAttribute(e, "category");
                 r.gender = intAttribute(e, "gender");
-                r.n = e.hasAttribute(QStringLiteral("n")) ? intAttribute(e, "n") : position;
+                // Rounds are numbered in the order they are shot: one without a number is
+                // the next after those before it (rows of one round per gender share one).
+                r.n = e.hasAttribute(QStringLiteral("n")) ? intAttribute(e, "n") : highest + 1;
+                highest = qMax(highest, r.n);
                 t.rounds.append(r);
             } else if (e.tagName() == QLatin1String("final")) {
                 t.finals.insert(intAttribute(e, "category"), intAttribute(e, "type"));

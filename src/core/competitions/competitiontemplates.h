@@ -19,7 +19,7 @@ struct Round
     int target = 0; // target face counted from 1, as the file holds it
     int category = 0;
     int gender = 0;
-    int n = 0; // the `n` attribute, or the round's position from 1
+    int n = 0; // the `n` attribute, or one more than the largest number before it
 };
 
 struct Template

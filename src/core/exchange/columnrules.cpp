@@ -20,8 +20,9 @@ constexpr qint64 kIntMin = std::numeric_limits<int>::min();
 constexpr qint64 kIntMax = std::numeric_limits<int>::max();
 
 // A round has at most 99999 shots (the round dialog takes five digits), so at most as many
-// series. Its series sums and its total stay within what its shots can score
-// (ScoreRules::maxScore), which the routes and the desk check when they store a series.
+// series. Its series sums and its total stay within what its shots can score on its face
+// (ScoreRules::maxScore): the competition file checks that against its own rounds; these
+// column rules are the widest a round can give.
 constexpr qint64 kMaxRoundShots = 99999;
 // Shifts and butts of the target allocation go up to 99.
 constexpr qint64 kMaxShift = 99;
@@ -67,7 +68,8 @@ QHash<QString, ColumnRule> buildRules()
     const ColumnRule shift = range(0, kMaxShift);
     const ColumnRule shotValue = range(0, ScoreRules::MaxShotValue);
     const ColumnRule shotCount = range(0, kMaxRoundShots);
-    const ColumnRule roundTotal = range(0, ScoreRules::maxScore(kMaxRoundShots));
+    const ColumnRule roundTotal =
+        range(0, ScoreRules::maxScore(kMaxRoundShots, ScoreRules::SpecialFace));
     const ColumnRule roundSize = range(1, kMaxRoundShots); // series and shots of a round
     const ColumnRule number = range(1, kIntMax);           // round numbers, distances
     const ColumnRule stage = stages();

@@ -3,6 +3,7 @@
 #include "core/exchange/columnrules.h"
 #include "core/exchange/exchangefile.h"
 #include "core/exchange/filechecker.h"
+#include "core/exchange/scorebounds.h"
 #include "core/scoring/scorerules.h"
 #include "core/sql.h"
 
@@ -264,6 +265,8 @@ public:
             if (!m_file.member(Exchange::columnRule(str(kCompetition.name), name), c, name, place))
                 return false;
         }
+        // The archers' scores stay within the file's own rounds.
+        m_scores = Exchange::ScoreBounds(c.value(QStringLiteral("rounds")).toArray());
         // The divisions first: the rows after them name them.
         if (!m_file.divisions(c) || !table(kArchers, c, QString(), &kArcherTables)
             || !table(kTeams, c, QString(), &kTeamTables) || !table(kImages, c, QString(), nullptr))
@@ -286,15 +289,21 @@ private:
     // The rows of the array that owner holds under the table's name, and the rows of
     // their own tables.
     bool table(const TableSpec &spec, const QJsonObject &owner, const QString &parent,
-               const std::vector<TableSpec> *children)
+               const std::vector<TableSpec> *children, bool scored = false)
     {
+        // An archer's series, shots and round rows are scored against his rounds.
+        const bool archers = children == &kArcherTables;
         return m_file.rows(owner, str(spec.name), parent,
                            [&](const QJsonObject &o, const QString &place) {
                                if (!m_file.row(o, checkedMembers(spec), place))
                                    return false;
+                               if (scored && !m_scores.check(m_file, str(spec.name), o, place))
+                                   return false;
+                               if (archers)
+                                   m_scores.setArcher(o);
                                if (children) {
                                    for (const TableSpec &child : *children) {
-                                       if (!table(child, o, place, nullptr))
+                                       if (!table(child, o, place, nullptr, archers))
                                            return false;
                                    }
                                }
@@ -303,6 +312,7 @@ private:
     }
 
     Exchange::FileChecker m_file;
+    Exchange::ScoreBounds m_scores;
 };
 
 // ---- What to correct -----------------------------------------------------------------------

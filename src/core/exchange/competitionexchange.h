@@ -10,7 +10,8 @@
 // does not map to a row of the same file is dropped and counted. Before it writes anything
 // it checks every value it takes against its column (Exchange::columnRule, through
 // Exchange::FileChecker, which the people file shares): one value of the wrong kind or
-// outside what the program stores there, a division reference to a user division that
+// outside what the program stores there, an archer's score beyond what the file's own rounds
+// let him score (Exchange::ScoreBounds), a division reference to a user division that
 // the file does not carry with a name, or a user division named as another of the file or
 // as a built-in one, refuses the whole file, so nobody is ever dropped for his division nor
 // moved into a division that only shares its name. It runs in one transaction, so a broken

@@ -21,6 +21,11 @@ int lowestValue(int face)
     return lowest[face];
 }
 
+int highestValue(int face)
+{
+    return face == SpecialFace ? MaxShotValue : 10;
+}
+
 int textValue(const QString &text)
 {
     bool ok = false;
@@ -67,6 +72,23 @@ int sumFromValue(int value, int lowest)
     return value;
 }
 
+bool isScoreOf(const Shot &shot, int face)
+{
+    if (shot.extraTen != 0 && (shot.extraTen != 1 || shot.result != 10 || face == SpecialFace))
+        return false;
+    return scoresOf(face).contains(shot.result);
+}
+
+QList<int> scoresOf(int face)
+{
+    if (face == SpecialFace)
+        return {0, 5, 8, 10, 11};
+    QList<int> scores{0};
+    for (int v = qMax(1, lowestValue(face)); v <= 10; ++v)
+        scores.append(v);
+    return scores;
+}
+
 QJsonArray shotObjects(const QList<Shot> &shots, int serie, int round)
 {
     QJsonArray out;
@@ -83,9 +105,9 @@ int seriesShotsAtMost(int series, int shots)
     return shots / series + (shots % series != 0 ? 1 : 0);
 }
 
-qint64 maxScore(qint64 shots)
+qint64 maxScore(qint64 shots, int face)
 {
-    return shots > 0 ? shots * MaxShotValue : 0;
+    return shots > 0 ? shots * highestValue(face) : 0;
 }
 
 int seriesSum(const QJsonArray &shots)
@@ -128,6 +150,39 @@ int FaceMap::faceFor(int category, int archerGender) const
             return it.value();
     }
     return -1;
+}
+
+void RoundRows::add(int category, int roundGender, int series, int shots, int face)
+{
+    m_empty = false;
+    m_most.series = qMax(m_most.series, series);
+    m_most.seriesShots = qMax(m_most.seriesShots, seriesShotsAtMost(series, shots));
+    m_most.shots = qMax(m_most.shots, shots);
+    m_faces.add(category, roundGender, face);
+}
+
+RoundLimit RoundRows::limitFor(int category, int archerGender) const
+{
+    RoundLimit limit = m_most;
+    limit.face = m_faces.faceFor(category, archerGender);
+    return limit;
+}
+
+QList<int> splitCount(const QList<int> &held, const QList<int> &room, int total)
+{
+    QList<int> out;
+    int kept = 0;
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        out.append(qBound(0, held.at(i), room.value(i)));
+        kept += out.last();
+    }
+    for (qsizetype i = 0; i < out.size() && kept != total; ++i) {
+        const int change = kept < total ? qMin(total - kept, room.value(i) - out.at(i))
+                                        : -qMin(kept - total, out.at(i));
+        out[i] += change;
+        kept += change;
+    }
+    return out;
 }
 
 TargetKey targetItemKey(const QString &target)

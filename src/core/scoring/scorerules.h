@@ -12,9 +12,12 @@ namespace ScoreRules {
 // Target faces, indexed by the `target` column of `rounds`.
 constexpr int FaceCount = 5;
 constexpr int SpecialFace = 4;   // "5,8,10,11": 11 is a value of its own, not an inner ten
-constexpr int MaxShotValue = 11; // the 11 of that face; an inner ten is stored as 10
+constexpr int MaxShotValue = 11; // the 11 of that face, the most of any; an inner ten is 10
 QString faceName(int face);      // "" for an unknown index
 int lowestValue(int face);       // lowest scoring value; 0 for an unknown index
+// The most a shot scores on the face: 11 on "5,8,10,11", 10 on the others (an inner ten
+// is 10) and on an unknown index, which the desk's editor scores as a ten face.
+int highestValue(int face);
 
 // Integer value of a field text in base 10; 0 when it is not a number.
 int textValue(const QString &text);
@@ -42,6 +45,13 @@ Shot shotFromValue(int value, int face, int lowest);
 // The series sum typed in the only-sum mode, as stored.
 int sumFromValue(int value, int lowest);
 
+// Whether a stored shot is a score of the face: on "5,8,10,11" 0, 5, 8, 10 or 11 without the
+// inner-ten mark; on the others 0 or the face's lowest value to 10, the mark only on a 10. An
+// unknown index is a ten face whose lowest value is 0.
+bool isScoreOf(const Shot &shot, int face);
+// The values a shot may have on the face, lowest first.
+QList<int> scoresOf(int face);
+
 // Shot objects {"serie","result","round","extra_ten"} of one series, as the data
 // service stores them.
 QJsonArray shotObjects(const QList<Shot> &shots, int serie, int round);
@@ -50,11 +60,11 @@ QJsonArray shotObjects(const QList<Shot> &shots, int serie, int round);
 // (0 for a round without series or shots).
 int seriesShotsAtMost(int series, int shots);
 
-// What `shots` shots can score at most. A series sum never goes beyond it for the shots its
-// series holds, nor a round total for the round's shots, wherever the series comes from (a
-// tablet, a second desk, the desk); the competition file takes every total up to it for the
-// largest round.
-qint64 maxScore(qint64 shots);
+// What `shots` shots on the face can score at most: the one bound of a round. A series sum
+// never goes beyond it for the shots its series holds, nor a round total for the round's
+// shots, wherever the figure comes from (a tablet, a second desk, the desk's editors, the
+// results table, a competition file).
+qint64 maxScore(qint64 shots, int face);
 
 // Plain total of the "result" values of shot objects (an inner ten adds 10).
 int seriesSum(const QJsonArray &shots);
@@ -83,6 +93,42 @@ public:
 private:
     QHash<QPair<int, int>, int> m_faces;
 };
+
+// What one round lets an archer shoot and score.
+struct RoundLimit
+{
+    int series = 0;      // series of the round
+    int seriesShots = 0; // shots a series holds (seriesShotsAtMost)
+    int shots = 0;       // shots of the round
+    int face = -1;       // the archer's face; -1 when no row of the round names one
+    qint64 seriesMax() const { return maxScore(seriesShots, face); }
+    qint64 totalMax() const { return maxScore(shots, face); }
+};
+
+// The rows of one round number, one per division and gender at most. Any row admits a
+// series, so the round holds the most series and shots of any of its rows; what a shot
+// scores follows the archer's own face (FaceMap).
+class RoundRows
+{
+public:
+    void add(int category, int roundGender, int series, int shots, int face);
+    bool isEmpty() const { return m_empty; }
+    RoundLimit limitFor(int category, int archerGender) const;
+
+private:
+    bool m_empty = true;
+    RoundLimit m_most;
+    FaceMap m_faces;
+};
+
+// A count of an archer (nines, tens or inner tens) typed over all his rounds, split into the
+// rounds' rows: held[i] is what round i's row holds now, room[i] the shots of that round (0
+// for a row of a round the competition no longer has). Each row keeps what it holds as far
+// as the total allows and never goes beyond its room; what the total adds goes to the first
+// rounds with room left, what it takes away comes off the first rounds first. total lies in
+// 0..the sum of room. A row's own series, when they change, recount that row alone, so a
+// correction split this way is not counted twice.
+QList<int> splitCount(const QList<int> &held, const QList<int> &room, int total);
 
 // Butt number and position letter of a target text as the table items sort them:
 // the number from the first two characters (the first one for texts of up to two

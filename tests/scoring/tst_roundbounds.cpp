@@ -1,0 +1,361 @@
+// What a round holds, by every road its scores take on a competition day: the tablets' routes
+// with their real bodies, the desk's sum editor and series write, the results table's typed
+// figures. A figure within what the round's shots score on the archer's face is stored; one
+// beyond it is refused, the user or the tablet told, and nothing changes. A series sent again
+// as it is stored leaves what was typed over its round.
+#include "apifixture.h"
+#include "core/scoring/scorerules.h"
+#include "scoring/maintabwidget.h"
+#include "scoring/results.h"
+#include "scoring/roundtable.h"
+#include "scoringfixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// "[serie:]rest": the series addressed (1 when not given) and the rest.
+int serieOf(const QString &figure, QString *rest)
+{
+    const int colon = figure.indexOf(QLatin1Char(':'));
+    *rest = figure.mid(colon + 1);
+    return colon < 0 ? 1 : figure.left(colon).toInt();
+}
+
+// "10x,9,11": shots, x marking an inner ten.
+QList<ScoreRules::Shot> shotsOf(const QString &text)
+{
+    QList<ScoreRules::Shot> shots;
+    for (QString s : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const bool x = s.endsWith(QLatin1Char('x'));
+        shots.append({s.remove(QLatin1Char('x')).toInt(), x ? 1 : 0});
+    }
+    return shots;
+}
+
+// The stored form "result/extra_ten ..." of shots (ScoringFixture::shots).
+QString storedForm(const QList<ScoreRules::Shot> &shots)
+{
+    QStringList out;
+    for (const ScoreRules::Shot &s : shots)
+        out << QStringLiteral("%1/%2").arg(s.result).arg(s.extraTen);
+    return out.join(QLatin1Char(' '));
+}
+
+// A tablet's body: every shot with its result and inner-ten mark.
+QByteArray tabletBody(const QList<ScoreRules::Shot> &shots)
+{
+    QJsonArray serie;
+    for (const ScoreRules::Shot &s : shots)
+        serie.append(QJsonObject{{QStringLiteral("result"), s.result},
+                                 {QStringLiteral("extra_ten"), s.extraTen}});
+    return compact(QJsonObject{{QStringLiteral("serie"), serie}});
+}
+
+int sum(const QList<ScoreRules::Shot> &shots)
+{
+    int total = 0;
+    for (const ScoreRules::Shot &s : shots)
+        total += s.result;
+    return total;
+}
+
+} // namespace
+
+class TestRoundBounds : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
+    void init();
+    void cleanup();
+    void figures_data();
+    void figures();
+    void seriesSentAgain_data();
+    void seriesSentAgain();
+
+private:
+    // Round 1 with a row per "category=face" (a bare face: every division), 10 series of 3;
+    // then round 2, the same on the "6-10" face.
+    void addRounds(const QString &faces);
+    // A tablet's request; "" when it was answered 200, else the status and the error.
+    QString tablet(const QByteArray &method, const QByteArray &path, const QByteArray &body = {});
+    std::unique_ptr<Results> resultsTable();
+
+    std::unique_ptr<ScoringFixture> fx;
+    std::unique_ptr<ApiServer> server;
+    int comp = 0;
+    int archer = 0; // a recurve man
+};
+
+void TestRoundBounds::init()
+{
+    fx = std::make_unique<ScoringFixture>();
+    comp = fx->db.addCompetition(QStringLiteral("Кубок"));
+    archer = fx->db.addArcher(comp, QStringLiteral("Иванов"), QStringLiteral("Иван"), 2, 0,
+                              {{"target", "1A"}});
+    server = std::make_unique<ApiServer>(fx->api.get());
+    QVERIFY(server->port() != 0);
+}
+
+void TestRoundBounds::cleanup()
+{
+    server.reset();
+    fx.reset();
+}
+
+void TestRoundBounds::addRounds(const QString &faces)
+{
+    for (const QString &row : faces.split(QLatin1Char(','))) {
+        const bool division = row.contains(QLatin1Char('='));
+        const int category = division ? row.section(QLatin1Char('='), 0, 0).toInt() : 0;
+        const int face = row.section(QLatin1Char('='), division ? 1 : 0).toInt();
+        fx->db.addRound(comp, 1, 18, 10, 30, face, category);
+    }
+    fx->db.addRound(comp, 2, 18, 10, 30, 0);
+}
+
+QString TestRoundBounds::tablet(const QByteArray &method, const QByteArray &path,
+                                const QByteArray &body)
+{
+    const HttpAnswer a = httpRequest(server->port(), method, path, body);
+    if (!a.ok)
+        return QStringLiteral("no answer");
+    if (a.status == 200)
+        return QString();
+    return QStringLiteral("%1 %2").arg(a.status).arg(
+        QJsonDocument::fromJson(a.body).object().value(QStringLiteral("error")).toString());
+}
+
+std::unique_ptr<Results> TestRoundBounds::resultsTable()
+{
+    auto t = std::make_unique<Results>(nullptr);
+    t->compId = comp;
+    t->updateData();
+    return t;
+}
+
+void TestRoundBounds::figures_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("faces");  // round 1's faces (ScoreRules::faceName order)
+    QTest::addColumn<bool>("older");     // series 1 and 2 of round 1 hold 400 each
+    QTest::addColumn<QString>("figure"); // "[serie:]shots" or "[serie:]sum", or what is typed
+    QTest::addColumn<bool>("stored");
+
+    // Round 1: 10 series of 3 shots, 30 in all; round 2 (face "6-10") 30 more.
+    // clang-format off
+    QTest::newRow("tablet: 11 on a ten face")           << "tablet series" << "1" << false << "11,11,11" << false;
+    QTest::newRow("tablet: an inner ten that is a 5")   << "tablet series" << "1" << false << "5x"       << false;
+    QTest::newRow("tablet: an inner ten and a 1")       << "tablet series" << "1" << false << "10x,10,1" << true;
+    QTest::newRow("tablet: below the lowest of 6-10")   << "tablet series" << "0" << false << "3,1,10"   << false;
+    QTest::newRow("tablet: a miss and 6 on 6-10")       << "tablet series" << "0" << false << "0,6,10x"  << true;
+    QTest::newRow("tablet: 11 on 5,8,10,11")            << "tablet series" << "4" << false << "11,11,8"  << true;
+    QTest::newRow("tablet: 9 on 5,8,10,11")             << "tablet series" << "4" << false << "9"        << false;
+    QTest::newRow("tablet: an inner ten on 5,8,10,11")  << "tablet series" << "4" << false << "10x"      << false;
+    QTest::newRow("tablet: 11 on his own face")         << "tablet series" << "0=1,2=4" << false << "11,11,11" << true;
+    QTest::newRow("tablet: 11 on another's face")       << "tablet series" << "0=4,2=1" << false << "11,11,11" << false;
+    QTest::newRow("tablet: a series lowering a round left beyond it") << "tablet series" << "1" << true << "1:10,10,10" << true;
+    QTest::newRow("tablet: a series raising a round left beyond it")  << "tablet series" << "1" << true << "3:1"        << false;
+    QTest::newRow("tablet sum: 31 for 3 shots of 10")   << "tablet sum" << "1" << false << "31"   << false;
+    QTest::newRow("tablet sum: 30 for 3 shots of 10")   << "tablet sum" << "1" << false << "30"   << true;
+    QTest::newRow("tablet sum: 34 for 3 shots of 11")   << "tablet sum" << "4" << false << "34"   << false;
+    QTest::newRow("tablet sum: 33 for 3 shots of 11")   << "tablet sum" << "4" << false << "33"   << true;
+    QTest::newRow("tablet sum: lowering a round left beyond it") << "tablet sum" << "1" << true << "2:30" << true;
+    QTest::newRow("desk sum editor: 31 for 3 shots of 10") << "desk sum editor" << "1" << false << "31" << false;
+    QTest::newRow("desk sum editor: 30 for 3 shots of 10") << "desk sum editor" << "1" << false << "30" << true;
+    QTest::newRow("desk series: 4 shots in a series of 3") << "desk series" << "1" << false << "10,10,10,10" << false;
+    QTest::newRow("desk series: 3 shots")               << "desk series" << "1" << false << "10,10,10" << true;
+    QTest::newRow("results table: 301 for 30 shots on 6-10") << "results table: 1 круг" << "0" << false << "301" << false;
+    QTest::newRow("results table: 300 for 30 shots on 6-10") << "results table: 1 круг" << "0" << false << "300" << true;
+    QTest::newRow("results table: 331 for 30 shots on 5,8,10,11") << "results table: 1 круг" << "4" << false << "331" << false;
+    QTest::newRow("results table: 330 for 30 shots on 5,8,10,11") << "results table: 1 круг" << "4" << false << "330" << true;
+    QTest::newRow("results table: 61 tens in 60 shots") << "results table: 10" << "0" << false << "61" << false;
+    QTest::newRow("results table: 60 tens in 60 shots") << "results table: 10" << "0" << false << "60" << true;
+    QTest::newRow("results table: 61 inner tens in 60 shots") << "results table: X" << "0" << false << "61" << false;
+    // clang-format on
+}
+
+void TestRoundBounds::figures()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, faces);
+    QFETCH(bool, older);
+    QFETCH(QString, figure);
+    QFETCH(bool, stored);
+    addRounds(faces);
+    TestDatabase &db = fx->db;
+    // A series stored before, which a refused one leaves as it is.
+    QVERIFY(fx->api->serie(archer, 1, 1, ScoreRules::shotObjects({{8, 0}, {8, 0}, {8, 0}}, 1, 1)));
+    if (older) {
+        // What an older version let a sum-only desk store: 800 in a round that scores 300.
+        db.exec("DELETE FROM shots WHERE archer_id = ?", {archer});
+        db.exec("UPDATE series SET s = 400 WHERE archer_id = ?", {archer});
+        db.insert("series", {{"archer_id", archer}, {"serie", 2}, {"round", 1}, {"s", 400}});
+        db.exec("UPDATE round_results SET result = 800, nines = 0 WHERE archer_id = ?", {archer});
+    }
+    fx->api->archers(comp, 0);
+    const QString before = db.dump();
+
+    QString rest;
+    const int serie = serieOf(figure, &rest);
+    const QString id = QString::number(archer);
+    QString told;            // what the tablet or the user was told; empty when nothing
+    QString expected, holds; // the figure as it should be stored, and what is stored
+    if (road == u"tablet series" || road == u"desk series") {
+        const QList<ScoreRules::Shot> shots = shotsOf(rest);
+        if (road == u"tablet series") {
+            told = tablet("POST", QStringLiteral("/serie/%1/%2/1").arg(id).arg(serie).toLatin1(),
+                          tabletBody(shots));
+        } else if (!fx->api->serie(archer, serie, 1, ScoreRules::shotObjects(shots, serie, 1))) {
+            told = QStringLiteral("API::serie refused");
+        }
+        expected = storedForm(shots) + QStringLiteral(" = %1").arg(sum(shots));
+        holds = fx->shots(archer, 1, serie)
+                + QStringLiteral(" = %1").arg(fx->seriesSum(archer, 1, serie));
+    } else if (road == u"tablet sum") {
+        told = tablet(
+            "GET", QStringLiteral("/serie_sum/%1/%2/1/%3").arg(id).arg(serie).arg(rest).toLatin1());
+        expected = rest;
+        holds = QString::number(fx->seriesSum(archer, 1, serie));
+    } else if (road == u"desk sum editor") {
+        QLabel status;
+        QSqlDatabase handle = QSqlDatabase::database();
+        MainTabWidget tabs(nullptr, fx->api.get(), nullptr, &status, &handle);
+        tabs.setOnlySum(true);
+        tabs.resize(1200, 600);
+        tabs.show();
+        QApplication::setActiveWindow(&tabs);
+        QVERIFY(QTest::qWaitForWindowActive(&tabs));
+        tabs.setCurrentIndex(1);
+        RoundTable *r1 = nullptr;
+        for (RoundTable *table : tabs.roundTables())
+            r1 = table->roundNumber() == 1 ? table : r1;
+        QVERIFY(r1);
+        tabs.personalRounds()->setCurrentWidget(r1);
+        r1->setCurrentCell(1, 2 + serie);
+        r1->edit(r1->model()->index(1, 2 + serie));
+        QTRY_VERIFY(focusedField());
+        focusedField()->selectAll();
+        typeIntoField(rest);
+        pressInField(Qt::Key_Return);
+        // The status line also counts the archers; a series not taken is said in red.
+        const QString notStored = QStringLiteral("Серия %1 круга 1 не сохранена").arg(serie);
+        if (stored)
+            QTRY_COMPARE(fx->seriesSum(archer, 1, serie), rest.toInt());
+        else
+            QTRY_COMPARE(status.text(), notStored);
+        told = status.text() == notStored ? notStored : QString();
+        expected = rest;
+        holds = QString::number(fx->seriesSum(archer, 1, serie));
+    } else {
+        const QString heading = road.section(QStringLiteral(": "), 1);
+        auto t = resultsTable();
+        QSignalSpy failed(t.get(), &Results::writeFailed);
+        int row = -1, column = -1;
+        for (int r = 0; r < t->rowCount(); ++r)
+            row = t->item(r, 2) && t->item(r, 2)->text() == id ? r : row;
+        for (int c = 0; c < t->columnCount(); ++c)
+            column = t->horizontalHeaderItem(c)->text().trimmed() == heading ? c : column;
+        QVERIFY(row >= 0 && column >= 0);
+        t->item(row, column)->setText(figure);
+        if (!failed.isEmpty())
+            told = failed.at(0).at(0).toString();
+        const QString what = heading == u"10"  ? QStringLiteral("SUM(tens)")
+                             : heading == u"X" ? QStringLiteral("SUM(extra_tens)")
+                                               : QStringLiteral("SUM(CASE WHEN round = 1 "
+                                                                "THEN result ELSE 0 END)");
+        expected = figure;
+        holds = db.value("SELECT " + what + " FROM round_results WHERE archer_id = ?", {archer})
+                    .toString();
+    }
+
+    if (stored) {
+        QVERIFY2(told.isEmpty(), qPrintable(told));
+        QCOMPARE(holds, expected);
+    } else {
+        QVERIFY2(!told.isEmpty(), "refused without a word");
+        if (road.startsWith(QLatin1String("tablet")))
+            QVERIFY2(told.startsWith(QLatin1String("400 ")), qPrintable(told));
+        QCOMPARE(db.dump(), before);
+    }
+}
+
+void TestRoundBounds::seriesSentAgain_data()
+{
+    QTest::addColumn<QString>("heading"); // the results table's column typed into
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("request"); // the tablet's, "%A" the archer
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("shown"); // the figure afterwards, stored and in the table
+
+    // Round 1: series 1 "10,10,9" and series 2 the sum 27; round 2: series 1 "10,9,9". Three
+    // tens, two of them in round 1.
+    const QByteArray same2 = R"({"serie":[{"result":10},{"result":9},{"result":9}]})";
+    const QByteArray same1 =
+        R"({"serie":[{"result":10,"extra_ten":0},{"result":10,"extra_ten":0},{"result":9,"extra_ten":0}]})";
+    // clang-format off
+    QTest::newRow("tens, a series of round 2 sent again")   << "10"     << "4"   << QByteArray("/serie/%A/1/2") << same2 << 4;
+    QTest::newRow("tens, a series of round 2 changed")      << "10"     << "4"   << QByteArray("/serie/%A/1/2")
+        << QByteArray(R"({"serie":[{"result":9},{"result":9},{"result":9}]})") << 3;
+    QTest::newRow("round total, a series sent again")       << "1 круг" << "250" << QByteArray("/serie/%A/1/1") << same1 << 250;
+    QTest::newRow("round total, a sum sent again")          << "1 круг" << "250" << QByteArray("/serie_sum/%A/2/1/27") << QByteArray() << 250;
+    QTest::newRow("round total, a series changed")          << "1 круг" << "250" << QByteArray("/serie/%A/1/1")
+        << QByteArray(R"({"serie":[{"result":10},{"result":10},{"result":10}]})") << 57;
+    // clang-format on
+}
+
+// A tablet that did not hear its answer sends the series again: the typed figure stays. A
+// changed series recounts its own round, which holds its own share of a typed count only.
+void TestRoundBounds::seriesSentAgain()
+{
+    QFETCH(QString, heading);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, body);
+    QFETCH(int, shown);
+    addRounds(QStringLiteral("0"));
+    API &api = *fx->api;
+    QVERIFY(api.serie(archer, 1, 1, ScoreRules::shotObjects({{10, 0}, {10, 0}, {9, 0}}, 1, 1)));
+    QVERIFY(api.serie_sum(archer, 2, 1, 27));
+    QVERIFY(api.serie(archer, 1, 2, ScoreRules::shotObjects({{10, 0}, {9, 0}, {9, 0}}, 1, 2)));
+    api.archers(comp, 0);
+
+    auto t = resultsTable();
+    const auto cell = [&]() -> QTableWidgetItem * {
+        int column = -1;
+        for (int c = 0; c < t->columnCount(); ++c)
+            column = t->horizontalHeaderItem(c)->text().trimmed() == heading ? c : column;
+        for (int r = 0; r < t->rowCount(); ++r) {
+            if (t->item(r, 2) && t->item(r, 2)->text().toInt() == archer)
+                return t->item(r, column);
+        }
+        return nullptr;
+    };
+    QSignalSpy failed(t.get(), &Results::writeFailed);
+    QVERIFY(cell());
+    cell()->setText(typed);
+    QCOMPARE(failed.count(), 0);
+    QTRY_COMPARE(cell()->text(), typed);
+
+    QSignalSpy updated(&api, &API::updateResults);
+    const QByteArray path = request.replace("%A", QByteArray::number(archer));
+    QCOMPARE(tablet(body.isEmpty() ? "GET" : "POST", path, body), QString());
+    const QString column = heading == u"10" ? QStringLiteral("SUM(tens)")
+                                            : QStringLiteral("SUM(CASE WHEN round = 1 THEN "
+                                                             "result ELSE 0 END)");
+    QCOMPARE(fx->db.value("SELECT " + column + " FROM round_results WHERE archer_id = ?", {archer})
+                 .toInt(),
+             shown);
+    // Nothing to tell the tables when nothing changed.
+    QCOMPARE(updated.isEmpty(), shown == typed.toInt());
+    t->updateData();
+    QCOMPARE(cell()->text(), QString::number(shown));
+}
+
+QTEST_MAIN(TestRoundBounds)
+#include "tst_roundbounds.moc"
