@@ -1020,40 +1020,39 @@ void build(Walk &w, Fixture fixture)
         buildCompetition(w);
 }
 
-// A people file's people with their user divisions by name: what must come back equal.
-QString canonicalPeople(const QJsonObject &file)
+// The columns that a person of the register and an archer share, of the register (compId 0)
+// or of a competition's archers in the order they were entered; a user division by its name,
+// a built-in one by its id.
+QStringList personRows(TestDatabase &db, int compId)
 {
-    QHash<qint64, QString> names;
-    for (const QJsonValue &d : file.value(QStringLiteral("divizions")).toArray())
-        names.insert(d[QStringLiteral("id")].toInteger(), d[QStringLiteral("name")].toString());
-    QJsonArray people;
-    for (const QJsonValue &p : file.value(QStringLiteral("peoples")).toArray()) {
-        QJsonObject o = p.toObject();
-        const qint64 category = o.value(QStringLiteral("category")).toInteger();
-        if (category > Exchange::LastBuiltInDivision)
-            o.insert(QStringLiteral("category"), names.value(category, QStringLiteral("?")));
-        people.append(o);
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT p.lastname, p.firstname, p.middlename, p.bdate, p.gender, "
+                       "p.level, p.city, p.region, p.dept, p.school, p.traner, p.phone, p.misc, "
+                       "p.category, d.name FROM %1 p LEFT JOIN divizions d ON d.id = p.category "
+                       "%2 ORDER BY p.id")
+            .arg(compId > 0 ? QStringLiteral("archers") : QStringLiteral("peoples"),
+                 compId > 0 ? QStringLiteral("WHERE p.comp_id = ?") : QString()),
+        compId > 0 ? QVariantList{compId} : QVariantList{});
+    QStringList rows;
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < 13; ++i)
+            fields << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+        const int category = q.value(13).toInt();
+        fields << (category > Exchange::LastBuiltInDivision ? q.value(14).toString()
+                                                            : QString::number(category));
+        rows << fields.join(QLatin1Char('|'));
     }
-    return QString::fromUtf8(QJsonDocument(people).toJson(QJsonDocument::Indented));
+    return rows;
 }
 
 // The people file of the register (second: of the competition's archers) written through the
-// menu command to `path`, and read back.
-QJsonObject peopleExport(const QString &path, bool second, int compId)
+// menu command to `path`.
+void peopleExport(const QString &path, bool second, int compId)
 {
     const ExchangeCommands::Outcome o = peopleThroughMenu(false, path, second, compId);
-    [&] {
-        QVERIFY2(o.state == ExchangeCommands::Outcome::Done,
-                 qPrintable(QStringLiteral("the people export reported: ") + o.message));
-    }();
-    QByteArray bytes;
-    QJsonObject document;
-    QString error;
-    if (o.state == ExchangeCommands::Outcome::Done
-        && !(Exchange::readFile(path, Exchange::MaxJsonFileSize, &bytes, &error)
-             && Exchange::parseObject(bytes, &document, &error)))
-        qWarning() << "people file not read:" << error;
-    return document;
+    QVERIFY2(o.state == ExchangeCommands::Outcome::Done,
+             qPrintable(QStringLiteral("the people export reported: ") + o.message));
 }
 
 // The people file imported through the menu command; the status line it gives.
@@ -1112,40 +1111,42 @@ int competitionComesBack(const QJsonObject &first, bool sameDatabase)
 // The competition file and the people files of the register and of the competition's archers
 // go to the same database and to another computer: the competition is imported as a copy with
 // nothing dropped, the people files are taken back whole (everybody is there already), and on
-// a fresh database every field comes back equal, the note included. Ends on the fresh database.
+// a fresh database every register and archer field comes back equal, the note included, from
+// either file. Ends on the fresh database.
 void roundTrip(Walk &w)
 {
     QString error;
     const QJsonObject first = CompetitionExchange::exportCompetition(w.compId, &error);
     QVERIFY2(!first.isEmpty(), qPrintable(error));
-    competitionComesBack(first, true);
-    if (QTest::currentTestFailed())
-        return;
-
     const QString registerFile = w.files.filePath(QStringLiteral("register.json"));
     const QString archersFile = w.files.filePath(QStringLiteral("archers.json"));
-    const QJsonObject registerPeople = peopleExport(registerFile, false, w.compId);
-    const QJsonObject archerPeople = peopleExport(archersFile, true, w.compId);
+    peopleExport(registerFile, false, w.compId);
+    peopleExport(archersFile, true, w.compId);
     if (QTest::currentTestFailed())
         return;
-    const auto nobodyNew = [](const QJsonObject &file) {
-        return QStringLiteral("Импортировано спортсменов: 0, уже были: %1")
-            .arg(file.value(QStringLiteral("peoples")).toArray().size());
+    const QStringList registerBefore = personRows(w.db(), 0);
+    const QStringList archersBefore = personRows(w.db(), w.compId);
+
+    const int copy = competitionComesBack(first, true);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(personRows(w.db(), copy), archersBefore);
+    const auto nobodyNew = [](const QStringList &people) {
+        return QStringLiteral("Импортировано спортсменов: 0, уже были: %1").arg(people.size());
     };
-    QCOMPARE(peopleImport(registerFile, false, w.compId), nobodyNew(registerPeople));
-    QCOMPARE(peopleImport(archersFile, true, w.compId), nobodyNew(archerPeople));
+    QCOMPARE(peopleImport(registerFile, false, w.compId), nobodyNew(registerBefore));
+    QCOMPARE(peopleImport(archersFile, true, w.compId), nobodyNew(archersBefore));
 
     w.moveToFreshDatabase();
-    competitionComesBack(first, false);
-    peopleImport(registerFile, false, 0);
-    const int empty = w.db().addCompetition(QStringLiteral("Новое"));
-    peopleImport(archersFile, true, empty);
+    const int imported = competitionComesBack(first, false);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(canonicalPeople(peopleExport(registerFile, false, 0)),
-             canonicalPeople(registerPeople));
-    QCOMPARE(canonicalPeople(peopleExport(archersFile, true, empty)),
-             canonicalPeople(archerPeople));
+    QCOMPARE(personRows(w.db(), imported), archersBefore);
+    peopleImport(registerFile, false, 0);
+    QCOMPARE(personRows(w.db(), 0), registerBefore);
+    const int empty = w.db().addCompetition(QStringLiteral("Новое"));
+    peopleImport(archersFile, true, empty);
+    QCOMPARE(personRows(w.db(), empty), archersBefore);
 }
 
 // The rows of two dumps that differ, each under its table ("+" now there, "-" gone).
