@@ -8,6 +8,13 @@
 # exit status the test did not look at.
 set -u
 exe="$1"; shift
+# A "<test>_mysql" variant needs the test MariaDB server (tools/test.sh starts one and sets
+# VANTREL_MYSQL_*); without it the variant is reported as skipped, whatever the test checks.
+if [ "${VANTREL_TEST_BACKEND:-}" = mysql ] \
+  && { [ -z "${VANTREL_MYSQL_HOST:-}" ] || [ -z "${VANTREL_MYSQL_PORT:-}" ]; }; then
+  echo "skipped: no test MariaDB server (VANTREL_MYSQL_* unset; tools/test.sh starts one)"
+  exit 77
+fi
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-test.XXXXXX")
 mkdir -p "$sandbox/home" "$sandbox/runtime" "$sandbox/work" "$sandbox/sanitizer"
 chmod 700 "$sandbox/runtime"

@@ -513,20 +513,10 @@ void Upgrader::seedDivisions()
 {
     m_q.prepare(
         QStringLiteral("INSERT INTO divizions (id, name, shortname, editable) VALUES (?,?,?,?)"));
-    const struct
-    {
-        int id;
-        QString name;
-        QString shortName;
-    } builtIn[] = {
-        {1, QStringLiteral("Блочный лук"), QStringLiteral("БЛ")},
-        {2, QStringLiteral("Классический лук"), QStringLiteral("КЛ")},
-        {3, QStringLiteral("Традиционный лук"), QStringLiteral("ТЛ")},
-    };
-    for (const auto &d : builtIn) {
+    for (const BuiltInDivision &d : builtInDivisions) {
         m_q.addBindValue(d.id);
-        m_q.addBindValue(d.name);
-        m_q.addBindValue(d.shortName);
+        m_q.addBindValue(QString::fromUtf8(d.name));
+        m_q.addBindValue(QString::fromUtf8(d.shortName));
         m_q.addBindValue(0);
         m_q.exec();
     }

@@ -9,6 +9,23 @@ namespace Database {
 // File name of the competition database.
 inline constexpr const char *fileName = "dornel.db";
 
+// A division that every database has from its creation on (UTF-8 texts). The organiser may
+// rename it but not remove it; its id never changes, so files carry it by its id alone.
+struct BuiltInDivision
+{
+    int id;
+    const char *name;
+    const char *shortName;
+};
+
+// The built-in divisions as a newly created database names them: compound, recurve and
+// traditional bow, ids 1 to 3.
+inline constexpr BuiltInDivision builtInDivisions[] = {
+    {1, "Блочный лук", "БЛ"},
+    {2, "Классический лук", "КЛ"},
+    {3, "Традиционный лук", "ТЛ"},
+};
+
 // Path the program opens at start: $HOME/dornel.db; ./dornel.db instead when a dornel.db
 // exists in the current directory and none is found in the applications location.
 QString chooseSqlitePath();

@@ -199,18 +199,51 @@ private slots:
         editor.tabCloseRequest(0);
         editor.tabCloseRequest(0); // the last day stays
         QCOMPARE(editor.days.size(), 1);
+        editor.saveTemplate();
+        QCOMPARE(days(db, editor.templateId, 0).size(), 1);
+        QCOMPARE(items(db, editor.templateId, 0), QStringList{"1|1|0|30||"});
+    }
 
-        // "+" while a template is open only empties the name; the next save updates it.
-        editor.saveTemplate();
-        const int id = editor.templateId;
-        QVERIFY(id > 0);
+    // "+" with a template shown starts a new one; saving stores it beside the shown one,
+    // which stays as it was stored. A second save updates the new template.
+    void plusAddsATemplate()
+    {
+        TestDatabase db;
+        const int summer = addGeneralTemplate(db);
+        db.exec(QStringLiteral("UPDATE schedule_templates SET title = ? WHERE id = ?"),
+                {QStringLiteral("Летний"), summer});
+        const QStringList summerDays = days(db, summer, 0);
+        const QStringList summerItems = items(db, summer, 0);
+        ScheduleTemplates editor(0, 0, false, nullptr);
+        editor.templatesCombo->setCurrentIndex(editor.templatesCombo->findData(summer));
+        QCOMPARE(editor.nameEdit->text(), QStringLiteral("Летний"));
+
         buttonWithToolTip(&editor, QStringLiteral("Добавить шаблон"))->click();
+        QCOMPARE(editor.templateId, 0);
         QCOMPARE(editor.nameEdit->text(), QString());
-        editor.nameEdit->setText(QStringLiteral("Один день"));
+        QCOMPARE(editor.days.size(), 1);
+        QCOMPARE(editor.days[0]->entries().size(), 0);
+        QCOMPARE(editor.templatesCombo->currentData().toInt(), 0);
+        editor.nameEdit->setText(QStringLiteral("Зимний"));
+        buttonWithToolTip(editor.tabs->widget(0), QStringLiteral("Добавить событие"))->click();
+        editor.days[0]->entries()[0]->text->setText(QStringLiteral("Открытие"));
         editor.saveTemplate();
-        QCOMPARE(db.rows(QStringLiteral("SELECT id, title FROM schedule_templates")),
-                 QStringList{QStringLiteral("%1|Один день").arg(id)});
-        QCOMPARE(days(db, id, 0).size(), 1);
+        const int winter = editor.templateId;
+        QVERIFY(winter > 0 && winter != summer);
+        QCOMPARE(editor.templatesCombo->currentData().toInt(), winter);
+
+        editor.days[0]->entries()[0]->duration->setText(QStringLiteral("15"));
+        editor.saveTemplate();
+        QCOMPARE(db.rows(QStringLiteral("SELECT title FROM schedule_templates ORDER BY id")),
+                 (QStringList{"Летний", "Зимний"}));
+        QCOMPARE(days(db, summer, 0), summerDays);
+        QCOMPARE(items(db, summer, 0), summerItems);
+        QCOMPARE(items(db, winter, 0), QStringList{"1|1|0|15|Открытие|"});
+
+        // Each shows its own days again.
+        editor.templatesCombo->setCurrentIndex(editor.templatesCombo->findData(summer));
+        QCOMPARE(editor.days.size(), 2);
+        QCOMPARE(editor.days[0]->entries()[0]->text->text(), QStringLiteral("Разминка"));
     }
 
     void movingEntries()

@@ -131,7 +131,8 @@ Rich TestCompetitionExchange::fillRich(TestDatabase &db)
                                  {QStringLiteral("level"), 6},
                                  {QStringLiteral("result_level"), 7},
                                  {QStringLiteral("city"), QStringLiteral("Тверь")},
-                                 {QStringLiteral("traner"), QStringLiteral("Сидоров")}});
+                                 {QStringLiteral("traner"), QStringLiteral("Сидоров")},
+                                 {QStringLiteral("misc"), QStringLiteral("левша")}});
     const int a2 = db.addArcher(c, QStringLiteral("Петров"), QStringLiteral("Пётр"), 2, 0,
                                 {{QStringLiteral("target"), QStringLiteral("3b")}});
     const int a3 =
@@ -342,7 +343,7 @@ void TestCompetitionExchange::roundTripIntoTheSameDatabase()
     QCOMPARE(prettyJson(canonicalCompetition(again)), prettyJson(canonicalCompetition(exported)));
     verifyContained(db, report.competitionId);
 
-    // What earlier versions lost comes back: counts, flags, kinds, and NULL as NULL.
+    // What earlier versions lost comes back: counts, flags, kinds, notes, and NULL as NULL.
     const QVariantList id{report.competitionId};
     QCOMPARE(db.rows(QStringLiteral("SELECT teams, mixes FROM competitions WHERE id = ?"), id),
              QStringList{QStringLiteral("1|1")});
@@ -375,11 +376,10 @@ void TestCompetitionExchange::roundTripIntoTheSameDatabase()
                     "SELECT middlename, bdate FROM archers WHERE comp_id = ? AND lastname = ?"),
                 {report.competitionId, QStringLiteral("Сидорова")}),
         QStringList{QStringLiteral("NULL|NULL")});
-    QCOMPARE(
-        db.rows(QStringLiteral(
-                    "SELECT people_id, ext_id FROM archers WHERE comp_id = ? AND lastname = ?"),
-                {report.competitionId, QStringLiteral("Иванов")}),
-        QStringList{QStringLiteral("0|0")});
+    QCOMPARE(db.rows(QStringLiteral("SELECT people_id, ext_id, misc FROM archers WHERE comp_id = "
+                                    "? AND lastname = ?"),
+                     {report.competitionId, QStringLiteral("Иванов")}),
+             QStringList{QStringLiteral("0|0|левша")});
 }
 
 void TestCompetitionExchange::roundTripIntoAFreshDatabase()

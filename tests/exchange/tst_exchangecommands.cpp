@@ -48,6 +48,7 @@ private slots:
     void csvWithoutCompetitionAsksForNoFile();
     void csvImportFillsTheArchersTable();
     void peopleThroughTheChoiceDialogs();
+    void peopleExportNamesWhatToCorrect();
     void importsSayWhatTheyLeftOutOrRefused_data();
     void importsSayWhatTheyLeftOutOrRefused();
     void normativesThroughTheMenu();
@@ -323,6 +324,37 @@ void TestExchangeCommands::peopleThroughTheChoiceDialogs()
     QCOMPARE(w->statusLabel->text(), QStringLiteral("Импортировано спортсменов: 5, уже были: 0"));
 }
 
+// A people file that its import would refuse is not written: the warning names the archer
+// and the field, and once the value is mended the file is written.
+void TestExchangeCommands::peopleExportNamesWhatToCorrect()
+{
+    seedSample();
+    auto w = openWindow();
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("UPDATE archers SET gender = 2 WHERE lastname = 'Петров'")));
+    m_file = QDir::home().filePath(QStringLiteral("archers.json"));
+
+    bool shown = false;
+    choose("second", &shown); // the archers of the current competition
+    trigger(*w, "actionExportPeoples");
+    QVERIFY(shown);
+    QCOMPARE(m_filesAsked, 0);
+    QVERIFY(!QFile::exists(m_file));
+    QCOMPARE(m_warnings.size(), 1);
+    for (const char *named : {"Спортсмены не экспортированы", "спортсмен «Петров Пётр»",
+                              "поле «Пол»: нужно целое число от 0 до 1, а в файле 2"})
+        QVERIFY2(m_warnings.first().contains(QString::fromUtf8(named)),
+                 qPrintable(m_warnings.first()));
+
+    QVERIFY(q.exec(QStringLiteral("UPDATE archers SET gender = 0 WHERE lastname = 'Петров'")));
+    choose("second", &shown);
+    trigger(*w, "actionExportPeoples");
+    QCOMPARE(m_warnings.size(), 1);
+    QVERIFY(QFile::exists(m_file));
+    QCOMPARE(w->statusLabel->text(),
+             QStringLiteral("Спортсмены сохранены в %1: 5").arg(QDir::toNativeSeparators(m_file)));
+}
+
 void TestExchangeCommands::importsSayWhatTheyLeftOutOrRefused_data()
 {
     QTest::addColumn<QByteArray>("action");
@@ -360,6 +392,20 @@ void TestExchangeCommands::importsSayWhatTheyLeftOutOrRefused_data()
         << QStringLiteral("Спортсмены не импортированы: Неверное значение в файле: таблица "
                           "«peoples», строка 1, столбец «gender»: нужно целое число от 0 до 1, а "
                           "в файле 5");
+    // Files that hold no people are no people files.
+    QTest::newRow("people import of a competition file")
+        << QByteArray("actionImportPeoples") << QByteArray(R"({"competition": {"title": "Кубок",
+               "archers": [{"id": 1, "lastname": "Первый", "firstname": "А", "category": 2}]}})")
+        << true
+        << QStringLiteral("Спортсмены не импортированы: это файл соревнования, его импортирует "
+                          "команда «Импорировать соревнование»");
+    QTest::newRow("people import of an empty object")
+        << QByteArray("actionImportPeoples") << QByteArray("{}") << true
+        << QStringLiteral("Спортсмены не импортированы: в файле нет списка спортсменов");
+    QTest::newRow("people import of another program's file")
+        << QByteArray("actionImportPeoples")
+        << QByteArray(R"({"version": 3, "players": [{"name": "Первый"}]})") << true
+        << QStringLiteral("Спортсмены не импортированы: в файле нет списка спортсменов");
 }
 
 // What an import left out, or why it took nothing, is said to the organiser.

@@ -31,7 +31,10 @@ private slots:
     void blankFirstAndMiddleNamesImport();
     void valuesThatDoNotFitRefuseTheFile_data();
     void valuesThatDoNotFitRefuseTheFile();
-    void registerWithANamelessDivision();
+    void fileWithoutPeopleIsRefused_data();
+    void fileWithoutPeopleIsRefused();
+    void exportRefusesWhatTheImportWould_data();
+    void exportRefusesWhatTheImportWould();
 
     void csvFixture();
     void csvSecondImportAddsNobody();
@@ -56,9 +59,10 @@ QVariantMap person(const QString &last, const QString &first, const QVariant &mi
             {QStringLiteral("bdate"), bdate}};
 }
 
+// Every column a person file carries, with the division by its name.
 const QString kPersonColumns = QStringLiteral(
-    "lastname, firstname, middlename, bdate, gender, level, category, city, region, dept, "
-    "school, traner, phone");
+    "p.lastname, p.firstname, p.middlename, p.bdate, p.gender, p.level, d.name, p.city, "
+    "p.region, p.dept, p.school, p.traner, p.phone, p.misc");
 
 QByteArray fixture()
 {
@@ -85,71 +89,92 @@ QList<IanseoCsv::Archer> parseLine(const QList<int> &fieldNumbers, const QString
 
 void TestPeopleCsv::registerRoundTrip()
 {
-    TestDatabase db;
-    const int crossbow =
-        db.insert(QStringLiteral("divizions"), {{QStringLiteral("name"), QStringLiteral("Арбалет")},
-                                                {QStringLiteral("shortname"), QStringLiteral("АР")},
-                                                {QStringLiteral("editable"), 1}});
-    QVariantMap full = person(QStringLiteral("Иванов"), QStringLiteral("Иван"),
-                              QStringLiteral("Петрович"), QStringLiteral("07.03.2005"));
-    full.insert({{QStringLiteral("gender"), 0},
-                 {QStringLiteral("level"), 6},
-                 {QStringLiteral("category"), crossbow},
-                 {QStringLiteral("city"), QStringLiteral("Тверь")},
-                 {QStringLiteral("region"), QStringLiteral("Тверская")},
-                 {QStringLiteral("dept"), QStringLiteral("Динамо")},
-                 {QStringLiteral("school"), QStringLiteral("СШОР")},
-                 {QStringLiteral("traner"), QStringLiteral("Сидоров")},
-                 {QStringLiteral("phone"), QStringLiteral("123")},
-                 {QStringLiteral("misc"), QStringLiteral("заметка")}});
-    db.insert(QStringLiteral("peoples"), full);
-    QVariantMap sparse =
-        person(QStringLiteral("Петрова"), QStringLiteral("Анна"), QVariant(), QVariant());
-    sparse.insert(QStringLiteral("category"), 2);
-    db.insert(QStringLiteral("peoples"), sparse);
-    const QString select = QStringLiteral("SELECT %1 FROM peoples ORDER BY id").arg(kPersonColumns);
-    const QStringList before = db.rows(select);
-
-    QString error;
-    const QJsonObject exported = PeopleExchange::exportPeople(Place::Register, -1, &error);
-    QVERIFY2(!exported.isEmpty(), qPrintable(error));
-    const QJsonArray people = exported.value(QStringLiteral("peoples")).toArray();
-    QCOMPARE(people.size(), 2);
-    QCOMPARE(people.at(0).toObject().keys().size(), 13); // no id, no note
-    QCOMPARE(exported.value(QStringLiteral("divizions")).toArray().size(), 1);
-
-    db.exec(QStringLiteral("DELETE FROM peoples"));
+    const QString select =
+        QStringLiteral("SELECT %1 FROM peoples p LEFT JOIN divizions d ON d.id = p.category "
+                       "ORDER BY p.id")
+            .arg(kPersonColumns);
+    QStringList before;
     QJsonObject document;
-    QVERIFY(Exchange::parseObject(Exchange::documentText(exported), &document, &error));
+    {
+        TestDatabase db;
+        const int crossbow = db.insert(QStringLiteral("divizions"),
+                                       {{QStringLiteral("name"), QStringLiteral("Арбалет")},
+                                        {QStringLiteral("shortname"), QStringLiteral("АР")},
+                                        {QStringLiteral("editable"), 1}});
+        QVariantMap full = person(QStringLiteral("Иванов"), QStringLiteral("Иван"),
+                                  QStringLiteral("Петрович"), QStringLiteral("07.03.2005"));
+        full.insert({{QStringLiteral("gender"), 0},
+                     {QStringLiteral("level"), 6},
+                     {QStringLiteral("category"), crossbow},
+                     {QStringLiteral("city"), QStringLiteral("Тверь")},
+                     {QStringLiteral("region"), QStringLiteral("Тверская")},
+                     {QStringLiteral("dept"), QStringLiteral("Динамо")},
+                     {QStringLiteral("school"), QStringLiteral("СШОР")},
+                     {QStringLiteral("traner"), QStringLiteral("Сидоров")},
+                     {QStringLiteral("phone"), QStringLiteral("123")},
+                     {QStringLiteral("misc"), QStringLiteral("заметка")}});
+        db.insert(QStringLiteral("peoples"), full);
+        QVariantMap sparse =
+            person(QStringLiteral("Петрова"), QStringLiteral("Анна"), QVariant(), QVariant());
+        sparse.insert(QStringLiteral("category"), 2);
+        db.insert(QStringLiteral("peoples"), sparse);
+        before = db.rows(select);
+
+        QString error;
+        const QJsonObject exported = PeopleExchange::exportPeople(Place::Register, -1, &error);
+        QVERIFY2(!exported.isEmpty(), qPrintable(error));
+        const QJsonArray people = exported.value(QStringLiteral("peoples")).toArray();
+        QCOMPARE(people.size(), 2);
+        QCOMPARE(people.at(0).toObject().keys().size(), 14); // no id
+        QCOMPARE(exported.value(QStringLiteral("divizions")).toArray().size(), 1);
+        QVERIFY(Exchange::parseObject(Exchange::documentText(exported), &document, &error));
+
+        // Into the same register: both are there already.
+        const PeopleExchange::ImportReport same =
+            PeopleExchange::importPeople(document, Place::Register, -1);
+        QVERIFY2(same.ok, qPrintable(same.error));
+        QCOMPARE(same.skipped, 2);
+        QCOMPARE(db.rows(select), before);
+    }
+    // Into the register of another computer, the note included; a second import adds nobody.
+    TestDatabase fresh;
     const PeopleExchange::ImportReport first =
         PeopleExchange::importPeople(document, Place::Register, -1);
     QVERIFY2(first.ok, qPrintable(first.error));
     QCOMPARE(first.added, 2);
-    QCOMPARE(db.rows(select), before);
-    QCOMPARE(db.rows(QStringLiteral("SELECT misc FROM peoples ORDER BY id")),
-             (QStringList{QStringLiteral("NULL"), QStringLiteral("NULL")}));
-
+    QCOMPARE(first.divisionsCreated, 1);
+    QCOMPARE(fresh.rows(select), before);
     const PeopleExchange::ImportReport second =
         PeopleExchange::importPeople(document, Place::Register, -1);
     QCOMPARE(second.added, 0);
     QCOMPARE(second.skipped, 2);
-    QCOMPARE(db.rows(select), before);
+    QCOMPARE(fresh.rows(select), before);
 }
 
 void TestPeopleCsv::competitionArchersExport()
 {
     TestDatabase db;
     const TestDatabase::Sample sample = db.fillSample();
-    db.exec(QStringLiteral("UPDATE archers SET target = '3a', shift = 2 WHERE comp_id = ?"),
-            {sample.compId});
+    db.exec(QStringLiteral("UPDATE archers SET target = '3a', shift = 2, misc = ? WHERE id = ?"),
+            {QStringLiteral("с 2-го круга"), sample.archerIds.at(0)});
     const QJsonObject exported = PeopleExchange::exportPeople(Place::Competition, sample.compId);
     const QJsonArray people = exported.value(QStringLiteral("peoples")).toArray();
     QCOMPARE(people.size(), sample.archerIds.size());
     const QJsonObject first = people.at(0).toObject();
     QCOMPARE(first.value(QStringLiteral("lastname")).toString(), QStringLiteral("Иванов"));
+    QCOMPARE(first.value(QStringLiteral("misc")).toString(), QStringLiteral("с 2-го круга"));
     QVERIFY(!first.contains(QStringLiteral("target")));
     QVERIFY(!first.contains(QStringLiteral("shift")));
-    QCOMPARE(first.keys().size(), 13);
+    QCOMPARE(first.keys().size(), 14);
+
+    // Into another competition the note comes along.
+    const int other = db.addCompetition(QStringLiteral("Другой"));
+    const PeopleExchange::ImportReport r =
+        PeopleExchange::importPeople(exported, Place::Competition, other);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(db.rows(QStringLiteral("SELECT misc FROM archers WHERE comp_id = ? AND lastname = ?"),
+                     {other, QStringLiteral("Иванов")}),
+             QStringList{QStringLiteral("с 2-го круга")});
 }
 
 void TestPeopleCsv::namesakes_data()
@@ -606,33 +631,116 @@ void TestPeopleCsv::valuesThatDoNotFitRefuseTheFile()
     }
 }
 
-// A register whose division lost its name writes a file that cannot bring the division
-// back: it is refused whole instead of taking the person in without a division.
-void TestPeopleCsv::registerWithANamelessDivision()
+void TestPeopleCsv::fileWithoutPeopleIsRefused_data()
 {
-    QJsonObject exported;
-    int nameless = 0;
-    {
-        TestDatabase source;
-        nameless = source.insert(QStringLiteral("divizions"), {{QStringLiteral("name"), QString()},
-                                                               {QStringLiteral("editable"), 1}});
-        QVariantMap p = person(QStringLiteral("Иванов"), QStringLiteral("Иван"));
-        p.insert(QStringLiteral("category"), nameless);
-        source.insert(QStringLiteral("peoples"), p);
-        source.insert(QStringLiteral("peoples"), person(QStringLiteral("Петров"), QString()));
-        exported = PeopleExchange::exportPeople(Place::Register, -1);
-        QCOMPARE(exported.value(QStringLiteral("divizions")).toArray().size(), 1);
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("error");
+    const QString none = QStringLiteral("в файле нет списка спортсменов");
+    // clang-format off
+    QTest::newRow("competition file") << QByteArray(R"({"competition": {"title": "Кубок",
+        "archers": [{"id": 1, "lastname": "Иванов", "firstname": "Иван", "category": 2}]}})")
+        << "это файл соревнования, его импортирует команда «Импорировать соревнование»";
+    QTest::newRow("empty object") << QByteArray("{}") << none;
+    QTest::newRow("another program's") << QByteArray(R"({"name": "Иванов", "items": [1, 2]})")
+        << none;
+    QTest::newRow("divisions only")
+        << QByteArray(R"({"divizions": [{"id": 7, "name": "Новый"}]})") << none;
+    // clang-format on
+}
+
+// A file without a list of people is no people file: refused, and nothing written.
+void TestPeopleCsv::fileWithoutPeopleIsRefused()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, error);
+    QJsonObject document;
+    QString why;
+    QVERIFY(Exchange::parseObject(text, &document, &why));
+    for (const Place place : {Place::Register, Place::Competition}) {
+        TestDatabase db;
+        const TestDatabase::Sample sample = db.fillSample();
+        const QString before = db.dump();
+        const PeopleExchange::ImportReport r =
+            PeopleExchange::importPeople(document, place, sample.compId);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, error);
+        QCOMPARE(db.dump(), before);
     }
-    TestDatabase target;
-    const QString before = target.dump();
-    const PeopleExchange::ImportReport r =
-        PeopleExchange::importPeople(exported, Place::Register, -1);
-    QVERIFY(!r.ok);
-    QVERIFY2(r.error.contains(QStringLiteral("таблица «peoples», строка 1, столбец «category»: "
-                                             "дивизион %1 в файле без названия")
-                                  .arg(nameless)),
-             qPrintable(r.error));
-    QCOMPARE(target.dump(), before);
+}
+
+void TestPeopleCsv::exportRefusesWhatTheImportWould_data()
+{
+    // Statements on the person Иванов Иван of the register and the archer Иванов Иван of the
+    // competition ("%1" stands for the table), as older versions could leave them.
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QStringList>("named"); // what the message names
+    QTest::addColumn<bool>("textInNumber"); // a database server keeps no such value
+    const QString him = QStringLiteral(" WHERE lastname = 'Иванов'");
+    const QString person = QStringLiteral("спортсмен «Иванов Иван»");
+    const auto row = [](const char *name, const QStringList &statements, const QStringList &named,
+                        bool textInNumber = false) {
+        QTest::newRow(name) << statements << named << textInNumber;
+    };
+    // clang-format off
+    row("a division removed while he had it", {"UPDATE %1 SET category = 9" + him},
+        {person, "поле «Дивизион»", "дивизион 9 не найден"});
+    row("a blank last name", {"UPDATE %1 SET lastname = ' '" + him},
+        {"спортсмен «Иван»", "поле «Фамилия»", "нужен непустой текст"});
+    row("no last name", {"UPDATE %1 SET lastname = NULL" + him},
+        {"спортсмен «Иван»", "поле «Фамилия»"});
+    row("gender 2", {"UPDATE %1 SET gender = 2" + him},
+        {person, "поле «Пол»", "нужно целое число от 0 до 1, а в файле 2"});
+    row("gender as text", {"UPDATE %1 SET gender = 'муж'" + him},
+        {person, "поле «Пол»", "\"муж\""}, true);
+    row("level 11", {"UPDATE %1 SET level = 11" + him},
+        {person, "поле «Разряд»", "нужно целое число от 0 до 10"});
+    row("a user division without a name",
+        {"INSERT INTO divizions (id, name, editable) VALUES (9, '', 1)",
+         "UPDATE %1 SET category = 9" + him},
+        {person, "поле «Дивизион»", "дивизион 9 в файле без названия"});
+    row("two divisions whose names differ in case",
+        {"INSERT INTO divizions (name, editable) VALUES ('Арбалет', 1)",
+         "INSERT INTO divizions (name, editable) VALUES ('АРБАЛЕТ', 1)"},
+        {"дивизион «АРБАЛЕТ»", "поле «Название»", "называется так же, как дивизион «Арбалет»"});
+    row("a user division named as a built-in one in a new database",
+        {"UPDATE divizions SET name = 'Трад' WHERE id = 3",
+         "INSERT INTO divizions (name, editable) VALUES ('Традиционный лук', 1)"},
+        {"дивизион «Традиционный лук»", "поле «Название»",
+         "называется так же, как встроенный дивизион «Традиционный лук»"});
+    // clang-format on
+}
+
+// The export checks its file as the import will, here or on another computer: a value the
+// import would refuse writes no file, and the message names the person or the division and
+// the field to correct.
+void TestPeopleCsv::exportRefusesWhatTheImportWould()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QStringList, named);
+    QFETCH(bool, textInNumber);
+    if (textInNumber && TestDatabase::isMysql())
+        QSKIP("a database server keeps no text in a number column");
+    for (const Place place : {Place::Register, Place::Competition}) {
+        TestDatabase db;
+        const TestDatabase::Sample sample = db.fillSample();
+        QVariantMap him = person(QStringLiteral("Иванов"), QStringLiteral("Иван"));
+        him.insert(QStringLiteral("category"), 2);
+        db.insert(QStringLiteral("peoples"), him);
+        QString error;
+        QVERIFY2(!PeopleExchange::exportPeople(place, sample.compId, &error).isEmpty(),
+                 qPrintable(error));
+
+        const QString table =
+            place == Place::Register ? QStringLiteral("peoples") : QStringLiteral("archers");
+        for (const QString &statement : statements)
+            db.exec(statement.contains(QLatin1String("%1")) ? statement.arg(table) : statement);
+        QVERIFY(PeopleExchange::exportPeople(place, sample.compId, &error).isEmpty());
+        QVERIFY2(error.startsWith(QStringLiteral("Спортсмены не экспортированы")),
+                 qPrintable(error));
+        for (const QString &text : named)
+            QVERIFY2(error.contains(text),
+                     qPrintable(QStringLiteral("«%1» is not named in «%2»").arg(text, error)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPeopleCsv)

@@ -67,8 +67,9 @@ private slots:
     void addRenameReorderRemove();
     void typedCells_data();
     void typedCells();
-    void addDialogRefusesBlankName_data();
-    void addDialogRefusesBlankName();
+    void addDialogRefusesNameItCannotStore_data();
+    void addDialogRefusesNameItCannotStore();
+    void builtInDivisionRenamed();
     void removeRefusedWhileUsed_data();
     void removeRefusedWhileUsed();
     void removedDivisionLeavesNothingToInherit();
@@ -202,21 +203,45 @@ void TestDivisions::typedCells()
     }
 }
 
-void TestDivisions::addDialogRefusesBlankName_data()
+void TestDivisions::addDialogRefusesNameItCannotStore_data()
 {
+    QTest::addColumn<QString>("renameBuiltIn"); // typed over «Традиционный лук» first
     QTest::addColumn<QString>("name");
-    QTest::newRow("empty") << "";
-    QTest::newRow("blanks") << "  ";
+    QTest::addColumn<QString>("warning");
+    // clang-format off
+    QTest::newRow("empty")  << "" << ""   << "Название: нужен непустой текст, а поле пустое";
+    QTest::newRow("blanks") << "" << "  " << "Название: нужен непустой текст, а поле пустое";
+    QTest::newRow("an added division's, in capitals") << "" << " АРБАЛЕТ"
+        << "Название: так уже называется дивизион «Арбалет»";
+    QTest::newRow("a built-in division's") << "" << "классический лук"
+        << "Название: так называется встроенный дивизион «Классический лук»";
+    QTest::newRow("a renamed built-in division's") << "Трад" << "Трад"
+        << "Название: так называется встроенный дивизион «Трад»";
+    // A file of this database goes to others, where the division is still called so.
+    QTest::newRow("a renamed built-in division's first") << "Трад" << "Традиционный лук"
+        << "Название: так называется встроенный дивизион «Традиционный лук» (здесь он "
+           "переименован в «Трад»)";
+    // clang-format on
 }
 
-// The add dialog stays open after its warning, and the division store refuses the name too.
-void TestDivisions::addDialogRefusesBlankName()
+// OK refuses what the division store would refuse: the dialog stays open with its warning
+// and the typed name, and nothing is stored.
+void TestDivisions::addDialogRefusesNameItCannotStore()
 {
+    QFETCH(QString, renameBuiltIn);
     QFETCH(QString, name);
+    QFETCH(QString, warning);
     TestDatabase db;
+    QVERIFY(Divisions::add("Арбалет", "АР") > 0);
     EditDivizions editor;
+    if (!renameBuiltIn.isEmpty()) {
+        editor.tableWidget->item(rowOf(editor.tableWidget, 3), 2)->setText(renameBuiltIn);
+        QCOMPARE(divisionRow(db, 3).at(1), renameBuiltIn);
+    }
     const QString before = db.dump();
     bool keptOpen = false;
+    QString kept;
+    QStringList warningsThen;
     whenShown("AddDivizion", [&](QWidget *w) {
         auto *d = static_cast<AddDivizion *>(w);
         d->shortEdit->setText("СЛ");
@@ -224,20 +249,35 @@ void TestDivisions::addDialogRefusesBlankName()
         auto *buttons = d->findChild<QDialogButtonBox *>("buttonBox");
         buttons->button(QDialogButtonBox::Ok)->click();
         keptOpen = d->isVisible();
+        kept = d->fullEdit->text();
+        warningsThen = m_warnings;
         buttons->button(QDialogButtonBox::Cancel)->click();
     });
     editor.addDivizion();
     QVERIFY(keptOpen);
-    QCOMPARE(m_warnings.size(), 1);
-    QVERIFY2(m_warnings.first().startsWith("Название: нужен непустой текст"),
-             qPrintable(m_warnings.first()));
-    QCOMPARE(editor.tableWidget->rowCount(), 3);
-    QVERIFY(!editor.changed());
+    QCOMPARE(kept, name);
+    QCOMPARE(warningsThen, QStringList{warning});
+    QCOMPARE(m_warnings, QStringList{warning});
+    QCOMPARE(db.dump(), before);
 
     QString why;
     QCOMPARE(Divisions::add(name, "СЛ", &why), 0);
-    QVERIFY2(why.startsWith("Название: нужен непустой текст"), qPrintable(why));
+    QCOMPARE(why, warning);
     QCOMPARE(db.dump(), before);
+}
+
+// A built-in division may be renamed, and back again, but never to another built-in
+// division's name in a new database.
+void TestDivisions::builtInDivisionRenamed()
+{
+    TestDatabase db;
+    QString why;
+    QVERIFY2(Divisions::store(3, 2, "Трад", &why), qPrintable(why));
+    QVERIFY(!Divisions::store(1, 2, "традиционный лук", &why));
+    QCOMPARE(why, QStringLiteral("Название: так называется встроенный дивизион «Традиционный лук» "
+                                 "(здесь он переименован в «Трад»)"));
+    QVERIFY2(Divisions::store(3, 2, "Традиционный лук", &why), qPrintable(why));
+    QCOMPARE(divisionRow(db, 3).at(1), QStringLiteral("Традиционный лук"));
 }
 
 void TestDivisions::removeRefusedWhileUsed_data()

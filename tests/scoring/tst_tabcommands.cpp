@@ -31,6 +31,7 @@ class TestTabCommands : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
     void init();
     void cleanup();
     void addFromRegister();

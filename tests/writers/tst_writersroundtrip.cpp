@@ -32,6 +32,7 @@
 #include "mainwindow/exchange/exchangecommands.h"
 #include "mainwindow/people/archercommands.h"
 #include "mainwindow/people/editdivizions.h"
+#include "mainwindow/people/peoples.h"
 #include "scoring/archers.h"
 #include "scoring/maintabwidget.h"
 #include "scoring/results.h"
@@ -44,6 +45,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -62,6 +64,9 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -305,9 +310,10 @@ QString peopleFile(Walk &w, const QString &member, const QString &typed)
     return path;
 }
 
-// Runs a people command of the "Спортсмены" menu: its file picker answers `path`, its choice
-// dialog the first or the second button; a failure is shown as the main window shows it.
-void peopleCommand(bool import, const QString &path, bool second, int compId)
+// A people command of the "Спортсмены" menu: its file picker answers `path`, its choice
+// dialog the first button (the register) or the second (the current competition).
+ExchangeCommands::Outcome peopleThroughMenu(bool import, const QString &path, bool second,
+                                            int compId)
 {
     DialogHooks::openFileName() = [path](QWidget *, const QString &, const QString &,
                                          const QString &) { return path; };
@@ -320,8 +326,15 @@ void peopleCommand(bool import, const QString &path, bool second, int compId)
     const ExchangeCommands::Outcome outcome =
         import ? ExchangeCommands::importPeoples(nullptr, compId)
                : ExchangeCommands::exportPeoples(nullptr, compId);
-    ExchangeCommands::report(nullptr, QStringLiteral("Спортсмены"), outcome);
     DialogHooks::reset();
+    return outcome;
+}
+
+// The same, with a failure shown as the main window shows it.
+void peopleCommand(bool import, const QString &path, bool second, int compId)
+{
+    ExchangeCommands::report(nullptr, QStringLiteral("Спортсмены"),
+                             peopleThroughMenu(import, path, second, compId));
 }
 
 // ---- The writers ----------------------------------------------------------------------------
@@ -1007,31 +1020,133 @@ void build(Walk &w, Fixture fixture)
         buildCompetition(w);
 }
 
-// Export, import into the same database, export again: nothing dropped, the same competition.
-void roundTrip(int compId)
+// The columns that a person of the register and an archer share, of the register (compId 0)
+// or of a competition's archers in the order they were entered; a user division by its name,
+// a built-in one by its id.
+QStringList personRows(TestDatabase &db, int compId)
+{
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT p.lastname, p.firstname, p.middlename, p.bdate, p.gender, "
+                       "p.level, p.city, p.region, p.dept, p.school, p.traner, p.phone, p.misc, "
+                       "p.category, d.name FROM %1 p LEFT JOIN divizions d ON d.id = p.category "
+                       "%2 ORDER BY p.id")
+            .arg(compId > 0 ? QStringLiteral("archers") : QStringLiteral("peoples"),
+                 compId > 0 ? QStringLiteral("WHERE p.comp_id = ?") : QString()),
+        compId > 0 ? QVariantList{compId} : QVariantList{});
+    QStringList rows;
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < 13; ++i)
+            fields << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+        const int category = q.value(13).toInt();
+        fields << (category > Exchange::LastBuiltInDivision ? q.value(14).toString()
+                                                            : QString::number(category));
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The people file of the register (second: of the competition's archers) written through the
+// menu command to `path`.
+void peopleExport(const QString &path, bool second, int compId)
+{
+    const ExchangeCommands::Outcome o = peopleThroughMenu(false, path, second, compId);
+    QVERIFY2(o.state == ExchangeCommands::Outcome::Done,
+             qPrintable(QStringLiteral("the people export reported: ") + o.message));
+}
+
+// The people file imported through the menu command; the status line it gives.
+QString peopleImport(const QString &path, bool second, int compId)
+{
+    const ExchangeCommands::Outcome o = peopleThroughMenu(true, path, second, compId);
+    [&] {
+        QVERIFY2(o.state == ExchangeCommands::Outcome::Done,
+                 qPrintable(QStringLiteral("the people file is refused: ") + o.message));
+    }();
+    return o.message;
+}
+
+// The competition file imported: nothing dropped, and its export equal to `first`. Returns the
+// new competition.
+int competitionComesBack(const QJsonObject &first, bool sameDatabase)
+{
+    int id = 0;
+    [&] {
+        QJsonObject document;
+        QString error;
+        QVERIFY2(Exchange::parseObject(Exchange::documentText(first), &document, &error),
+                 qPrintable(error));
+        const CompetitionExchange::ImportReport report =
+            CompetitionExchange::importCompetition(document);
+        QVERIFY2(report.ok(), qPrintable(QStringLiteral("the file is refused: ") + report.error));
+        QCOMPARE(report.dropped, 0);
+        QCOMPARE(report.logosDropped, 0);
+        // Into the same database: every division of the file is one it has.
+        if (sameDatabase)
+            QCOMPARE(report.divisionsCreated, 0);
+        const QJsonObject second =
+            CompetitionExchange::exportCompetition(report.competitionId, &error);
+        QVERIFY2(!second.isEmpty(), qPrintable(error));
+        // The user's divisions as they are; ids only within one database.
+        const auto divisions = [sameDatabase](const QJsonObject &d) {
+            QJsonArray list;
+            for (const QJsonValue &v : d.value(QStringLiteral("competition"))
+                                           .toObject()
+                                           .value(QStringLiteral("divizions"))
+                                           .toArray()) {
+                QJsonObject o = v.toObject();
+                if (!sameDatabase)
+                    o.remove(QStringLiteral("id"));
+                list.append(o);
+            }
+            return QJsonObject{{QStringLiteral("divizions"), list}};
+        };
+        QCOMPARE(prettyJson(divisions(second)), prettyJson(divisions(first)));
+        QCOMPARE(prettyJson(canonicalCompetition(second)), prettyJson(canonicalCompetition(first)));
+        id = report.competitionId;
+    }();
+    return id;
+}
+
+// The competition file and the people files of the register and of the competition's archers
+// go to the same database and to another computer: the competition is imported as a copy with
+// nothing dropped, the people files are taken back whole (everybody is there already), and on
+// a fresh database every register and archer field comes back equal, the note included, from
+// either file. Ends on the fresh database.
+void roundTrip(Walk &w)
 {
     QString error;
-    const QJsonObject first = CompetitionExchange::exportCompetition(compId, &error);
+    const QJsonObject first = CompetitionExchange::exportCompetition(w.compId, &error);
     QVERIFY2(!first.isEmpty(), qPrintable(error));
-    QJsonObject document;
-    QVERIFY2(Exchange::parseObject(Exchange::documentText(first), &document, &error),
-             qPrintable(error));
-    const CompetitionExchange::ImportReport report =
-        CompetitionExchange::importCompetition(document);
-    QVERIFY2(report.ok(), qPrintable(QStringLiteral("the file is refused: ") + report.error));
-    QCOMPARE(report.dropped, 0);
-    QCOMPARE(report.logosDropped, 0);
-    // Into the same database: every division of the file is one it has.
-    QCOMPARE(report.divisionsCreated, 0);
-    const QJsonObject second = CompetitionExchange::exportCompetition(report.competitionId, &error);
-    QVERIFY2(!second.isEmpty(), qPrintable(error));
-    const auto divisions = [](const QJsonObject &d) {
-        return QJsonObject{
-            {QStringLiteral("divizions"),
-             d.value(QStringLiteral("competition")).toObject().value(QStringLiteral("divizions"))}};
+    const QString registerFile = w.files.filePath(QStringLiteral("register.json"));
+    const QString archersFile = w.files.filePath(QStringLiteral("archers.json"));
+    peopleExport(registerFile, false, w.compId);
+    peopleExport(archersFile, true, w.compId);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList registerBefore = personRows(w.db(), 0);
+    const QStringList archersBefore = personRows(w.db(), w.compId);
+
+    const int copy = competitionComesBack(first, true);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(personRows(w.db(), copy), archersBefore);
+    const auto nobodyNew = [](const QStringList &people) {
+        return QStringLiteral("Импортировано спортсменов: 0, уже были: %1").arg(people.size());
     };
-    QCOMPARE(prettyJson(divisions(second)), prettyJson(divisions(first)));
-    QCOMPARE(prettyJson(canonicalCompetition(second)), prettyJson(canonicalCompetition(first)));
+    QCOMPARE(peopleImport(registerFile, false, w.compId), nobodyNew(registerBefore));
+    QCOMPARE(peopleImport(archersFile, true, w.compId), nobodyNew(archersBefore));
+
+    w.moveToFreshDatabase();
+    const int imported = competitionComesBack(first, false);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(personRows(w.db(), imported), archersBefore);
+    peopleImport(registerFile, false, 0);
+    QCOMPARE(personRows(w.db(), 0), registerBefore);
+    const int empty = w.db().addCompetition(QStringLiteral("Новое"));
+    peopleImport(archersFile, true, empty);
+    QCOMPARE(personRows(w.db(), empty), archersBefore);
 }
 
 // The rows of two dumps that differ, each under its table ("+" now there, "-" gone).
@@ -1077,7 +1192,9 @@ struct Path
 {
     std::function<void(Walk &, Told *)> prepare; // optional: runs before "before" is taken
     std::function<void(Walk &, Told *)> act;     // optional
-    std::function<void(Walk &, Told *)> correct; // ExportRefused: the correction in the windows
+    // ExportRefused: the correction in the windows; Refused: what older data the path left is
+    // mended there before the files are written
+    std::function<void(Walk &, Told *)> correct;
     bool textInNumber = false; // a value only a file database holds: a text in a number column
 };
 
@@ -1168,6 +1285,56 @@ void addPerson(Walk &w, const QString &lastname)
                    {QStringLiteral("category"), 2},
                    {QStringLiteral("gender"), 0},
                    {QStringLiteral("level"), 3}});
+}
+
+// A person typed into the register's form ("Добавить спортсмена"), in the division of that
+// id, not entered into the competition.
+void registerForm(Walk &w, const QString &lastname, int division, const QString &note, Told *told)
+{
+    answer(QStringLiteral("AddArcher"), [=](QDialog *form) {
+        form->findChild<QLineEdit *>(QStringLiteral("lastname"))->setText(lastname);
+        form->findChild<QLineEdit *>(QStringLiteral("firstname"))->setText(QStringLiteral("Анна"));
+        form->findChild<QLineEdit *>(QStringLiteral("misc"))->setText(note);
+        auto *category = form->findChild<QComboBox *>(QStringLiteral("category"));
+        category->setCurrentIndex(category->findData(division));
+        form->findChild<QCheckBox *>(QStringLiteral("addComp"))->setChecked(false);
+        submit(form, told);
+    });
+    w.keep(new Peoples(nullptr))->pushButton->click();
+}
+
+// A field of the register person of that first name typed into the register's edit form.
+void editInRegister(Walk &w, const QString &firstname, const QString &field, const QString &typed,
+                    Told *told)
+{
+    auto *people = w.keep(new Peoples(nullptr));
+    const QSqlTableModel *model = qobject_cast<QSqlTableModel *>(people->archers->model());
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        if (model->record(row).value(QStringLiteral("firstname")).toString() == firstname)
+            people->archers->setCurrentIndex(model->index(row, 1));
+    }
+    answer(QStringLiteral("AddArcher"), [=](QDialog *form) {
+        form->findChild<QLineEdit *>(field)->setText(typed);
+        submit(form, told);
+    });
+    people->pushButton_2->click();
+}
+
+// The archer form of the archer with every personal field, his division chosen by its id.
+void archerFormDivision(Walk &w, int division, Told *told)
+{
+    answer(QStringLiteral("AddArcher"), [=](QDialog *form) {
+        auto *category = form->findChild<QComboBox *>(QStringLiteral("category"));
+        category->setCurrentIndex(category->findData(division));
+        submit(form, told);
+    });
+    ArcherCommands::editArcher(nullptr, w.formArcher);
+}
+
+// The built-in «Традиционный лук» renamed in the divisions editor.
+void renameTraditional(Walk &, Told *told)
+{
+    typeIntoDivisionsEditor(3, QStringLiteral("Название"), QStringLiteral("Трад"), told);
 }
 
 const Writer &writer(const char *name)
@@ -1307,6 +1474,56 @@ const QHash<QString, Path> &paths()
                        QStringLiteral("БАРЭБОУ"));
           },
           nullptr}},
+        // A built-in division keeps its first name on every other computer.
+        {QStringLiteral("divisions editor: adds a renamed built-in division's first name"),
+         {renameTraditional,
+          [](Walk &w, Told *told) {
+              writer("divisions editor")
+                  .type(w, QStringLiteral("добавить"), QStringLiteral("Традиционный лук"), told);
+          },
+          nullptr}},
+        {QStringLiteral("divisions editor: renames to a renamed built-in division's first name"),
+         {renameTraditional,
+          [](Walk &w, Told *told) {
+              typeIntoDivisionsEditor(w.userDivision, QStringLiteral("Название"),
+                                      QStringLiteral("традиционный ЛУК"), told);
+          },
+          nullptr}},
+        {QStringLiteral("divisions editor: a renamed built-in division, a person and an archer "
+                        "in it"),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              renameTraditional(w, told);
+              ServiceFixture::reloadDivisions();
+              archerFormDivision(w, 3, told);
+              registerForm(w, QStringLiteral("Традова"), 3, QString(), told);
+              QCOMPARE(w.db().rows("SELECT a.category, p.category FROM archers a, peoples p WHERE "
+                                   "a.id = ? AND p.lastname = ?",
+                                   {w.formArcher, QStringLiteral("Традова")}),
+                       QStringList{QStringLiteral("3|3")});
+          },
+          nullptr}},
+        // Notes typed in the forms.
+        {QStringLiteral("archer form: a note"),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              writer("archer form")
+                  .type(w, QStringLiteral("misc"), QStringLiteral("левша, с 2-го круга"), told);
+              QCOMPARE(
+                  w.db().value("SELECT misc FROM archers WHERE id = ?", {w.formArcher}).toString(),
+                  QStringLiteral("левша, с 2-го круга"));
+          },
+          nullptr}},
+        {QStringLiteral("register form: a person with a note"),
+         {nullptr,
+          [](Walk &w, Told *told) {
+              registerForm(w, QStringLiteral("Записная"), w.userDivision,
+                           QStringLiteral("тренер сборной"), told);
+              QCOMPARE(w.db().rows("SELECT category, misc FROM peoples WHERE lastname = ?",
+                                   {QStringLiteral("Записная")}),
+                       QStringList{QStringLiteral("%1|тренер сборной").arg(w.userDivision)});
+          },
+          nullptr}},
         // Logos of the competition dialog.
         {QStringLiteral("competition dialog: logo \"logo.png\""),
          {nullptr,
@@ -1337,9 +1554,14 @@ const QHash<QString, Path> &paths()
           },
           nullptr}},
         // A person of the register entered into the competition.
+        // The register itself goes into its file once the person has a last name.
         {QStringLiteral("register: a person without a last name"),
          {[](Walk &w, Told *) { addPerson(w, QString(" ")); },
-          [](Walk &w, Told *) { enterFromRegister(w); }, nullptr}},
+          [](Walk &w, Told *) { enterFromRegister(w); },
+          [](Walk &w, Told *told) {
+              editInRegister(w, QStringLiteral("Регистр"), QStringLiteral("lastname"),
+                             QStringLiteral("Регистров"), told);
+          }}},
         {QStringLiteral("register: a person"),
          {[](Walk &w, Told *) { addPerson(w, QStringLiteral("Реестрова")); },
           [](Walk &w, Told *) {
@@ -1424,6 +1646,17 @@ const QHash<QString, Path> &paths()
           [](Walk &w, Told *told) {
               tablet(w, "POST", QStringLiteral("/serie/%1/1/1").arg(w.archer), tens(3), told);
           }}},
+        {QStringLiteral("older data: a division named as a renamed built-in one's first name"),
+         {[](Walk &w, Told *) {
+              w.db().exec("UPDATE divizions SET name = 'Трад' WHERE id = 3");
+              olderDivision(w, QStringLiteral("Традиционный лук"));
+          },
+          nullptr,
+          [](Walk &w, Told *told) {
+              const int id = w.db().value("SELECT MAX(id) FROM divizions").toInt();
+              typeIntoDivisionsEditor(id, QStringLiteral("Название"),
+                                      QStringLiteral("Традиционный лук (юниоры)"), told);
+          }}},
         // An empty text in a number column has one reading: no value.
         {QStringLiteral("older data: an empty text in a number column"),
          {[](Walk &w, Told *) {
@@ -1493,23 +1726,27 @@ void TestWritersRoundTrip::fixturesGoThroughTheirFile()
     build(w, fixture);
     if (QTest::currentTestFailed())
         return;
-    roundTrip(w.compId);
-    if (fixture != Fixture::Competition)
-        return;
-    TestDatabase &db = w.db();
-    const QVariantList c{w.compId};
-    QCOMPARE(db.value("SELECT COUNT(*) FROM finals WHERE comp_id = ? AND final = 0", c).toInt(), 4);
-    QCOMPARE(
-        db.value("SELECT COUNT(*) FROM final_shots WHERE comp_id = ? AND serie = 6", c).toInt(), 2);
-    QCOMPARE(db.value("SELECT COUNT(*) FROM archers WHERE comp_id = ? AND dropped = 1", c).toInt(),
-             1);
-    QCOMPARE(db.value("SELECT COUNT(DISTINCT ttype) FROM team_rounds WHERE comp_id = ?", c).toInt(),
-             2);
-    QCOMPARE(db.value("SELECT COUNT(*) FROM archers WHERE comp_id = ? AND category = ?",
-                      {w.compId, w.userDivision})
-                 .toInt(),
-             2);
-    QCOMPARE(db.value("SELECT result_level FROM archers WHERE id = ?", {w.archer}).toInt(), 0);
+    if (fixture == Fixture::Competition) {
+        TestDatabase &db = w.db();
+        const QVariantList c{w.compId};
+        QCOMPARE(db.value("SELECT COUNT(*) FROM finals WHERE comp_id = ? AND final = 0", c).toInt(),
+                 4);
+        QCOMPARE(
+            db.value("SELECT COUNT(*) FROM final_shots WHERE comp_id = ? AND serie = 6", c).toInt(),
+            2);
+        QCOMPARE(
+            db.value("SELECT COUNT(*) FROM archers WHERE comp_id = ? AND dropped = 1", c).toInt(),
+            1);
+        QCOMPARE(
+            db.value("SELECT COUNT(DISTINCT ttype) FROM team_rounds WHERE comp_id = ?", c).toInt(),
+            2);
+        QCOMPARE(db.value("SELECT COUNT(*) FROM archers WHERE comp_id = ? AND category = ?",
+                          {w.compId, w.userDivision})
+                     .toInt(),
+                 2);
+        QCOMPARE(db.value("SELECT result_level FROM archers WHERE id = ?", {w.archer}).toInt(), 0);
+    }
+    roundTrip(w);
 }
 
 void TestWritersRoundTrip::typedValues_data()
@@ -1645,7 +1882,7 @@ void TestWritersRoundTrip::typedValues()
                                       : QStringLiteral("nothing"),
                                  expect.value.toString(), told.summary())));
     if (w.compId > 0)
-        roundTrip(w.compId);
+        roundTrip(w);
 }
 
 void TestWritersRoundTrip::pathsIntoACompetition_data()
@@ -1672,6 +1909,11 @@ void TestWritersRoundTrip::pathsIntoACompetition_data()
     row("divisions editor: renames to a built-in division's name",  refused);
     row("divisions editor: renames to an added division's name",    refused);
     row("divisions editor: renames in capitals",                    comesBack);
+    row("divisions editor: adds a renamed built-in division's first name",          refused);
+    row("divisions editor: renames to a renamed built-in division's first name",    refused);
+    row("divisions editor: a renamed built-in division, a person and an archer in it", comesBack);
+    row("archer form: a note",                             comesBack);
+    row("register form: a person with a note",             comesBack);
     row("competition dialog: logo \"logo.png\"",           refused);
     row("competition dialog: logo that is a text file",    refused);
     row("competition dialog: right logo that is a text file", refused);
@@ -1686,6 +1928,7 @@ void TestWritersRoundTrip::pathsIntoACompetition_data()
     row("older data: a round total beyond its round",      exportRefused, {"спортсмен «Лучник4 Иван Петрович»", "итог круга 1", "300", "400"});
     row("older data: tens beyond the archer's shots",      exportRefused, {"спортсмен «Лучник4 Иван Петрович»", "tens", "70"});
     row("older data: an 11 on the \"1-10\" face",           exportRefused, {"спортсмен «Лучник4 Иван Петрович»", "серия 1 круга 1", "11"});
+    row("older data: a division named as a renamed built-in one's first name", exportRefused, {"дивизион «Традиционный лук»", "Название"});
     row("older data: an empty text in a number column",    comesBack);
     // clang-format on
 }
@@ -1730,6 +1973,11 @@ void TestWritersRoundTrip::pathsIntoACompetition()
                                                  .arg(told.summary(), changes(before, after))));
         QVERIFY2(told.summary() != QStringLiteral("the user was not told"),
                  "refused without a word");
+        if (p.correct) {
+            p.correct(w, &told);
+            if (QTest::currentTestFailed())
+                return;
+        }
         break;
     case Outcome::ExportRefused: {
         const QString file = w.files.filePath(QStringLiteral("competition.json"));
@@ -1753,7 +2001,7 @@ void TestWritersRoundTrip::pathsIntoACompetition()
     case Outcome::ComesBack:
         break;
     }
-    roundTrip(w.compId);
+    roundTrip(w);
 }
 
 QTEST_MAIN(TestWritersRoundTrip)

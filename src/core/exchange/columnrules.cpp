@@ -118,6 +118,7 @@ QHash<QString, ColumnRule> buildRules()
         {"archers",         "team_finals",     flag},
         {"archers",         "dropped",         flag},
         {"archers",         "dropped_comment", text},
+        {"archers",         "misc",            text},
 
         {"series",          "round",           number},
         {"series",          "serie",           roundSize},

@@ -60,7 +60,7 @@ const TableSpec kArchers{"archers", true, true, nullptr, {
     {"lastname"}, {"firstname"}, {"middlename"}, {"bdate"}, {"gender"}, {"level"},
     {"category", Ref::Division}, {"city"}, {"region"}, {"dept"}, {"school"}, {"traner"},
     {"phone"}, {"shift"}, {"target", Ref::Target}, {"result_level"}, {"comp"}, {"final"},
-    {"teams"}, {"team_finals"}, {"dropped"}, {"dropped_comment"}}};
+    {"teams"}, {"team_finals"}, {"dropped"}, {"dropped_comment"}, {"misc"}}};
 
 const std::vector<TableSpec> kArcherTables{
     {"final_add_order", false, false, "archer_id", {{"forder"}, {"comment"}}},
@@ -314,103 +314,6 @@ private:
     Exchange::FileChecker m_file;
     Exchange::ScoreBounds m_scores;
 };
-
-// ---- What to correct -----------------------------------------------------------------------
-
-// The label under which a window shows a column, for the columns the windows edit.
-QString fieldLabel(const QString &table, const QString &column)
-{
-    // clang-format off
-    static const QHash<QString, QString> labels{
-        {QStringLiteral("competitions.title"),  QStringLiteral("Название соревнования")},
-        {QStringLiteral("competitions.city"),   QStringLiteral("Место проведения")},
-        {QStringLiteral("competitions.shifts"), QStringLiteral("Колличество смен")},
-        {QStringLiteral("archers.lastname"),    QStringLiteral("Фамилия")},
-        {QStringLiteral("archers.firstname"),   QStringLiteral("Имя")},
-        {QStringLiteral("archers.middlename"),  QStringLiteral("Отчество")},
-        {QStringLiteral("archers.bdate"),       QStringLiteral("Дата рождения")},
-        {QStringLiteral("archers.gender"),      QStringLiteral("Пол")},
-        {QStringLiteral("archers.level"),       QStringLiteral("Разряд")},
-        {QStringLiteral("archers.category"),    QStringLiteral("Дивизион")},
-        {QStringLiteral("archers.shift"),       QStringLiteral("Смена")},
-        {QStringLiteral("archers.target"),      QStringLiteral("Мишень")},
-        {QStringLiteral("archers.result_level"), QStringLiteral("Норматив")},
-        {QStringLiteral("teams.title"),         QStringLiteral("Название")},
-        {QStringLiteral("teams.category"),      QStringLiteral("Дивизион")},
-        {QStringLiteral("divizions.name"),      QStringLiteral("Название")},
-        {QStringLiteral("divizions.shortname"), QStringLiteral("Аббревиатура")},
-        {QStringLiteral("divizions.od"),        QStringLiteral("Порядок")},
-        {QStringLiteral("judges.jorder"),       QStringLiteral("Позиция")},
-    };
-    // clang-format on
-    return labels.value(table + QLatin1Char('.') + column, column);
-}
-
-QString joinedName(const QJsonObject &o, std::initializer_list<const char *> members)
-{
-    QStringList parts;
-    for (const char *m : members) {
-        const QString part = o.value(QLatin1String(m)).toString().trimmed();
-        if (!part.isEmpty())
-            parts.append(part);
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
-// A row of the competition's lists as the windows show it: «спортсмен «Петров Иван»».
-QString rowSubject(const QString &table, const QJsonObject &o, qsizetype row)
-{
-    const auto quoted = [](const QString &what, const QString &name, const QString &none) {
-        return name.isEmpty() ? what + QLatin1Char(' ') + none
-                              : QStringLiteral("%1 «%2»").arg(what, name);
-    };
-    const QString number = QStringLiteral("(строка %1)").arg(row + 1);
-    if (table == u"archers")
-        return quoted(QStringLiteral("спортсмен"),
-                      joinedName(o, {"lastname", "firstname", "middlename"}), number);
-    if (table == u"teams")
-        return quoted(QStringLiteral("команда"), joinedName(o, {"title"}), number);
-    if (table == u"divizions")
-        return quoted(QStringLiteral("дивизион"), joinedName(o, {"name"}), number);
-    if (table == u"judges")
-        return quoted(QStringLiteral("судья"), joinedName(o, {"judge"}), number);
-    if (table == u"images")
-        return quoted(QStringLiteral("логотип"), joinedName(o, {"path"}), number);
-    if (table == u"rounds")
-        return QStringLiteral("круг %1").arg(Exchange::describe(o.value(QStringLiteral("n"))));
-    if (table == u"series" || table == u"shots")
-        return QStringLiteral("серия %1 круга %2")
-            .arg(Exchange::describe(o.value(QStringLiteral("serie"))),
-                 Exchange::describe(o.value(QStringLiteral("round"))));
-    if (table == u"round_results")
-        return QStringLiteral("итог круга %1")
-            .arg(Exchange::describe(o.value(QStringLiteral("round"))));
-    return QStringLiteral("таблица «%1», строка %2").arg(table).arg(row + 1);
-}
-
-// What the user is to correct for a value of the competition that the import would refuse:
-// the competition, then the archer, team, division or other row and the field, as the
-// windows name them, and why.
-QString correction(const QJsonObject &c, const Exchange::FileChecker::Failure &failure)
-{
-    QStringList where{QStringLiteral("Соревнование «%1»")
-                          .arg(c.value(QStringLiteral("title")).toString().trimmed())};
-    QJsonObject owner = c;
-    QString table = str(kCompetition.name);
-    for (const auto &[key, row] : failure.rows) {
-        const QJsonValue list = owner.value(key);
-        table = key;
-        if (row < 0 || !list.isArray()) {
-            where.append(QStringLiteral("таблица «%1»").arg(key));
-            break;
-        }
-        owner = list.toArray().at(row).toObject();
-        where.append(rowSubject(key, owner, row));
-    }
-    if (!failure.column.isEmpty())
-        where.append(QStringLiteral("поле «%1»").arg(fieldLabel(table, failure.column)));
-    return where.join(QStringLiteral(", ")) + QStringLiteral(": ") + failure.why;
-}
 
 // ---- Import --------------------------------------------------------------------------------
 
@@ -755,7 +658,10 @@ QJsonObject exportCompetition(int compId, QString *error, const QSqlDatabase &db
         if (error)
             *error = QStringLiteral("Соревнование не экспортировано: файл не импортировался бы "
                                     "обратно. Исправьте значение и повторите экспорт.\n%1")
-                         .arg(correction(c, checker.failure()));
+                         .arg(Exchange::FileChecker::correction(
+                             {QStringLiteral("Соревнование «%1»")
+                                  .arg(c.value(QStringLiteral("title")).toString().trimmed())},
+                             c, str(kCompetition.name), checker.failure()));
         return {};
     }
     return QJsonObject{{QStringLiteral("competition"), c}};

@@ -49,8 +49,8 @@ struct ImportReport
 // Creates a new competition from a file's top-level object. Writes nothing when the
 // object holds no competition, a value does not fit its column, a division reference
 // names no division of the file, or a division of the file is named as another of the
-// file or as a built-in division of this database (report.error names the table, the row
-// and the column), or a statement fails (report.error says why).
+// file or as a built-in division (here or in a new database; report.error names the table,
+// the row and the column), or a statement fails (report.error says why).
 ImportReport importCompetition(const QJsonObject &document,
                                const QSqlDatabase &db = QSqlDatabase::database());
 

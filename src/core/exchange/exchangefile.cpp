@@ -183,6 +183,10 @@ QJsonArray exportDivisions(const QSqlDatabase &db, QString *error)
 QHash<QString, QString> builtInDivisionNames(const QSqlDatabase &db)
 {
     QHash<QString, QString> names;
+    for (const Database::BuiltInDivision &d : Database::builtInDivisions) {
+        const QString name = QString::fromUtf8(d.name);
+        names.insert(divisionNameKey(name), name);
+    }
     QSqlQuery q =
         Sql::prepared(QStringLiteral("SELECT name FROM divizions WHERE id >= 1 AND id <= ?"),
                       {LastBuiltInDivision}, db);
@@ -190,7 +194,8 @@ QHash<QString, QString> builtInDivisionNames(const QSqlDatabase &db)
         return names;
     while (q.next()) {
         const QString name = q.value(0).toString();
-        names.insert(divisionNameKey(name), name);
+        if (!names.contains(divisionNameKey(name)))
+            names.insert(divisionNameKey(name), name);
     }
     return names;
 }
@@ -205,14 +210,31 @@ bool divisionNameFree(const QString &name, int exceptId, QString *why, const QSq
         return false;
     }
     const QString key = divisionNameKey(name);
+    QHash<int, QString> builtInNow; // the other built-in divisions' names here
     while (q.next()) {
+        const int id = q.value(0).toInt();
         const QString other = q.value(1).toString();
+        if (id >= 1 && id <= LastBuiltInDivision)
+            builtInNow.insert(id, other);
         if (divisionNameKey(other) != key)
             continue;
         if (why)
-            *why = q.value(0).toInt() <= LastBuiltInDivision
+            *why = id <= LastBuiltInDivision
                        ? QStringLiteral("так называется встроенный дивизион «%1»").arg(other)
                        : QStringLiteral("так уже называется дивизион «%1»").arg(other);
+        return false;
+    }
+    // A renamed built-in division keeps its first name on every other computer.
+    for (const Database::BuiltInDivision &d : Database::builtInDivisions) {
+        const QString first = QString::fromUtf8(d.name);
+        if (d.id == exceptId || divisionNameKey(first) != key)
+            continue;
+        if (why)
+            *why = builtInNow.contains(d.id)
+                       ? QStringLiteral("так называется встроенный дивизион «%1» (здесь он "
+                                        "переименован в «%2»)")
+                             .arg(first, builtInNow.value(d.id))
+                       : QStringLiteral("так называется встроенный дивизион «%1»").arg(first);
         return false;
     }
     return true;

@@ -4,6 +4,8 @@
 // writing files with a size limit, the JSON text, the conversion between stored column
 // values and JSON values, and the division map by name.
 
+#include "core/database.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
@@ -12,6 +14,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+
+#include <iterator>
 
 namespace Sql {
 class Transaction;
@@ -59,19 +63,23 @@ bool integerOf(const QJsonValue &value, qint64 *number);
 
 // The built-in divisions have ids 1 to 3 (compound, recurve, traditional bow); the user's
 // own come after them.
-constexpr int LastBuiltInDivision = 3;
+constexpr int LastBuiltInDivision = int(std::size(Database::builtInDivisions));
 
 // The user's divisions (id above 3) as the exchange files list them.
 QJsonArray exportDivisions(const QSqlDatabase &db, QString *error);
 
-// The names of the database's built-in divisions by their key (divisionNameKey). Empty when
-// the read fails.
+// The names that no user division of a file may have, by their key (divisionNameKey): those
+// the built-in divisions have in a new database (Database::builtInDivisions), and those they
+// have in this one, where the organiser may have renamed them. A file goes to any computer,
+// and every database finds a user division by its name; one named as a built-in division
+// would take its archers into that division there.
 QHash<QString, QString> builtInDivisionNames(const QSqlDatabase &db = QSqlDatabase::database());
 
 // Whether a division (exceptId: the one being renamed, 0 for a new one) may take the name:
 // no other division of the database, built in or added, has a name of the same key
-// (divisionNameKey). Otherwise false and *why (when given) says which division has it; false
-// too when the divisions cannot be read.
+// (divisionNameKey), and no other built-in division has it in a new database. Otherwise
+// false and *why (when given) says which division has it; false too when the divisions
+// cannot be read.
 bool divisionNameFree(const QString &name, int exceptId, QString *why = nullptr,
                       const QSqlDatabase &db = QSqlDatabase::database());
 

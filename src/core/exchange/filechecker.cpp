@@ -23,6 +23,79 @@ const std::vector<CheckedMember> &divisionMembers()
     return members;
 }
 
+// The label under which a window shows a column, for the columns the windows edit.
+QString fieldLabel(const QString &table, const QString &column)
+{
+    // clang-format off
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("competitions.title"),  QStringLiteral("Название соревнования")},
+        {QStringLiteral("competitions.city"),   QStringLiteral("Место проведения")},
+        {QStringLiteral("competitions.shifts"), QStringLiteral("Колличество смен")},
+        {QStringLiteral("archers.lastname"),    QStringLiteral("Фамилия")},
+        {QStringLiteral("archers.firstname"),   QStringLiteral("Имя")},
+        {QStringLiteral("archers.middlename"),  QStringLiteral("Отчество")},
+        {QStringLiteral("archers.bdate"),       QStringLiteral("Дата рождения")},
+        {QStringLiteral("archers.gender"),      QStringLiteral("Пол")},
+        {QStringLiteral("archers.level"),       QStringLiteral("Разряд")},
+        {QStringLiteral("archers.category"),    QStringLiteral("Дивизион")},
+        {QStringLiteral("archers.shift"),       QStringLiteral("Смена")},
+        {QStringLiteral("archers.target"),      QStringLiteral("Мишень")},
+        {QStringLiteral("archers.result_level"), QStringLiteral("Норматив")},
+        {QStringLiteral("archers.misc"),        QStringLiteral("Примечание")},
+        {QStringLiteral("teams.title"),         QStringLiteral("Название")},
+        {QStringLiteral("teams.category"),      QStringLiteral("Дивизион")},
+        {QStringLiteral("divizions.name"),      QStringLiteral("Название")},
+        {QStringLiteral("divizions.shortname"), QStringLiteral("Аббревиатура")},
+        {QStringLiteral("divizions.od"),        QStringLiteral("Порядок")},
+        {QStringLiteral("judges.jorder"),       QStringLiteral("Позиция")},
+    };
+    // clang-format on
+    // A person of the register has the archer's fields.
+    const QString shown = table == u"peoples" ? QStringLiteral("archers") : table;
+    return labels.value(shown + QLatin1Char('.') + column, column);
+}
+
+QString joinedName(const QJsonObject &o, std::initializer_list<const char *> members)
+{
+    QStringList parts;
+    for (const char *m : members) {
+        const QString part = o.value(QLatin1String(m)).toString().trimmed();
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+// A row of a file's lists as the windows show it: «спортсмен «Петров Иван»».
+QString rowSubject(const QString &table, const QJsonObject &o, qsizetype row)
+{
+    const auto quoted = [](const QString &what, const QString &name, const QString &none) {
+        return name.isEmpty() ? what + QLatin1Char(' ') + none
+                              : QStringLiteral("%1 «%2»").arg(what, name);
+    };
+    const QString number = QStringLiteral("(строка %1)").arg(row + 1);
+    if (table == u"archers" || table == u"peoples")
+        return quoted(QStringLiteral("спортсмен"),
+                      joinedName(o, {"lastname", "firstname", "middlename"}), number);
+    if (table == u"teams")
+        return quoted(QStringLiteral("команда"), joinedName(o, {"title"}), number);
+    if (table == u"divizions")
+        return quoted(QStringLiteral("дивизион"), joinedName(o, {"name"}), number);
+    if (table == u"judges")
+        return quoted(QStringLiteral("судья"), joinedName(o, {"judge"}), number);
+    if (table == u"images")
+        return quoted(QStringLiteral("логотип"), joinedName(o, {"path"}), number);
+    if (table == u"rounds")
+        return QStringLiteral("круг %1").arg(describe(o.value(QStringLiteral("n"))));
+    if (table == u"series" || table == u"shots")
+        return QStringLiteral("серия %1 круга %2")
+            .arg(describe(o.value(QStringLiteral("serie"))),
+                 describe(o.value(QStringLiteral("round"))));
+    if (table == u"round_results")
+        return QStringLiteral("итог круга %1").arg(describe(o.value(QStringLiteral("round"))));
+    return QStringLiteral("таблица «%1», строка %2").arg(table).arg(row + 1);
+}
+
 } // namespace
 
 bool FileChecker::divisions(const QJsonObject &owner)
@@ -137,6 +210,27 @@ QString FileChecker::rowPlace(const QString &parent, const QString &key, qsizety
 {
     const QString here = QStringLiteral("таблица «%1», строка %2").arg(key).arg(row);
     return parent.isEmpty() ? here : parent + QStringLiteral(", ") + here;
+}
+
+QString FileChecker::correction(const QStringList &prefix, const QJsonObject &owner,
+                                const QString &ownerTable, const Failure &failure)
+{
+    QStringList where = prefix;
+    QJsonObject row = owner;
+    QString table = ownerTable;
+    for (const auto &[key, index] : failure.rows) {
+        const QJsonValue list = row.value(key);
+        table = key;
+        if (index < 0 || !list.isArray()) {
+            where.append(QStringLiteral("таблица «%1»").arg(key));
+            break;
+        }
+        row = list.toArray().at(index).toObject();
+        where.append(rowSubject(key, row, index));
+    }
+    if (!failure.column.isEmpty())
+        where.append(QStringLiteral("поле «%1»").arg(fieldLabel(table, failure.column)));
+    return where.join(QStringLiteral(", ")) + QStringLiteral(": ") + failure.why;
 }
 
 bool FileChecker::fail(const QString &where, const QString &column, const QString &why)

@@ -16,6 +16,7 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -47,7 +48,7 @@ public:
         QString why;    // what the column takes and what the file holds
     };
 
-    // The names of the importing database's built-in divisions by their key
+    // The built-in divisions' names by their key, in this database and in a new one
     // (Exchange::builtInDivisionNames): no division of the file may take one of them.
     void setBuiltInDivisions(const QHash<QString, QString> &namesByKey) { m_builtIn = namesByKey; }
 
@@ -74,6 +75,14 @@ public:
 
     // «таблица «key», строка N», inside parent when given.
     static QString rowPlace(const QString &parent, const QString &key, qsizetype row);
+
+    // What the user is to correct for a refused value of a file the program is writing:
+    // `prefix`, then the rows from owner down as the windows show them («спортсмен «Петров
+    // Иван»», «дивизион «Арбалет»», …), the field by its label («поле «Фамилия»») and why.
+    // ownerTable: the table of owner's own members, for a failure in owner itself. The people
+    // file's "peoples" rows are shown as archers.
+    static QString correction(const QStringList &prefix, const QJsonObject &owner,
+                              const QString &ownerTable, const Failure &failure);
 
     // Why the file was refused: the place and what the column takes.
     const QString &error() const { return m_error; }

@@ -17,7 +17,7 @@ namespace {
 // The person's columns, as the register and the archers share them.
 const char *const kColumns[] = {"lastname", "firstname", "middlename", "bdate",  "gender",
                                 "level",    "category",  "city",       "region", "dept",
-                                "school",   "traner",    "phone"};
+                                "school",   "traner",    "phone",      "misc"};
 constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
 constexpr int kCategory = 6;
 
@@ -57,19 +57,33 @@ const std::vector<Exchange::CheckedMember> &personMembers()
     return members;
 }
 
-// Checks the file as the competition file is checked, before anything is written.
+// Checks the file as the competition file is checked, with the rules of its import.
+bool fits(const QJsonObject &document, const QSqlDatabase &db, Exchange::FileChecker *checker)
+{
+    checker->setBuiltInDivisions(Exchange::builtInDivisionNames(db));
+    return checker->divisions(document)
+           && checker->rows(document, QStringLiteral("peoples"), QString(),
+                            [checker](const QJsonObject &person, const QString &place) {
+                                return checker->row(person, personMembers(), place);
+                            });
+}
+
+// Checks the file before anything is written: it holds a list of people, and every value
+// fits where the import puts it.
 bool checkFile(const QJsonObject &document, const QSqlDatabase &db, QString *error)
 {
+    if (!document.contains(QStringLiteral("peoples"))) {
+        *error = document.contains(QStringLiteral("competition"))
+                     ? QStringLiteral("это файл соревнования, его импортирует команда "
+                                      "«Импорировать соревнование»")
+                     : QStringLiteral("в файле нет списка спортсменов");
+        return false;
+    }
     Exchange::FileChecker checker;
-    checker.setBuiltInDivisions(Exchange::builtInDivisionNames(db));
-    const bool fits = checker.divisions(document)
-                      && checker.rows(document, QStringLiteral("peoples"), QString(),
-                                      [&checker](const QJsonObject &person, const QString &place) {
-                                          return checker.row(person, personMembers(), place);
-                                      });
-    if (!fits)
-        *error = QStringLiteral("Неверное значение в файле: %1").arg(checker.error());
-    return fits;
+    if (fits(document, db, &checker))
+        return true;
+    *error = QStringLiteral("Неверное значение в файле: %1").arg(checker.error());
+    return false;
 }
 
 // Namesakes are told apart by middle name and birth date; a missing value counts as empty.
@@ -118,8 +132,22 @@ QJsonObject exportPeople(Place from, int compId, QString *error, const QSqlDatab
             *error = reason;
         return {};
     }
-    return QJsonObject{{QStringLiteral("peoples"), people},
-                       {QStringLiteral("divizions"), divisions}};
+    const QJsonObject document{{QStringLiteral("peoples"), people},
+                               {QStringLiteral("divizions"), divisions}};
+    // The file must come back, here and on any other computer: a value that the import
+    // would refuse (one an older version stored) is named for the user to correct, and no
+    // file is written.
+    Exchange::FileChecker checker;
+    if (!fits(document, db, &checker)) {
+        qWarning() << "export people refused:" << checker.error();
+        if (error)
+            *error = QStringLiteral("Спортсмены не экспортированы: файл не импортировался бы "
+                                    "обратно. Исправьте значение и повторите экспорт.\n%1")
+                         .arg(Exchange::FileChecker::correction({}, document, QString(),
+                                                                checker.failure()));
+        return {};
+    }
+    return document;
 }
 
 ImportReport importPeople(const QJsonObject &document, Place to, int compId, const QSqlDatabase &db)

@@ -296,10 +296,21 @@ ScheduleTemplates::ScheduleTemplates(int templateId_, int compId_, bool edited_,
 
 void ScheduleTemplates::addTemplate()
 {
+    // A template shown stays as it was stored: the new one is saved beside it.
     if (nameEdit) {
-        nameEdit->clear();
-        return;
+        clearEditor();
+        templateId = 0;
+        if (templatesCombo) {
+            // "-" names no stored template, as the one being typed is not stored yet.
+            const QSignalBlocker blocker(templatesCombo);
+            templatesCombo->setCurrentIndex(0);
+        }
     }
+    buildEditor();
+}
+
+void ScheduleTemplates::buildEditor()
+{
     titleLabel->setText(QStringLiteral("Название шаблона"));
     nameEdit = new QLineEdit(this);
     m_editArea->addWidget(nameEdit);
@@ -376,7 +387,7 @@ void ScheduleTemplates::loadTemplate(int id)
     QString name;
     if (title.exec() && title.next())
         name = title.value(0).toString();
-    addTemplate();
+    buildEditor();
     nameEdit->setText(name);
 
     const int owner = edited ? compId : 0;

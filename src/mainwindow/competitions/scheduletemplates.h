@@ -105,6 +105,8 @@ public slots:
     void tabCloseRequest(int index);
 
 private:
+    // The title field and the tabs with one empty day, in an empty editing area.
+    void buildEditor();
     void clearEditor();
     void addEntry(int type);
 

@@ -36,8 +36,9 @@ Usage usage(int id);
 bool remove(int id, QString *why = nullptr);
 // Adds a division (editable, order and gender flag from the column defaults); returns its
 // id. A blank name, or one that another division has (Exchange::divisionNameFree: built in
-// or added, blanks around it and letter case ignored), is refused: 0, nothing written, and
-// *why (when given) says why, as it does when the insert fails.
+// or added, blanks around it and letter case ignored; a built-in division also under the
+// name a new database gives it), is refused: 0, nothing written, and *why (when given) says
+// why, as it does when the insert fails.
 int add(const QString &name, const QString &shortName, QString *why = nullptr);
 // Stores one cell of the editor: 1 short name, 2 name, 3 "Нет пола" (value 1/0), 4 order.
 // A value its column does not take (a blank name or another division's, an order that is
@@ -65,8 +66,8 @@ public:
     QLineEdit *shortEdit;
     QLineEdit *fullEdit;
 
-    // OK: a blank name, or one another division has, is refused with a warning and the
-    // dialog stays open.
+    // OK: a name that Divisions::add would refuse (blank, or another division's) is refused
+    // here with its warning, and the dialog stays open with what was typed.
     void accept() override;
 };
 
