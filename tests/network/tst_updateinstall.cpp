@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -780,6 +781,8 @@ void TestUpdateInstall::onlyItsOwnBackupIsPutBack()
     const QByteArray script = "#!/bin/sh\n# unsigned\nexit 3\n";
     User user;
     QPointer<Downloader> d = new Downloader;
+    // Gone with the test, unless the row closes the window itself.
+    const auto closeWindow = qScopeGuard([&d] { delete d; });
     scene.prepare(*d, late ? 1500 : 20000);
     QSignalSpy opened(d.data(), &Downloader::Opened);
     whenStarted(scene.log, [&] {
