@@ -39,8 +39,9 @@ struct ImportReport
 // a value that does not fit its column (a gender or level code outside the program's, a
 // blank last name), a division that the file does not list with a name, or one named as
 // another of the file or as a built-in division, refuses the whole file, and report.error
-// names the table by the file's key ("peoples", "divizions"), the row and the column. A person is skipped when the place already holds one of the same last, first and
-// middle name and birth date (also one added earlier from the same file).
+// names the table by the file's key ("peoples", "divizions"), the row and the column. A
+// person is skipped when the place already holds one of the same last, first and middle name
+// and birth date (also one added earlier from the same file).
 ImportReport importPeople(const QJsonObject &document, Place to, int compId,
                           const QSqlDatabase &db = QSqlDatabase::database());
 
