@@ -212,13 +212,6 @@ QList<int> insertRounds(int compId, const QList<RoundRow> &rows, QString *error)
     return ids;
 }
 
-bool replaceRounds(int compId, int n, const QList<RoundRow> &rows, QString *error)
-{
-    Sql::Transaction t;
-    replaceRounds(t, compId, n, rows);
-    return commit(t, error);
-}
-
 void replaceRounds(Sql::Transaction &t, int compId, int n, const QList<RoundRow> &rows)
 {
     run(t, QStringLiteral("DELETE FROM rounds WHERE comp_id = ? AND n = ?"), {compId, n});

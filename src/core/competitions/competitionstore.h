@@ -100,10 +100,9 @@ int insertRound(int compId, const RoundRow &round, QString *error = nullptr);
 // empty on failure (also when a row is not storable).
 QList<int> insertRounds(int compId, const QList<RoundRow> &rows, QString *error = nullptr);
 
-// Replaces every row of round number n by the given rows, all or none. It does not look at
-// what the archers have shot: a change after scoring goes through RoundScores::apply.
-bool replaceRounds(int compId, int n, const QList<RoundRow> &rows, QString *error = nullptr);
-// The same inside the write t.
+// Replaces every row of round number n by the given rows inside the write t. It does not look
+// at what the archers have shot: a change of rounds goes through RoundScores::apply, which
+// calls it.
 void replaceRounds(Sql::Transaction &t, int compId, int n, const QList<RoundRow> &rows);
 
 // The rows of round number n of the competition, in the order they were stored.
