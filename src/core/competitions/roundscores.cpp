@@ -274,9 +274,9 @@ QString Leftover::text() const
             r.faces.append(face);
     }
     QStringList lines{
-        QStringLiteral("Круги соревнования после этого изменения не вмещают результатов, "
-                       "которые %1 уже сохранены:")
-            .arg(archersText(archerCount()))};
+        QStringLiteral("%1 сохранены результаты, которых круги после этого изменения не "
+                       "вмещают:")
+            .arg(archersText(archerCount()).replace(0, 1, QStringLiteral("У")))};
     for (auto it = byRound.cbegin(); it != byRound.cend(); ++it) {
         const int n = it.key();
         const auto count = [&](int flag) { return int(it->archers.value(flag).size()); };
@@ -315,8 +315,8 @@ QString Leftover::text() const
                                .arg(archersText(count(ScoreRules::AboveBound)));
     }
     lines << QString()
-          << QStringLiteral("OK: изменить круги и удалить эти серии (у этих спортсменов итоги "
-                            "кругов будут пересчитаны по оставшимся сериям).")
+          << QStringLiteral("OK: изменить круги и удалить эти результаты (итоги кругов у этих "
+                            "спортсменов будут пересчитаны по оставшимся сериям).")
           << QStringLiteral("Отмена: оставить круги как были.");
     return lines.join(QLatin1Char('\n'));
 }
