@@ -688,6 +688,22 @@ void TestCompetitionExchange::valuesThatDoNotFitRefuseTheFile_data()
     QTest::newRow("end score") << ofArcher(1, "final_shots", 6, "result", 100)
         << at("final_shots", 6, "result");
     QTest::newRow("team points") << row("teams", 1, "points", -120) << at("teams", 1, "points");
+    // A team match is four ends of six arrows of at most 10, a mixed team's of four: the
+    // first team is a team, the second a mixed team.
+    QTest::newRow("team match total beyond its ends") << Mutation([](QJsonObject &c, const Rich &) {
+        setNested(c, QStringLiteral("teams"), 1, QStringLiteral("team_rounds"), 1,
+                  QStringLiteral("result"), 241);
+    }) << at("team_rounds", 1, "result") + " нужно целое число от 0 до 240, а в файле 241";
+    QTest::newRow("mixed team match total beyond its ends") << Mutation([](QJsonObject &c, const Rich &) {
+        setNested(c, QStringLiteral("teams"), 2, QStringLiteral("team_rounds"), 1,
+                  QStringLiteral("result"), 161);
+    }) << at("team_rounds", 1, "result") + " нужно целое число от 0 до 160, а в файле 161";
+    QTest::newRow("team end beyond six arrows") << Mutation([](QJsonObject &c, const Rich &) {
+        setNested(c, QStringLiteral("teams"), 1, QStringLiteral("team_shots"), 1,
+                  QStringLiteral("serie"), 4);
+        setNested(c, QStringLiteral("teams"), 1, QStringLiteral("team_shots"), 1,
+                  QStringLiteral("result"), 61);
+    }) << at("team_shots", 1, "result") + " нужно целое число от 0 до 60, а в файле 61";
     QTest::newRow("judge order 2^31") << row("judges", 2, "jorder", 2147483648.0)
         << at("judges", 2, "jorder");
     QTest::newRow("id 0") << archer(3, "id", 0) << at("archers", 3, "id");
