@@ -122,24 +122,22 @@ Leftover leftoverOf(const Read &read, int compId, int n,
                            "JOIN archers a ON a.id = s.archer_id "
                            "WHERE a.comp_id = ? AND s.round = ?"),
             {compId, n});
-    while (q.next()) {
-        const int archerId = q.value(0).toInt();
+    // The series of a row that starts with archer_id and serie; its archer is one to check.
+    const auto seriesOf = [&](const QSqlQuery &row) -> ScoreRules::StoredSeries & {
+        const int archerId = row.value(0).toInt();
         stored[archerId];
-        ScoreRules::StoredSeries &s = series[archerId][q.value(1).toInt()];
-        s.serie = q.value(1).toInt();
-        s.sum += q.value(2).toLongLong();
-    }
+        ScoreRules::StoredSeries &s = series[archerId][row.value(1).toInt()];
+        s.serie = row.value(1).toInt();
+        return s;
+    };
+    while (q.next())
+        seriesOf(q).sum += q.value(2).toLongLong();
     q = run(QStringLiteral("SELECT t.archer_id, t.serie, t.result, t.extra_ten FROM shots t "
                            "JOIN archers a ON a.id = t.archer_id "
                            "WHERE a.comp_id = ? AND t.round = ? ORDER BY t.id"),
             {compId, n});
-    while (q.next()) {
-        const int archerId = q.value(0).toInt();
-        stored[archerId];
-        ScoreRules::StoredSeries &s = series[archerId][q.value(1).toInt()];
-        s.serie = q.value(1).toInt();
-        s.shots.append({q.value(2).toInt(), q.value(3).toInt()});
-    }
+    while (q.next())
+        seriesOf(q).shots.append({q.value(2).toInt(), q.value(3).toInt()});
 
     Leftover leftover;
     leftover.rounds = rounds;
