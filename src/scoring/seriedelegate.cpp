@@ -55,6 +55,8 @@ QWidget *SerieDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
     const int lowest = ScoreRules::lowestValue(face);
 
     auto *editor = new SerieEdit(parent, 2, count, face, lowest);
+    if (!table->onlySum())
+        editor->setShotFields();
     editor->archerId = archerId;
     editor->serie = serie;
     editor->round = table->roundNumber();
