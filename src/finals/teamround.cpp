@@ -257,12 +257,11 @@ void TeamRound::cellChangedTeam(int row, int column)
         break;
     case SumColumn:
         if (!it->text().isEmpty()) {
-            // A match total is never negative, and text is no total.
+            // A match total is a whole number within what the match's four ends can score.
             QVariant total;
             QString why;
-            if (Exchange::typedValue(
-                    Exchange::columnRule(QStringLiteral("team_rounds"), QStringLiteral("result")),
-                    it->text(), &total, &why))
+            if (Exchange::typedValue(MatchScores::teamMatchTotal(mixed() != 0), it->text(), &total,
+                                     &why))
                 storeField(teamId, "result", total.toInt());
             else
                 refuse(QStringLiteral("Сумма не сохранена"), why);

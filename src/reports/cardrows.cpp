@@ -218,7 +218,7 @@ QList<ReportRecord> teamCards(const ReportContext &context)
 
     QList<ReportRecord> cards;
     QSqlQuery q = Sql::prepared(
-        QStringLiteral("SELECT id, title, category, gender FROM teams WHERE comp_id = ? "
+        QStringLiteral("SELECT id, title, category, gender, points FROM teams WHERE comp_id = ? "
                        "ORDER BY category, points DESC, id"),
         {context.compId});
     if (!Sql::run(q))
@@ -230,20 +230,19 @@ QList<ReportRecord> teamCards(const ReportContext &context)
         card.insert(QStringLiteral("category_title"),
                     context.groupTitle(q.value(2).toInt(), q.value(3).toInt()));
         const QList<ReportTeamMember> list = members.value(teamId);
+        // The team total is the team's points, as the team results and the team workbook
+        // print them: a withdrawn member keeps his own line but does not count.
         bool anyResult = false;
-        int sum = 0;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const QString n = number(int(i) + 1);
             card.insert(QStringLiteral("team_member") + n, list.at(i).name);
             const auto total = totals.constFind(list.at(i).id);
-            if (total != totals.constEnd()) {
+            if (total != totals.constEnd() && !list.at(i).dropped)
                 anyResult = true;
-                sum += total.value();
-            }
             card.insert(QStringLiteral("team_member_result") + n,
                         total == totals.constEnd() ? QString() : number(total.value()));
         }
-        const QString sumText = anyResult ? number(sum) : QString();
+        const QString sumText = anyResult ? number(q.value(4).toInt()) : QString();
         const int count = int(list.size());
         card.insert(QStringLiteral("sum"), sumText);
         card.insert(QStringLiteral("sum") + number(count + 1), sumText);

@@ -62,7 +62,8 @@ QList<ReportRecord> scoreCards(const ReportContext &context, const CardRounds &r
 QList<ReportRecord> finalCards(const ReportContext &context);
 
 // Team score cards: one record per team and mixed team, by division id and points. The
-// team total stands under "sum" and again under "sum<m+1>" for m members, and
+// team total (the team's points, which leave out a withdrawn member; none while no member
+// that counts has a result) stands under "sum" and again under "sum<m+1>" for m members, and
 // "print_sum<m>" is "1": the card prints it on the line of the team's last member when the
 // team has two or three members.
 QList<ReportRecord> teamCards(const ReportContext &context);

@@ -148,6 +148,28 @@ QString joinedDistances(const QStringList &distances)
     return text;
 }
 
+QList<QualificationGroup> qualificationGroups(const ReportContext &context,
+                                              const QList<ReportArcher> &archers)
+{
+    QList<QualificationGroup> groups;
+    for (const DivizionRecord &division : context.divisions) {
+        const int category = divisionId(division);
+        for (const auto &[titleGender, genders] : context.genderGroups(category)) {
+            QList<ReportArcher> group;
+            for (const ReportArcher &a : archers)
+                if (a.category == category && genders.contains(a.gender))
+                    group.append(a);
+            if (group.isEmpty())
+                continue;
+            std::sort(group.begin(), group.end(), rankLess);
+            groups.append(
+                {category, titleGender,
+                 Placing::withdrawnLast(group, [](const ReportArcher &a) { return a.dropped; })});
+        }
+    }
+    return groups;
+}
+
 bool tallRows(int summaryHeight, int groupTitles, int rows)
 {
     return summaryHeight + 20 * (groupTitles + rows) > 950;
@@ -189,51 +211,44 @@ Results qualificationResults(const ReportContext &context, const QList<int> &shi
 
     QList<ReportArcher> all = ReportData::archers(context.compId);
     ReportData::addResults(context.compId, all);
+    QList<ReportArcher> chosen;
+    for (const ReportArcher &a : std::as_const(all))
+        if (inShifts(a, shifts))
+            chosen.append(a);
 
     QSet<QString> titles;
-    for (const DivizionRecord &division : context.divisions) {
-        const int category = divisionId(division);
-        for (const auto &[titleGender, genders] : context.genderGroups(category)) {
-            QList<ReportArcher> group;
-            for (const ReportArcher &a : all)
-                if (a.category == category && genders.contains(a.gender) && inShifts(a, shifts))
-                    group.append(a);
-            if (group.isEmpty())
-                continue;
-            std::sort(group.begin(), group.end(), rankLess);
-            const QString title = context.disciplineTitle(category, titleGender);
-            titles.insert(title);
-            for (const Placing::Placed<ReportArcher> &placed :
-                 Placing::withdrawnLast(group, [](const ReportArcher &a) { return a.dropped; })) {
-                const ReportArcher &a = placed.entrant;
-                ReportRecord row = common;
-                row.insert(QStringLiteral("headertitle"), title);
-                putArcher(row, a);
-                row.insert(QStringLiteral("birthyear"), a.birthyear());
-                // A withdrawn archer keeps the line but takes no place.
-                row.insert(QStringLiteral("NN"),
-                           placed.takesPlace() ? number(placed.position) : QString());
-                if (places && placed.takesPlace())
-                    places->insert(a.id, placed.position);
-                const QString empty;
-                row.insert(QStringLiteral("tens"), a.hasResults ? number(a.tens) : empty);
-                row.insert(QStringLiteral("nines"), a.hasResults ? number(a.nines) : empty);
-                row.insert(QStringLiteral("extras"), a.hasResults ? number(a.extras) : empty);
-                if (a.resultLevel > 0)
-                    row.insert(QStringLiteral("result_level"), sportLevelName(a.resultLevel));
-                row.insert(QStringLiteral("dept"), a.dept);
-                row.insert(QStringLiteral("school"), a.school);
-                // Under the heading of its round: the k-th heading is the k-th round number,
-                // whatever gaps the numbers have. A round the competition no longer has
-                // counts in the total only.
-                for (auto it = a.roundTotals.constBegin(); it != a.roundTotals.constEnd(); ++it) {
-                    const qsizetype k = numbers.indexOf(it.key());
-                    if (k >= 0)
-                        row.insert(QStringLiteral("result%1").arg(k + 1), number(it.value()));
-                }
-                row.insert(QStringLiteral("result"), number(a.sum));
-                result.rows.append(row);
+    for (const QualificationGroup &group : qualificationGroups(context, chosen)) {
+        const QString title = context.disciplineTitle(group.category, group.gender);
+        titles.insert(title);
+        for (const Placing::Placed<ReportArcher> &placed : group.archers) {
+            const ReportArcher &a = placed.entrant;
+            ReportRecord row = common;
+            row.insert(QStringLiteral("headertitle"), title);
+            putArcher(row, a);
+            row.insert(QStringLiteral("birthyear"), a.birthyear());
+            // A withdrawn archer keeps the line but takes no place.
+            row.insert(QStringLiteral("NN"),
+                       placed.takesPlace() ? number(placed.position) : QString());
+            if (places && placed.takesPlace())
+                places->insert(a.id, placed.position);
+            const QString empty;
+            row.insert(QStringLiteral("tens"), a.hasResults ? number(a.tens) : empty);
+            row.insert(QStringLiteral("nines"), a.hasResults ? number(a.nines) : empty);
+            row.insert(QStringLiteral("extras"), a.hasResults ? number(a.extras) : empty);
+            if (a.resultLevel > 0)
+                row.insert(QStringLiteral("result_level"), sportLevelName(a.resultLevel));
+            row.insert(QStringLiteral("dept"), a.dept);
+            row.insert(QStringLiteral("school"), a.school);
+            // Under the heading of its round: the k-th heading is the k-th round number,
+            // whatever gaps the numbers have. A round the competition no longer has
+            // counts in the total only.
+            for (auto it = a.roundTotals.constBegin(); it != a.roundTotals.constEnd(); ++it) {
+                const qsizetype k = numbers.indexOf(it.key());
+                if (k >= 0)
+                    row.insert(QStringLiteral("result%1").arg(k + 1), number(it.value()));
             }
+            row.insert(QStringLiteral("result"), number(a.sum));
+            result.rows.append(row);
         }
     }
     result.groupTitles = int(titles.size());

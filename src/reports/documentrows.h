@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/placing.h"
 #include "reports/reportcontext.h"
 #include "reports/reportdocument.h"
 
@@ -20,6 +21,24 @@ namespace DocumentRows {
 QList<ReportRecord> participants(const ReportContext &context, const QList<int> &shifts,
                                  const ReportRecord &columns);
 
+// One group of the qualification ranking: a division and gender (one group for a one-gender
+// division, headed as men) with its archers in ranking order, the withdrawn ones last
+// without a place.
+struct QualificationGroup
+{
+    int category = 0;
+    int gender = 0; // the heading's gender
+    QList<Placing::Placed<ReportArcher>> archers;
+};
+// The qualification ranking of the given archers (their round results added): groups in the
+// order of the divisions' display order, men before women; within a group by total, then
+// tens, inner tens and nines, all summed over the archers' round rows (which hold the counts
+// typed in the results table), then the manual order. Archers of a division that is not
+// listed are in no group. The printed results and the results workbook both place and
+// order their archers through it, so the two never disagree.
+QList<QualificationGroup> qualificationGroups(const ReportContext &context,
+                                              const QList<ReportArcher> &archers);
+
 // Qualification results of the given shifts.
 struct Results
 {
@@ -28,9 +47,9 @@ struct Results
     int groupTitles = 0; // distinct headings among the rows
     bool usex = true;
 };
-// Rows grouped by division and gender (one group for a one-gender division), ranked by
-// total, tens, inner tens, nines and the manual order; places restart per group. Withdrawn
-// archers follow the ranked ones of their group without a place and shift no place.
+// Rows of the archers of the given shifts grouped and ranked by qualificationGroups; places
+// restart per group. Withdrawn archers follow the ranked ones of their group without a place
+// and shift no place.
 // columns: the column option variables copied into every row; places (optional) receives
 // archer id -> place. Row heights follow the page-fit rule for a summary band of
 // summaryHeight.

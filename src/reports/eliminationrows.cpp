@@ -99,33 +99,6 @@ QList<RankedGroup> rankedGroups(const ReportContext &context, const Brackets &br
     return groups;
 }
 
-// The teams of one group in final order. The stage that decides ties after the set result
-// is the medal round when the team stage was one cumulative round, else the quarter-finals.
-QList<EliminationData::Team> rankedTeams(const QList<EliminationData::Team> &all, int category,
-                                         int gender, const Brackets &brackets,
-                                         const EliminationData::FinalSettings &settings)
-{
-    const int deciding = settings.teamFinalType == 1 ? 1 : 4;
-    QList<FinalRanking::Standing> standings;
-    QHash<int, EliminationData::Team> byId;
-    for (const EliminationData::Team &t : all) {
-        if (t.category != category || t.gender != gender)
-            continue;
-        byId.insert(t.id, t);
-        FinalRanking::Standing s = FinalRanking::standing(brackets, t.id, t.points);
-        if (const EliminationData::Entry *quarter = brackets.find(t.id, 4))
-            s.setResult = ScoreText::setResultValue(quarter->setResult);
-        for (const EliminationData::Shot &shot : brackets.shots(t.id, deciding))
-            s.stageTotal += shot.result;
-        standings.append(s);
-    }
-    FinalRanking::sortTeams(standings);
-    QList<EliminationData::Team> ranked;
-    for (const FinalRanking::Standing &s : std::as_const(standings))
-        ranked.append(byId.value(s.id));
-    return ranked;
-}
-
 ReportRecord sheetTitles(const QString &competitionTitle, const QString &headerTitle)
 {
     return {{QStringLiteral("header"), QStringLiteral("1")},
@@ -183,6 +156,33 @@ QString qualificationText(const QString &total, int id, const QHash<int, int> *p
 }
 
 } // namespace
+
+// The stage that decides ties after the set result is the medal round when the team stage
+// was one cumulative round, else the quarter-finals.
+QList<EliminationData::Team> rankedTeams(const QList<EliminationData::Team> &all, int category,
+                                         int gender, const Brackets &brackets,
+                                         const EliminationData::FinalSettings &settings)
+{
+    const int deciding = settings.teamFinalType == 1 ? 1 : 4;
+    QList<FinalRanking::Standing> standings;
+    QHash<int, EliminationData::Team> byId;
+    for (const EliminationData::Team &t : all) {
+        if (t.category != category || t.gender != gender)
+            continue;
+        byId.insert(t.id, t);
+        FinalRanking::Standing s = FinalRanking::standing(brackets, t.id, t.points);
+        if (const EliminationData::Entry *quarter = brackets.find(t.id, 4))
+            s.setResult = ScoreText::setResultValue(quarter->setResult);
+        for (const EliminationData::Shot &shot : brackets.shots(t.id, deciding))
+            s.stageTotal += shot.result;
+        standings.append(s);
+    }
+    FinalRanking::sortTeams(standings);
+    QList<EliminationData::Team> ranked;
+    for (const FinalRanking::Standing &s : std::as_const(standings))
+        ranked.append(byId.value(s.id));
+    return ranked;
+}
 
 QList<BracketSheetPage> bracketSheets(const ReportContext &context)
 {

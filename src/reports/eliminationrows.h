@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/eliminationdata.h"
 #include "reports/reportcontext.h"
 #include "reports/reportdocument.h"
 
@@ -39,6 +40,14 @@ struct FinalResults
 // page's summary band; places (optional): archer id to qualification place.
 FinalResults finalResults(const ReportContext &context, const ReportRecord &columns,
                           int judgesCount, const QHash<int, int> *places = nullptr);
+
+// The teams of one division and team gender in final order: by the matches won, the set
+// result at the quarter-finals, the total at the stage that decides ties, the match number,
+// then the points. The team final results, the winners list and the team results workbook
+// all order their teams through it.
+QList<EliminationData::Team> rankedTeams(const QList<EliminationData::Team> &all, int category,
+                                         int gender, const EliminationData::Brackets &brackets,
+                                         const EliminationData::FinalSettings &settings);
 
 // Team final results: every team per division and team gender in final order.
 QList<ReportRecord> teamFinalResults(const ReportContext &context, const ReportRecord &columns,

@@ -2,6 +2,9 @@
 
 #include "core/appcontext.h"
 #include "core/sql.h"
+#include "reports/documentrows.h"
+#include "reports/eliminationdata.h"
+#include "reports/eliminationrows.h"
 #include "reports/placing.h"
 #include "reports/xlsx/document.h"
 
@@ -11,14 +14,11 @@
 #include <QFileDialog>
 #include <QHash>
 #include <QMessageBox>
-#include <QSqlError>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
-#include <limits>
-#include <tuple>
 
 namespace Workbooks {
 
@@ -127,156 +127,45 @@ ResultsSheet readResults(int compId)
     }
     qDebug() << "round columns" << sheet.roundColumns << "most shots" << sheet.maxShots;
 
-    // The archers, their shot counts and their round results, each read once for the
-    // whole competition.
-    struct Archer
-    {
-        int id = 0;
-        QString firstname;
-        QString lastname;
-        QString birthDate;
-        int level = 0;
-        int category = 0;
-        int gender = 0;
-        int resultLevel = 0;
-        QString region;
-        bool dropped = false;
-        qint64 tens = 0;
-        qint64 nines = 0;
-        qint64 extras = 0;
-        std::optional<qint64> total; // none without any round result
-        // (round number, result); no result for a NULL one
-        QList<QPair<int, std::optional<qint64>>> rounds;
-    };
-    QList<Archer> archers;
-    QHash<int, qsizetype> byId;
-    {
-        QSqlQuery q = select(QStringLiteral("SELECT id, firstname, lastname, bdate, level, "
-                                            "category, gender, result_level, region, dropped "
-                                            "FROM archers WHERE comp_id = ? ORDER BY id"),
-                             {compId});
-        qDebug() << "archers query" << q.lastError().text();
-        while (q.next()) {
-            Archer a;
-            a.id = q.value(0).toInt();
-            a.firstname = q.value(1).toString();
-            a.lastname = q.value(2).toString();
-            a.birthDate = q.value(3).toString();
-            a.level = q.value(4).toInt();
-            a.category = q.value(5).toInt();
-            a.gender = q.value(6).toInt();
-            a.resultLevel = q.value(7).toInt();
-            a.region = q.value(8).toString();
-            a.dropped = q.value(9).toInt() == 1;
-            byId.insert(a.id, archers.size());
-            archers.append(a);
-        }
-    }
-    // The archer a line of the queries below belongs to; none for one not read above.
-    const auto archerOf = [&](const QVariant &id) -> Archer * {
-        const auto at = byId.constFind(id.toInt());
-        return at == byId.cend() ? nullptr : &archers[*at];
-    };
-    {
-        // Grouped by the archer's own key, which the engine can read in order.
-        QSqlQuery q = select(QStringLiteral("SELECT a.id, "
-                                            "SUM(CASE WHEN sh.result >= 10 THEN 1 ELSE 0 END), "
-                                            "SUM(CASE WHEN sh.result = 9 THEN 1 ELSE 0 END), "
-                                            "SUM(CASE WHEN sh.extra_ten = 1 THEN 1 ELSE 0 END) "
-                                            "FROM archers a INNER JOIN shots sh "
-                                            "ON sh.archer_id = a.id "
-                                            "WHERE a.comp_id = ? GROUP BY a.id"),
-                             {compId});
-        while (q.next()) {
-            Archer *a = archerOf(q.value(0));
-            if (!a)
-                continue;
-            a->tens = q.value(1).toLongLong();
-            a->nines = q.value(2).toLongLong();
-            a->extras = q.value(3).toLongLong();
-        }
-    }
-    {
-        QSqlQuery q = select(QStringLiteral("SELECT rr.archer_id, rr.round, rr.result "
-                                            "FROM archers a INNER JOIN round_results rr "
-                                            "ON rr.archer_id = a.id "
-                                            "WHERE a.comp_id = ? ORDER BY rr.archer_id, rr.round"),
-                             {compId});
-        while (q.next()) {
-            Archer *a = archerOf(q.value(0));
-            if (!a)
-                continue;
-            // A NULL result adds nothing, as in an SQL sum.
-            std::optional<qint64> result;
-            if (!q.value(2).isNull()) {
-                result = q.value(2).toLongLong();
-                a->total = a->total.value_or(0) + *result;
-            }
-            a->rounds.append({q.value(1).toInt(), result});
-        }
-    }
-
-    // Groups in the order of the printed results: division display order (divisions the
-    // list does not know last, by id), then gender; within a group the total, highest first
-    // (archers without any result last). Equal totals keep the order of entry, so two
-    // workbooks of the same data agree.
-    AppContext *context = AppContext::instance();
-    QHash<int, int> displayOrder; // division id -> index in the display order
-    for (const DivizionRecord &division : context->divizions())
-        displayOrder.insert(division.value(QStringLiteral("id")).toInt(), int(displayOrder.size()));
-    const auto groupKey = [&displayOrder](const Archer &a) {
-        return std::make_tuple(displayOrder.value(a.category, std::numeric_limits<int>::max()),
-                               a.category, a.gender);
-    };
-    std::stable_sort(archers.begin(), archers.end(), [&](const Archer &a, const Archer &b) {
-        const auto groupA = groupKey(a);
-        const auto groupB = groupKey(b);
-        if (groupA != groupB)
-            return groupA < groupB;
-        return a.total.value_or(std::numeric_limits<qint64>::min())
-               > b.total.value_or(std::numeric_limits<qint64>::min());
-    });
+    // The archers with the sums of their round rows, placed and ordered as the printed
+    // results place them: one ranking and one set of counts for both documents.
+    const ReportContext context = ReportContext::current(compId);
+    QList<ReportArcher> archers = ReportData::archers(compId);
+    ReportData::addResults(compId, archers);
 
     const bool innerTens = sheet.countsInnerTens();
-    for (qsizetype first = 0; first < archers.size();) {
-        qsizetype end = first + 1;
-        while (end < archers.size() && groupKey(archers.at(end)) == groupKey(archers.at(first)))
-            ++end;
-        const Archer &head = archers.at(first);
-        ResultsGroup group{
-            context->disciplineTitle(compId, head.category, head.gender, false, false),
-            head.category,
-            head.gender,
-            {}};
-        const QList<Placing::Placed<Archer>> placed = Placing::withdrawnLast(
-            archers.mid(first, end - first), [](const Archer &a) { return a.dropped; });
-        for (const Placing::Placed<Archer> &p : placed) {
-            const Archer &a = p.entrant;
+    for (const DocumentRows::QualificationGroup &ranked :
+         DocumentRows::qualificationGroups(context, archers)) {
+        ResultsGroup group{context.disciplineTitle(ranked.category, ranked.gender),
+                           ranked.category,
+                           ranked.gender,
+                           {}};
+        for (const Placing::Placed<ReportArcher> &p : ranked.archers) {
+            const ReportArcher &a = p.entrant;
             ResultsRow row;
             row.place = p.position;
             row.name = a.lastname + QLatin1Char(' ') + a.firstname;
-            row.birthDate = a.birthDate;
+            row.birthDate = a.bdate;
             row.level = sportLevelName(a.level);
             row.region = a.region;
             if (a.resultLevel >= 0)
                 row.normative = sportLevelName(a.resultLevel);
             row.rounds = QList<std::optional<qint64>>(sheet.roundColumns.size());
-            for (const auto &[round, result] : a.rounds) {
+            for (auto it = a.roundTotals.cbegin(); it != a.roundTotals.cend(); ++it) {
                 // A result of a round number without a column (its round was removed)
                 // counts in the total but has no column to show in.
-                const auto column = columnOfRound.constFind(round);
+                const auto column = columnOfRound.constFind(it.key());
                 if (column != columnOfRound.cend())
-                    row.rounds[*column] = result;
+                    row.rounds[*column] = it.value();
             }
-            row.total = a.total;
-            if (a.total) {
+            if (a.hasResults) {
+                row.total = a.sum;
                 row.tie1 = innerTens ? a.extras : a.tens;
                 row.tie2 = innerTens ? a.tens : a.nines;
             }
             group.rows.append(row);
         }
         sheet.groups.append(group);
-        first = end;
     }
     return sheet;
 }
@@ -367,23 +256,9 @@ QString teamStageText(const QString &setResult, const QStringList &ends, bool du
 
 namespace {
 
-// The number at the start of a set result ("10" is more than "9"); none for a missing one.
-std::optional<qint64> setResultNumber(const QVariant &v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    const QString text = v.toString().trimmed();
-    qsizetype digits = 0;
-    while (digits < text.size() && text.at(digits).isDigit())
-        ++digits;
-    return text.left(digits).toLongLong();
-}
-
 struct TeamMatch
 {
     int round = 0;
-    int pair = 0;
-    int winer = 0;
     int competitor = 0;
     int duel = 0;
     QVariant setResult;
@@ -399,33 +274,6 @@ struct TeamShot
     bool inCompetition = false;
 };
 
-struct Team
-{
-    int id = 0;
-    QString title;
-    QString region;
-    std::optional<qint64> points;
-    int category = 0;
-    int gender = 0;
-    // Order keys; a missing value ranks below every present one.
-    std::optional<qint64> wins;      // sum of winer x stage over the team's matches
-    std::optional<qint64> quarter;   // set result at the quarter-finals, as a number
-    std::optional<qint64> total;     // the team's score at the deciding stage
-    std::optional<qint64> firstPair; // pair of its earliest stage
-};
-
-// Descending with a missing value last.
-int compareDescending(const std::optional<qint64> &a, const std::optional<qint64> &b)
-{
-    if (a == b)
-        return 0;
-    if (!a)
-        return 1;
-    if (!b)
-        return -1;
-    return *a > *b ? -1 : 1;
-}
-
 } // namespace
 
 QList<TeamGroup> readTeamResults(int compId)
@@ -433,37 +281,26 @@ QList<TeamGroup> readTeamResults(int compId)
     qDebug() << Q_FUNC_INFO << compId;
 
     // The first setting row of every division.
-    QHash<int, QPair<int, int>> finalSettings; // division -> (final_type, team_final_type)
-    {
-        QSqlQuery q = select(QStringLiteral("SELECT category, final_type, team_final_type "
-                                            "FROM comp_final_set WHERE comp_id = ? ORDER BY id"),
-                             {compId});
-        while (q.next()) {
-            const int category = q.value(0).toInt();
-            if (!finalSettings.contains(category))
-                finalSettings.insert(category, {q.value(1).toInt(), q.value(2).toInt()});
-        }
-    }
+    const QHash<int, EliminationData::FinalSettings> finalSettings =
+        EliminationData::finalSettings(compId);
 
     // Matches and ends of the competition's teams; a team's own stage cells take only
     // the rows filed under this competition.
     QHash<int, QList<TeamMatch>> matches; // team -> matches by stage, earliest first
     {
-        QSqlQuery q = select(
-            QStringLiteral("SELECT team_id, round, pair, winer, competitor, duel, set_result, "
-                           "comp_id FROM team_rounds "
-                           "WHERE team_id IN (SELECT id FROM teams WHERE comp_id = ?) "
-                           "ORDER BY team_id, round, id"),
-            {compId});
+        QSqlQuery q =
+            select(QStringLiteral("SELECT team_id, round, competitor, duel, set_result, comp_id "
+                                  "FROM team_rounds "
+                                  "WHERE team_id IN (SELECT id FROM teams WHERE comp_id = ?) "
+                                  "ORDER BY team_id, round, id"),
+                   {compId});
         while (q.next()) {
             TeamMatch m;
             m.round = q.value(1).toInt();
-            m.pair = q.value(2).toInt();
-            m.winer = q.value(3).toInt();
-            m.competitor = q.value(4).toInt();
-            m.duel = q.value(5).toInt();
-            m.setResult = q.value(6);
-            m.inCompetition = q.value(7).toInt() == compId;
+            m.competitor = q.value(2).toInt();
+            m.duel = q.value(3).toInt();
+            m.setResult = q.value(4);
+            m.inCompetition = q.value(5).toInt() == compId;
             matches[q.value(0).toInt()].append(m);
         }
     }
@@ -486,23 +323,20 @@ QList<TeamGroup> readTeamResults(int compId)
         }
     }
 
-    QList<Team> teams;
+    // The teams with their points as stored; none for a team without points.
+    QHash<int, std::optional<qint64>> points;
     {
-        QSqlQuery q = select(QStringLiteral("SELECT id, title, city, points, category, gender "
-                                            "FROM teams WHERE comp_id = ? ORDER BY id"),
-                             {compId});
-        while (q.next()) {
-            Team t;
-            t.id = q.value(0).toInt();
-            t.title = q.value(1).toString();
-            t.region = q.value(2).toString();
-            if (!q.value(3).isNull())
-                t.points = q.value(3).toLongLong();
-            t.category = q.value(4).toInt();
-            t.gender = q.value(5).toInt();
-            teams.append(t);
-        }
+        QSqlQuery q =
+            select(QStringLiteral("SELECT id, points FROM teams WHERE comp_id = ?"), {compId});
+        while (q.next())
+            points.insert(q.value(0).toInt(), q.value(1).isNull()
+                                                  ? std::nullopt
+                                                  : std::optional<qint64>(q.value(1).toLongLong()));
     }
+    // The teams and their brackets, by which each group is ordered as the printed team final
+    // results order it.
+    const QList<EliminationData::Team> teams = EliminationData::teamList(compId);
+    const EliminationData::Brackets brackets = EliminationData::teams(compId);
 
     // The shoot-off arrow a team entered last at a stage.
     const auto lastShootOff = [&shots](int team, int stage) -> std::optional<int> {
@@ -518,53 +352,25 @@ QList<TeamGroup> readTeamResults(int compId)
     QList<TeamGroup> groups;
     for (const DivizionRecord &division : context->divizions()) {
         const int category = division.value(QStringLiteral("id")).toInt();
-        const QPair<int, int> setting = finalSettings.value(category, {0, 0});
-        const int finalType = teamFinalType(setting.first, setting.second);
-        // A team event shot as one cumulative round is decided by its total in that round.
-        const int decidingStage = setting.second == 1 ? 1 : 4;
+        const EliminationData::FinalSettings setting = finalSettings.value(category);
+        const int finalType = teamFinalType(setting.finalType, setting.teamFinalType);
 
         for (int gender = 0; gender <= 2; ++gender) {
-            QList<Team> group;
-            for (Team t : std::as_const(teams)) {
-                if (t.category != category || t.gender != gender)
-                    continue;
-                const QList<TeamMatch> ms = matches.value(t.id);
-                for (const TeamMatch &m : ms) {
-                    t.wins = t.wins.value_or(0) + qint64(m.winer) * m.round;
-                    if (m.round == 4 && !t.quarter)
-                        t.quarter = setResultNumber(m.setResult);
-                }
-                if (!ms.isEmpty())
-                    t.firstPair = ms.first().pair;
-                for (const TeamShot &s : shots.value(t.id)) {
-                    if (s.final == decidingStage && !s.result.isNull())
-                        t.total = t.total.value_or(0) + s.result.toLongLong();
-                }
-                group.append(t);
-            }
+            const QList<EliminationData::Team> group =
+                DocumentRows::rankedTeams(teams, category, gender, brackets, setting);
             if (group.isEmpty())
                 continue;
-            std::stable_sort(group.begin(), group.end(), [](const Team &a, const Team &b) {
-                if (const int c = compareDescending(a.wins, b.wins))
-                    return c < 0;
-                if (const int c = compareDescending(a.quarter, b.quarter))
-                    return c < 0;
-                if (const int c = compareDescending(a.total, b.total))
-                    return c < 0;
-                // Pair ascending, a team without matches first, as the database orders it.
-                return a.firstPair < b.firstPair;
-            });
 
             qDebug() << "add header";
             TeamGroup out{context->groupTitle(category, gender), {}};
-            for (const Team &t : std::as_const(group)) {
+            for (const EliminationData::Team &t : group) {
                 const QList<TeamMatch> teamMatches = matches.value(t.id);
                 const QList<TeamShot> teamShots = shots.value(t.id);
                 TeamRow row;
                 row.place = teamPlace(int(out.rows.size()) + 1);
                 row.title = t.title;
-                row.region = t.region;
-                row.points = t.points;
+                row.region = t.city;
+                row.points = points.value(t.id);
                 for (const int stage : TeamStages) {
                     // Without a match row of this stage the cell shows no set result: never
                     // the one of another stage.

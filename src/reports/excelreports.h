@@ -64,9 +64,9 @@ struct ResultsSheet
     bool countsInnerTens() const { return maxShots >= 36; }
 };
 
-// The competition's archers by division (display order), gender and total (highest first),
-// the places counted from 1 in every group; withdrawn archers follow the others of their
-// group without a place.
+// The competition's archers grouped, ordered and placed as the printed qualification results
+// do it (DocumentRows::qualificationGroups), with the totals and counts of their round rows;
+// withdrawn archers follow the others of their group without a place.
 ResultsSheet readResults(int compId);
 void writeResults(Xlsx::Document &doc, const ResultsSheet &sheet);
 
@@ -91,7 +91,8 @@ struct TeamGroup
 };
 
 // Every team and mixed team by division (display order) and team gender (men, women,
-// mixed); groups without teams are left out.
+// mixed), in the final order of the printed team final results (DocumentRows::rankedTeams);
+// groups without teams are left out.
 QList<TeamGroup> readTeamResults(int compId);
 void writeTeamResults(Xlsx::Document &doc, const QList<TeamGroup> &groups);
 

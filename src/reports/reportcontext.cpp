@@ -131,7 +131,8 @@ QHash<int, QList<ReportTeamMember>> teamMembers(int compId)
 {
     QHash<int, QList<ReportTeamMember>> members;
     QSqlQuery q = Sql::prepared(
-        QStringLiteral("SELECT tm.team_id, a.id, a.lastname, a.firstname FROM team_members tm "
+        QStringLiteral("SELECT tm.team_id, a.id, a.lastname, a.firstname, a.dropped "
+                       "FROM team_members tm "
                        "JOIN teams t ON t.id = tm.team_id JOIN archers a ON a.id = tm.archer_id "
                        "WHERE t.comp_id = ? ORDER BY tm.team_id, a.id"),
         {compId});
@@ -142,7 +143,8 @@ QHash<int, QList<ReportTeamMember>> teamMembers(int compId)
         const int id = q.value(1).toInt();
         if (!list.isEmpty() && list.constLast().id == id)
             continue; // entered twice: one member
-        list.append({id, q.value(2).toString() + QLatin1Char(' ') + q.value(3).toString()});
+        list.append({id, q.value(2).toString() + QLatin1Char(' ') + q.value(3).toString(),
+                     q.value(4).toInt() != 0});
     }
     return members;
 }

@@ -71,8 +71,9 @@ struct ReportArcher
 // A member of a team as the team documents print it.
 struct ReportTeamMember
 {
-    int id = 0;   // the archer
-    QString name; // family name and first name
+    int id = 0;           // the archer
+    QString name;         // family name and first name
+    bool dropped = false; // withdrawn: listed, but not counted in the team's figures
 };
 
 namespace ReportData {

@@ -32,7 +32,8 @@ bool addFromRegister(int compId, int manId, QString *why)
 
     QSqlQuery person = prepared(
         QStringLiteral("SELECT firstname, lastname, middlename, bdate, level, category, city, "
-                       "gender, school, dept, region, traner, phone FROM peoples WHERE id = ?"),
+                       "gender, school, dept, region, traner, phone, misc FROM peoples "
+                       "WHERE id = ?"),
         {manId});
     if (!run(person) || !person.next())
         return false;
@@ -46,14 +47,19 @@ bool addFromRegister(int compId, int manId, QString *why)
             *why = reason;
         return false;
     }
+    // Every field of the person form, the note included.
+    constexpr int PersonFields = 14;
     QVariantList binds;
-    for (int i = 0; i < 13; ++i)
+    for (int i = 0; i < PersonFields; ++i)
         binds << person.value(i);
+    // The register's note column has no default: a person without a note gets the archer's.
+    if (binds.last().isNull())
+        binds.last() = QStringLiteral("");
     binds << compId << manId;
     QSqlQuery insert = prepared(
         QStringLiteral("INSERT INTO archers (firstname, lastname, middlename, bdate, level, "
-                       "category, city, gender, school, dept, region, traner, phone, comp_id, "
-                       "people_id) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                       "category, city, gender, school, dept, region, traner, phone, misc, "
+                       "comp_id, people_id) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
         binds);
     const bool ok = run(insert);
     qDebug() << "addMan insert" << insert.lastError().text() << insert.numRowsAffected();

@@ -12,9 +12,10 @@ class QWidget;
 
 namespace ArcherCommands {
 
-// The person becomes an archer of the competition with a copy of the person's data,
-// unless an archer of the competition was already taken from that person, or there is
-// no such person, or no competition (compId < 1). Returns whether an archer was inserted.
+// The person becomes an archer of the competition with a copy of every field of the person
+// form (the note included), unless an archer of the competition was already taken from that
+// person, or there is no such person, or no competition (compId < 1). Returns whether an
+// archer was inserted.
 // A person the archer form would not store (storableArcher: a blank last name, which an
 // older register may hold) is refused, and so is a failed insert: *why (when given) then
 // says why; it stays empty when nothing was to be done.

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -184,17 +185,28 @@ void MainTabWidget::recreateCompetition(int id)
     const QJsonArray archerList =
         m_api ? m_api->archers(id, 0).value(QLatin1String("archers")).toArray() : QJsonArray();
 
-    QList<int> seen;
+    // One table per round number, in the order shot (as the results table numbers its
+    // columns); a round whose rows differ by division takes the most series and shots of
+    // any of them, as a series write admits them.
+    struct RoundSize
+    {
+        int series = 0;
+        int shots = 0;
+    };
+    QMap<int, RoundSize> sizes;
     const QJsonArray rounds = m_competition.value(QLatin1String("rounds")).toArray();
     for (const QJsonValue &v : rounds) {
         const QJsonObject r = v.toObject();
-        const int n = r.value(QLatin1String("n")).toInt();
-        if (seen.contains(n))
-            continue;
+        RoundSize &size = sizes[r.value(QLatin1String("n")).toVariant().toInt()];
+        size.series = qMax(size.series, r.value(QLatin1String("series")).toVariant().toInt());
+        size.shots = qMax(size.shots, r.value(QLatin1String("shots")).toVariant().toInt());
+    }
+    QList<int> seen;
+    for (auto round = sizes.cbegin(); round != sizes.cend(); ++round) {
+        const int n = round.key();
         seen.append(n);
         const int k = seen.size();
-        auto *table = new RoundTable(this, n, r.value(QLatin1String("series")).toInt(),
-                                     r.value(QLatin1String("shots")).toInt(), id, m_onlySum,
+        auto *table = new RoundTable(this, n, round->series, round->shots, id, m_onlySum,
                                      QJsonValue(n), &m_competition);
         table->setArchers(archerList);
         connect(table, &RoundTable::dataChanged, this, &MainTabWidget::roundDataChanged,
@@ -335,8 +347,18 @@ void MainTabWidget::editCompetition(int row, int column)
         qWarning() << Q_FUNC_INFO << "no competition dialog is wired";
         return;
     }
-    if (!editCompetitionHook(this, id))
+    const QJsonValue roundsShown = m_competition.value(QLatin1String("rounds"));
+    if (!editCompetitionHook(this, id)) {
+        // The rounds list stores its changes at once, also when the dialog is cancelled: the
+        // tables of the competition shown follow the rounds as they stand now, so that a
+        // figure typed under a heading lands in that heading's round.
+        if (id == currentCompetition && m_api
+            && m_api->competition(id).value(QLatin1String("rounds")) != roundsShown) {
+            recreateCompetition(id);
+            updateTablesData(true, false, false);
+        }
         return;
+    }
     const bool changed = id != currentCompetition;
     currentCompetition = id;
     if (!slaveMode() && reportsCompIdHook)

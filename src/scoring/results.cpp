@@ -443,12 +443,22 @@ void Results::resultLevelChanged(QTableWidgetItem *item)
     if (!idItem)
         return; // a heading row
     const int archerId = idItem->text().toInt();
-    const QList<int> rounds = roundNumbers();
+    // A figure lands in the round and column under whose heading it was typed: the headings
+    // are those of the rounds the table was read with.
+    const QList<int> rounds = m_shownRounds;
     const int R = rounds.size();
-    m_shownRounds = rounds;
     m_rowOfArcher.clear();
     const int C = columnCount();
     qDebug() << Q_FUNC_INFO << archerId << row << column << text;
+    if (column >= 3 && column < C - 1 && column != R + 3 && roundNumbers() != rounds) {
+        // The competition's rounds changed since: the headings no longer say which round a
+        // column is. Nothing is stored; the re-read shows the rounds as they stand.
+        emit writeFailed(QStringLiteral("круги соревнования изменились после того, как таблица "
+                                        "была прочитана: таблица обновлена, введите значение "
+                                        "ещё раз"));
+        scheduleRefresh();
+        return;
+    }
 
     QString error;
     bool stored = true;

@@ -674,11 +674,36 @@ void TestCompetitionExchange::valuesThatDoNotFitRefuseTheFile_data()
     QTest::newRow("tens beyond the archer's 60 shots") << ofArcher(1, "round_results", 1, "tens", 60)
         << at("round_results", 1, "tens");
     QTest::newRow("series number") << ofArcher(3, "series", 1, "serie", 0) << at("series", 1, "serie");
+    QTest::newRow("series beyond the round's 10") << ofArcher(1, "series", 2, "serie", 11)
+        << at("series", 2, "serie") + " нужно целое число от 1 до 10";
+    QTest::newRow("a series of 4 shots in a round of 3 a series") << ofArcher(1, "shots", 4, "serie", 1)
+        << at("shots", 1, "serie") + " в серии круга не больше 3 выстрелов, а в файле 4";
+    QTest::newRow("6 shots in a round of 5") << Mutation([](QJsonObject &c, const Rich &r) {
+        row("rounds", 1, "series", 2)(c, r);
+        row("rounds", 1, "shots", 5)(c, r);
+        ofArcher(1, "round_results", 1, "result", 50)(c, r);
+    }) << at("shots", 1, "round") + " в круге не больше 5 выстрелов, а в файле 6";
     QTest::newRow("stage that is none") << ofArcher(1, "finals", 1, "final", 3) << at("finals", 1, "final");
     QTest::newRow("match outcome") << ofArcher(1, "finals", 1, "winer", 2) << at("finals", 1, "winer");
     QTest::newRow("end score") << ofArcher(1, "final_shots", 6, "result", 100)
         << at("final_shots", 6, "result");
     QTest::newRow("team points") << row("teams", 1, "points", -120) << at("teams", 1, "points");
+    // A team match is four ends of six arrows of at most 10, a mixed team's of four: the
+    // first team is a team, the second a mixed team.
+    QTest::newRow("team match total beyond its ends") << Mutation([](QJsonObject &c, const Rich &) {
+        setNested(c, QStringLiteral("teams"), 1, QStringLiteral("team_rounds"), 1,
+                  QStringLiteral("result"), 241);
+    }) << at("team_rounds", 1, "result") + " нужно целое число от 0 до 240, а в файле 241";
+    QTest::newRow("mixed team match total beyond its ends") << Mutation([](QJsonObject &c, const Rich &) {
+        setNested(c, QStringLiteral("teams"), 2, QStringLiteral("team_rounds"), 1,
+                  QStringLiteral("result"), 161);
+    }) << at("team_rounds", 1, "result") + " нужно целое число от 0 до 160, а в файле 161";
+    QTest::newRow("team end beyond six arrows") << Mutation([](QJsonObject &c, const Rich &) {
+        setNested(c, QStringLiteral("teams"), 1, QStringLiteral("team_shots"), 1,
+                  QStringLiteral("serie"), 4);
+        setNested(c, QStringLiteral("teams"), 1, QStringLiteral("team_shots"), 1,
+                  QStringLiteral("result"), 61);
+    }) << at("team_shots", 1, "result") + " нужно целое число от 0 до 60, а в файле 61";
     QTest::newRow("judge order 2^31") << row("judges", 2, "jorder", 2147483648.0)
         << at("judges", 2, "jorder");
     QTest::newRow("id 0") << archer(3, "id", 0) << at("archers", 3, "id");

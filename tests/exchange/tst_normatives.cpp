@@ -4,7 +4,10 @@
 #include "core/appcontext.h"
 #include "core/normatives/normatives.h"
 #include "mainwindow/normatives/editnormatives.h"
+#include "mainwindow/normatives/normativecommands.h"
+#include "scoring/results.h"
 
+#include "servicefixture.h"
 #include "testdatabase.h"
 
 #include <QFile>
@@ -102,10 +105,13 @@ QByteArray readAll(const QString &path)
 
 } // namespace
 
+using RoundRows = QList<QPair<int, int>>;
+
 class TestNormatives : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { SKIP_UNLESS_BACKEND_AVAILABLE(); }
     void level_data();
     void level();
     void laterRowWinsLevelByLevel();
@@ -113,6 +119,8 @@ private slots:
     void assignInDatabase();
     void assignWithoutSetWritesNothing();
     void assignIsOneTransaction();
+    void levelsFromRoundsAsShot_data();
+    void levelsFromRoundsAsShot();
     void shippedFile();
     void generatedByTheTool();
     void shippedThresholds_data();
@@ -206,6 +214,8 @@ void TestNormatives::assignInDatabase()
     db.insert(QStringLiteral("comp_norm_set"), {{QStringLiteral("comp_id"), comp},
                                                 {QStringLiteral("category"), 1},
                                                 {QStringLiteral("norm_id"), 0}});
+    for (const int n : {1, 2, 3})
+        db.addRound(comp, n, 18, 10, 30, 0);
     const auto archer = [&](int compId, const QString &name, int category, int gender, int stored,
                             const QList<int> &rounds) {
         const int id = db.addArcher(compId, name, QStringLiteral("А"), category, gender,
@@ -395,6 +405,63 @@ void TestNormatives::assignIsOneTransaction()
     QCOMPARE(db.rows(QStringLiteral("SELECT result_level FROM archers ORDER BY id")),
              (QStringList{QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("1"),
                           QStringLiteral("9")}));
+}
+
+void TestNormatives::levelsFromRoundsAsShot_data()
+{
+    // The competition's round rows as (n, gender) pairs: gender 0 for all, 1 men, 2 women.
+    QTest::addColumn<RoundRows>("rounds");
+    using R = RoundRows;
+    // clang-format off
+    QTest::newRow("rounds 1, 2")                  << R{{1, 0}, {2, 0}};
+    QTest::newRow("rounds 1, 1, 2, 2 per gender") << R{{1, 1}, {1, 2}, {2, 1}, {2, 2}};
+    QTest::newRow("rounds 2, 3")                  << R{{2, 0}, {3, 0}};
+    QTest::newRow("rounds 1, 3: round 2 deleted") << R{{1, 0}, {3, 0}};
+    QTest::newRow("rounds 3, 1 entered backwards") << R{{3, 0}, {1, 0}};
+    // clang-format on
+}
+
+// Set 2 («18+18 КЛ»): a recurve man with 150 and 265 typed in the results table reaches the
+// one-round 260 of level 6 in his second round, whatever the rounds are numbered; his total of
+// 415 alone would give level 4. The results table then shows the level the command wrote.
+void TestNormatives::levelsFromRoundsAsShot()
+{
+    QFETCH(RoundRows, rounds);
+    ServiceFixture fx;
+    const int comp = fx.db.addCompetition(QStringLiteral("18+18"));
+    for (const auto &[n, gender] : rounds)
+        fx.db.addRound(comp, n, 18, 10, 30, 0, 0, gender);
+    fx.db.insert(QStringLiteral("comp_norm_set"), {{QStringLiteral("comp_id"), comp},
+                                                   {QStringLiteral("category"), 2},
+                                                   {QStringLiteral("gender"), 0},
+                                                   {QStringLiteral("norm_id"), 2}});
+    const int archer = fx.db.addArcher(comp, QStringLiteral("Лучников"), QStringLiteral("Л"), 2, 0);
+    fx.api->archers(comp, 0);
+
+    Results table(nullptr);
+    table.compId = comp;
+    table.setRoundColumns(2);
+    table.updateData();
+    const auto rowOf = [&] {
+        for (int r = 0; r < table.rowCount(); ++r)
+            if (table.item(r, 2) && table.item(r, 2)->text().toInt() == archer)
+                return r;
+        return -1;
+    };
+    QVERIFY(rowOf() >= 0);
+    table.item(rowOf(), 3)->setText(QStringLiteral("150"));
+    QTRY_COMPARE(table.item(rowOf(), 3)->text(), QStringLiteral("150"));
+    table.item(rowOf(), 4)->setText(QStringLiteral("265"));
+    QTRY_COMPARE(table.item(rowOf(), 4)->text(), QStringLiteral("265"));
+    QTRY_COMPARE(table.item(rowOf(), 5)->text(), QStringLiteral("415"));
+
+    const ExchangeCommands::Outcome outcome = NormativeCommands::assign(comp);
+    QVERIFY2(outcome.state == ExchangeCommands::Outcome::Done, qPrintable(outcome.message));
+    QCOMPARE(fx.db.value(QStringLiteral("SELECT result_level FROM archers WHERE id = ?"), {archer})
+                 .toInt(),
+             6);
+    table.updateData();
+    QCOMPARE(table.item(rowOf(), 9)->text(), sportLevelName(6));
 }
 
 // The committed normatives file is the tool's output, byte for byte.

@@ -268,16 +268,17 @@ void TestRegister::createPersonAndAddToCompetition()
     QCOMPARE(added.at(1).at(0).toInt(), id + 1);
     delete peoples;
 
-    // Into the competition: a copy of the thirteen person columns, linked by people_id.
+    // Into the competition: a copy of every field of the person form, the note included,
+    // linked by people_id.
     QVERIFY(ArcherCommands::addFromRegister(comp, id));
     QCOMPARE(row(db,
                  "SELECT firstname, lastname, middlename, bdate, level, category, gender, city, "
-                 "region, dept, traner, phone, school, comp_id, people_id, target, shift "
+                 "region, dept, traner, phone, school, misc, comp_id, people_id, target, shift "
                  "FROM archers WHERE people_id = ?",
                  id),
              (QStringList{"Иван", "Орлов", "Петрович", "05.03.2001", "7", "2", "0", "Томск",
-                          "Томская обл.", "ДОСААФ", "Сидоров", "123", "СШОР", QString::number(comp),
-                          QString::number(id), "", "1"}));
+                          "Томская обл.", "ДОСААФ", "Сидоров", "123", "СШОР", "заметка",
+                          QString::number(comp), QString::number(id), "", "1"}));
     const QString before = db.dump();
     QVERIFY(!ArcherCommands::addFromRegister(comp, id));  // already an archer there
     QVERIFY(!ArcherCommands::addFromRegister(comp, 999)); // no such person

@@ -1,7 +1,10 @@
 // The rows of the blank forms, built from fixture databases without rendering: the shape
 // that chooses a card, the archer cards' heads, distances and stage switches, the score
 // cards' pairs, the match cards, and the team cards with their totals.
+#include "core/finals/teampoints.h"
 #include "reports/cardrows.h"
+#include "reports/documentrows.h"
+#include "reports/excelreports.h"
 #include "reportsfixture.h"
 
 #include <QtTest>
@@ -32,6 +35,7 @@ private slots:
     void teamCards_data();
     void teamCards();
     void teamCardOrder();
+    void teamCardAgreesWithTeamResults();
 
 private:
     ReportContext context() const { return ReportContext::current(comp); }
@@ -292,6 +296,7 @@ void TestCardRows::teamCards()
         fx->addResult(ids.constLast(), 2, 10);
     }
     fx->addTeam(comp, "Сборная", 2, 0, 100, ids);
+    QVERIFY(TeamPoints::recomputeCompetition(comp)); // the points the program keeps
     const QList<ReportRecord> cards = DocumentRows::teamCards(context());
     QCOMPARE(cards.size(), 1);
     const ReportRecord &card = cards.first();
@@ -324,12 +329,15 @@ void TestCardRows::teamCardOrder()
     const int a = db.addArcher(comp, "Стрелков", "С", 2, 0);
     const int b = db.addArcher(comp, "Лукин", "Л", 2, 1);
     const int c = db.addArcher(comp, "Блоков", "Б", 1, 0);
+    const int d = db.addArcher(comp, "Меткая", "М", 2, 1);
     fx->addResult(a, 1, 320);
-    fx->addTeam(comp, "Классики", 2, 0, 500, {b, a});
-    fx->addTeam(comp, "Микс", 2, 2, 600, {a, b});
-    fx->addTeam(comp, "Блочники", 1, 0, 100, {c});
+    fx->addResult(d, 1, 300);
+    fx->addTeam(comp, "Классики", 2, 0, 0, {b, a});
+    fx->addTeam(comp, "Микс", 2, 2, 0, {a, d});
+    fx->addTeam(comp, "Блочники", 1, 0, 0, {c});
     const int other = db.addCompetition(QStringLiteral("Другое"));
     fx->addTeam(other, "Чужие", 1, 0, 900, {});
+    QVERIFY(TeamPoints::recomputeCompetition(comp)); // 320, 620 and 0 points
     const QList<ReportRecord> cards = DocumentRows::teamCards(context());
     QCOMPARE(column(cards, "team_title"), (QStringList{"Блочники", "Микс", "Классики"}));
     QCOMPARE(cards.at(0).value("sum"), QString());
@@ -344,4 +352,42 @@ void TestCardRows::teamCardOrder()
 }
 
 QTEST_MAIN(TestCardRows)
+// A withdrawn member keeps his own line on the card but does not count in the team's total,
+// as the printed team results and the team workbook show it; a team whose counting members
+// have no result shows no total.
+void TestCardRows::teamCardAgreesWithTeamResults()
+{
+    TestDatabase &db = fx->db;
+    db.addRound(comp, 1, 18, 10, 30, 0);
+    QList<int> members;
+    for (const int total : {250, 260, 270}) {
+        members.append(db.addArcher(comp, QStringLiteral("Член%1").arg(total), "Ч", 2, 0));
+        fx->addResult(members.constLast(), 1, total);
+    }
+    const int withdrawnAlone = db.addArcher(comp, "Снятый", "С", 2, 1, {{"dropped", 1}});
+    fx->addResult(withdrawnAlone, 1, 280);
+    const int team = fx->addTeam(comp, "Сборная", 2, 0, 0, members);
+    fx->addTeam(comp, "Одни снятые", 2, 1, 0, {withdrawnAlone});
+    // The third member withdraws after the team was composed.
+    db.exec(QStringLiteral("UPDATE archers SET dropped = 1 WHERE id = ?"), {members.at(2)});
+    QVERIFY(TeamPoints::recomputeCompetition(comp));
+
+    const QList<ReportRecord> cards = DocumentRows::teamCards(context());
+    QCOMPARE(column(cards, "team_title"), (QStringList{"Сборная", "Одни снятые"}));
+    QCOMPARE(cards.at(0).value("team_member_result3"), QStringLiteral("270"));
+    QCOMPARE(cards.at(0).value("sum"), QStringLiteral("510"));
+    QCOMPARE(cards.at(0).value("sum4"), QStringLiteral("510"));
+    QCOMPARE(cards.at(1).value("sum"), QString());
+
+    // The same total on the team results and in the team workbook.
+    const DocumentRows::Teams printed = DocumentRows::teamResults(context());
+    QCOMPARE(printed.rows.at(0).value("title"), QStringLiteral("Сборная"));
+    QCOMPARE(printed.rows.at(0).value("sum"), cards.at(0).value("sum"));
+    const QList<Workbooks::TeamGroup> book = Workbooks::readTeamResults(comp);
+    QCOMPARE(book.at(0).rows.at(0).title, QStringLiteral("Сборная"));
+    QCOMPARE(book.at(0).rows.at(0).points, std::optional<qint64>(510));
+    QCOMPARE(fx->db.value(QStringLiteral("SELECT points FROM teams WHERE id = ?"), {team}).toInt(),
+             510);
+}
+
 #include "tst_cardrows.moc"

@@ -27,6 +27,8 @@ private slots:
     void counts();
     void splitCount_data();
     void splitCount();
+    void fitRound_data();
+    void fitRound();
     void targetItemOrder_data();
     void targetItemOrder();
     void targetTextOrder_data();
@@ -422,6 +424,79 @@ void TestScoreRules::splitCount_data()
     QTest::newRow("a row beyond its round is cut")  << QList<int>{40, 0} << QList<int>{36, 36} << 40 << QList<int>{36, 4};
     QTest::newRow("a removed round's row goes")     << QList<int>{1, 0, 5} << QList<int>{30, 30, 0} << 6 << QList<int>{6, 0, 0};
     // clang-format on
+}
+
+void TestScoreRules::fitRound_data()
+{
+    QTest::addColumn<QString>("round");  // "series x shots @ face", or "gone"
+    QTest::addColumn<QString>("series"); // "serie=sum/shots" ("10x": an inner ten), blank-separated
+    QTest::addColumn<QString>("row");    // "total/nines/tens/X" of the round row, "" for none
+    QTest::addColumn<int>("misfits");
+    QTest::addColumn<QList<int>>("out");
+    QTest::addColumn<bool>("recount");
+    using namespace ScoreRules;
+    const QString two = QStringLiteral("1=22/10x,9,3 2=22/10x,9,3");
+    // clang-format off
+    QTest::newRow("everything fits")          << "10x30@1" << two << "44/2/2/2" << 0 << QList<int>{} << false;
+    QTest::newRow("nothing stored")           << "gone" << "" << "" << 0 << QList<int>{} << false;
+    QTest::newRow("series beyond the round")  << "1x3@1" << two << "44/2/2/2" << int(SeriesBeyond) << QList<int>{2} << true;
+    QTest::newRow("more shots than a series") << "10x20@1" << two << "44/2/2/2" << int(SeriesOverfull) << QList<int>{1, 2} << true;
+    QTest::newRow("a 3 on 6-10")              << "10x30@0" << "1=22/10x,9,3 2=27/10,9,8" << "49/2/2/1" << int(NotAScore) << QList<int>{1} << true;
+    QTest::newRow("an X on 5,8,10,11")        << "10x30@4" << "1=30/10x,10,10" << "30/0/3/1" << int(NotAScore) << QList<int>{1} << true;
+    QTest::newRow("a sum beyond its shots")   << "10x30@1" << "1=31/ 2=30/" << "61/0/0/0" << int(AboveBound) << QList<int>{1} << true;
+    QTest::newRow("the last series past the round's shots")
+        << "10x25@1" << "1=30/10,10,10 2=30/10,10,10 3=30/10,10,10 4=30/10,10,10 5=30/10,10,10 "
+                        "6=30/10,10,10 7=30/10,10,10 8=30/10,10,10 9=30/10,10,10"
+        << "270/0/27/0" << int(SeriesBeyond) << QList<int>{9} << true;
+    QTest::newRow("a typed total beyond the round") << "6x18@1" << "" << "200/0/0/0" << int(AboveBound) << QList<int>{} << true;
+    QTest::newRow("a typed count beyond the round") << "6x18@1" << "" << "100/19/0/0" << int(AboveBound) << QList<int>{} << true;
+    QTest::newRow("a round that is gone")     << "gone" << two << "44/2/2/2" << int(RoundGone) << QList<int>{1, 2} << true;
+    QTest::newRow("two faults at once")       << "1x3@0" << two << "44/2/2/2" << int(SeriesBeyond | NotAScore) << QList<int>{1, 2} << true;
+    // clang-format on
+}
+
+void TestScoreRules::fitRound()
+{
+    QFETCH(QString, round);
+    QFETCH(QString, series);
+    QFETCH(QString, row);
+    QFETCH(int, misfits);
+    QFETCH(QList<int>, out);
+    QFETCH(bool, recount);
+
+    ScoreRules::StoredRound stored;
+    for (const QString &s : series.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        ScoreRules::StoredSeries one;
+        one.serie = s.section(QLatin1Char('='), 0, 0).toInt();
+        const QString rest = s.section(QLatin1Char('='), 1);
+        one.sum = rest.section(QLatin1Char('/'), 0, 0).toInt();
+        for (QString shot :
+             rest.section(QLatin1Char('/'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const bool x = shot.endsWith(QLatin1Char('x'));
+            one.shots.append({shot.remove(QLatin1Char('x')).toInt(), x ? 1 : 0});
+        }
+        stored.series.append(one);
+    }
+    if (!row.isEmpty()) {
+        const QStringList f = row.split(QLatin1Char('/'));
+        stored.hasRow = true;
+        stored.total = f[0].toInt();
+        stored.nines = f[1].toInt();
+        stored.tens = f[2].toInt();
+        stored.extraTens = f[3].toInt();
+    }
+    ScoreRules::RoundLimit limit;
+    const bool gone = round == QLatin1String("gone");
+    if (!gone) {
+        limit.series = round.section(QLatin1Char('x'), 0, 0).toInt();
+        limit.shots = round.section(QLatin1Char('x'), 1).section(QLatin1Char('@'), 0, 0).toInt();
+        limit.face = round.section(QLatin1Char('@'), 1).toInt();
+        limit.seriesShots = ScoreRules::seriesShotsAtMost(limit.series, limit.shots);
+    }
+    const ScoreRules::RoundFit fit = ScoreRules::fitRound(stored, gone ? nullptr : &limit);
+    QCOMPARE(fit.misfits, misfits);
+    QCOMPARE(fit.seriesOut, out);
+    QCOMPARE(fit.recount, recount);
 }
 
 void TestScoreRules::splitCount()

@@ -170,9 +170,10 @@ void TestTabCommands::addFromRegister()
     QCOMPARE(dumpChanges(before, fx->db.dump()), QStringList{"+archers"});
     const int archer =
         fx->db.value(QStringLiteral("SELECT id FROM archers WHERE people_id = ?"), {man}).toInt();
-    QCOMPARE(fx->db.rows(QStringLiteral("SELECT comp_id, lastname, city FROM archers WHERE id = ?"),
-                         {archer}),
-             QStringList{QStringLiteral("%1|Орлов|Томск").arg(comp)});
+    QCOMPARE(fx->db.rows(
+                 QStringLiteral("SELECT comp_id, lastname, city, misc FROM archers WHERE id = ?"),
+                 {archer}),
+             QStringList{QStringLiteral("%1|Орлов|Томск|заметка").arg(comp)});
     // The view shows the new archer at once.
     QVERIFY(rowOf(tabs->archers, 0, archer) > 0);
     QVERIFY(rowOf(tabs->roundTables().first(), 0, archer) > 0);

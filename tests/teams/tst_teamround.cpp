@@ -315,8 +315,7 @@ void TestTeamRound::scoreLimits_data()
     const int end2 = TeamRound::FirstEndColumn + 1;
     const int sum = TeamRound::SumColumn;
     const QString end = QStringLiteral("Серия 2 не сохранена: нужно целое число от 0 до %1, а %2");
-    const QString total =
-        QStringLiteral("Сумма не сохранена: нужно целое число от 0 и больше, а %1");
+    const QString total = QStringLiteral("Сумма не сохранена: нужно целое число от 0 до %1, а %2");
     // clang-format off
     QTest::newRow("team end 60")   << "A" << end2 << "60"  << "";
     QTest::newRow("team end 61")   << "A" << end2 << "61"  << end.arg(60).arg("введено \"61\"");
@@ -327,15 +326,21 @@ void TestTeamRound::scoreLimits_data()
     QTest::newRow("mixed end 40")  << "P" << end2 << "40"  << "";
     QTest::newRow("mixed end 41")  << "P" << end2 << "41"  << end.arg(40).arg("введено \"41\"");
     QTest::newRow("mixed end 2.5") << "P" << end2 << "2.5" << end.arg(40).arg("введено \"2.5\"");
-    QTest::newRow("total 240")     << "A" << sum  << "240" << "";
-    QTest::newRow("total -5")      << "A" << sum  << "-5"  << total.arg("введено \"-5\"");
-    QTest::newRow("total text")    << "P" << sum  << "ten" << total.arg("введено \"ten\"");
+    // A match total: four ends of six arrows (four in a mixed team) of at most 10.
+    QTest::newRow("total 240")       << "A" << sum  << "240" << "";
+    QTest::newRow("total 241")       << "A" << sum  << "241" << total.arg(240).arg("введено \"241\"");
+    QTest::newRow("total 999")       << "A" << sum  << "999" << total.arg(240).arg("введено \"999\"");
+    QTest::newRow("total -5")        << "A" << sum  << "-5"  << total.arg(240).arg("введено \"-5\"");
+    QTest::newRow("mixed total 160") << "P" << sum  << "160" << "";
+    QTest::newRow("mixed total 200") << "P" << sum  << "200" << total.arg(160).arg("введено \"200\"");
+    QTest::newRow("total text")      << "P" << sum  << "ten" << total.arg(160).arg("введено \"ten\"");
     // clang-format on
 }
 
 // What an end cell or the match total takes: an end scores 0 to 60 for a team of three (two
-// arrows each), 0 to 40 for a mixed team; a total is never negative. Anything else is refused
-// with a message, nothing is stored and the cell shows the stored value again.
+// arrows each), 0 to 40 for a mixed team; a total what four such ends score, 0 to 240 or 0 to
+// 160. Anything else is refused with a message, nothing is stored and the cell shows the
+// stored value again.
 void TestTeamRound::scoreLimits()
 {
     QFETCH(QString, team);

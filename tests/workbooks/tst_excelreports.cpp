@@ -1,13 +1,19 @@
 // The results and team results workbooks: their rows as read from the database, the saved
 // files read back, and how the commands choose the folder, save and open.
 #include "core/appcontext.h"
+#include "core/scoring/scorerules.h"
+#include "reports/documentrows.h"
+#include "reports/eliminationrows.h"
 #include "reports/excelreports.h"
 #include "reports/xlsx/document.h"
+#include "scoring/results.h"
+#include "servicefixture.h"
 #include "testdatabase.h"
 #include "xlsxreader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +51,21 @@ QString joined(const Workbooks::ResultsRow &r)
         .join(QLatin1Char('|'));
 }
 
+// How the scores of one case enter, by the program's own roads: the data service's series
+// writes and the results table. The competition has one round of 10 series of 3 shots.
+struct Entry
+{
+    std::function<void(ServiceFixture &fx, const QList<int> &archers, Results &table)> enter;
+};
+
+QJsonArray shotsOf(const QList<int> &values, int serie, int round)
+{
+    QList<ScoreRules::Shot> shots;
+    for (const int v : values)
+        shots.append({v, 0});
+    return ScoreRules::shotObjects(shots, serie, round);
+}
+
 QString joined(const Workbooks::TeamRow &r)
 {
     return (QStringList{QString::number(r.place), r.title, r.region, text(r.points)} + r.stages)
@@ -52,6 +73,8 @@ QString joined(const Workbooks::TeamRow &r)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Entry)
 
 class TestExcelReports : public QObject
 {
@@ -65,6 +88,8 @@ private slots:
     void tieColumns_data();
     void tieColumns();
     void resultsFile();
+    void workbookAgreesWithPrintout_data();
+    void workbookAgreesWithPrintout();
 
     void teamPlace_data();
     void teamPlace();
@@ -74,6 +99,7 @@ private slots:
     void teamStageText();
     void teamRows();
     void teamResultsFile();
+    void teamOrderAgreesWithPrintout();
 
     void savesIntoChosenFolderAndOpens_data();
     void savesIntoChosenFolderAndOpens();
@@ -296,6 +322,91 @@ void TestExcelReports::resultsFile()
     QCOMPARE(book.columnWidth(3), 14.0);
     QCOMPARE(book.columnWidth(4), -1.0);
     QCOMPARE(book.lastRow(), 11);
+}
+
+void TestExcelReports::workbookAgreesWithPrintout_data()
+{
+    QTest::addColumn<int>("face");          // the round's target face
+    QTest::addColumn<QStringList>("names"); // the archers, in the order they are entered
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QStringList>("lines"); // "place|name|total|10|9", highest first
+    // clang-format off
+    QTest::newRow("a tie broken by tens") << 0 << QStringList{"Ровный", "Десяточник"}
+        << Entry{[](ServiceFixture &fx, const QList<int> &a, Results &) {
+               QVERIFY(fx.api->serie(a[0], 1, 1, shotsOf({9, 9, 9}, 1, 1)));
+               QVERIFY(fx.api->serie(a[1], 1, 1, shotsOf({10, 9, 8}, 1, 1)));
+           }}
+        << QStringList{"1|Десяточник А|27|1|1", "2|Ровный А|27|0|3"};
+    // Sums typed without shots count nothing; the tens typed over them in the results table
+    // are kept in the round rows, and break the tie.
+    QTest::newRow("tens typed over series sums") << 0 << QStringList{"Первый", "Второй"}
+        << Entry{[](ServiceFixture &fx, const QList<int> &a, Results &table) {
+               QVERIFY(fx.api->serie_sum(a[0], 1, 1, 27));
+               QVERIFY(fx.api->serie_sum(a[1], 1, 1, 27));
+               for (int r = 0; r < table.rowCount(); ++r)
+                   if (table.item(r, 2) && table.item(r, 2)->text().toInt() == a[1])
+                       table.item(r, 6)->setText(QStringLiteral("2"));
+               QTRY_COMPARE(fx.db.value(QStringLiteral("SELECT tens FROM round_results "
+                                                       "WHERE archer_id = ?"), {a[1]}).toInt(), 2);
+           }}
+        << QStringList{"1|Второй А|27|2|0", "2|Первый А|27|0|0"};
+    // An 11 of "5,8,10,11" is no ten: the one with three tens is first.
+    QTest::newRow("an 11 is no ten") << 4 << QStringList{"Одиннадцать", "Три десятки"}
+        << Entry{[](ServiceFixture &fx, const QList<int> &a, Results &) {
+               QVERIFY(fx.api->serie(a[0], 1, 1, shotsOf({11, 11, 8}, 1, 1)));
+               QVERIFY(fx.api->serie(a[1], 1, 1, shotsOf({10, 10, 10}, 1, 1)));
+           }}
+        << QStringList{"1|Три десятки А|30|3|0", "2|Одиннадцать А|30|0|0"};
+    // clang-format on
+}
+
+// The results workbook places, orders and counts the archers as the printed qualification
+// results do.
+void TestExcelReports::workbookAgreesWithPrintout()
+{
+    QFETCH(int, face);
+    QFETCH(QStringList, names);
+    QFETCH(Entry, entry);
+    QFETCH(QStringList, lines);
+    db.reset();
+    ServiceFixture fx;
+    const int comp = fx.db.addCompetition(QStringLiteral("Первенство"));
+    fx.db.addRound(comp, 1, 18, 10, 30, face);
+    QList<int> archers;
+    for (const QString &name : names)
+        archers << fx.db.addArcher(comp, name, QStringLiteral("А"), 2, 0);
+    fx.api->archers(comp, 0);
+    Results table(nullptr);
+    table.compId = comp;
+    table.setRoundColumns(1);
+    table.updateData();
+    entry.enter(fx, archers, table);
+    if (QTest::currentTestFailed())
+        return;
+
+    // On paper: the rows of the printed results.
+    QStringList printed;
+    for (const ReportRecord &r :
+         DocumentRows::qualificationResults(ReportContext::current(comp), {1}, {}, 0).rows)
+        printed << QStringList{r.value("NN"), r.value("firstname") + " " + r.value("lastname"),
+                               r.value("result"), r.value("tens"), r.value("nines")}
+                       .join('|');
+    QCOMPARE(printed, lines);
+
+    // In the workbook, as saved: a group heading, then the archers (N, name, ..., round, Σ,
+    // 10, 9).
+    QTemporaryDir folder;
+    auto reports = makeReports(comp, folder.path());
+    reports->results();
+    XlsxReader book(folder.filePath(QStringLiteral("Results.xlsx")));
+    QVERIFY2(book.isValid(), qPrintable(book.error()));
+    QCOMPARE(book.rowValues(1).mid(6, 3), (QStringList{"Σ", "10", "9"}));
+    QStringList saved;
+    for (int row = 3; row <= book.lastRow(); ++row) {
+        const QStringList v = book.rowValues(row);
+        saved << QStringList{v.value(0), v.value(1), v.value(6), v.value(7), v.value(8)}.join('|');
+    }
+    QCOMPARE(saved, lines);
 }
 
 void TestExcelReports::teamPlace_data()
@@ -530,6 +641,24 @@ void TestExcelReports::teamResultsFile()
     for (int c = 1; c <= 8; ++c)
         QCOMPARE(book.columnWidth(c), widths[c - 1]);
     QCOMPARE(book.lastRow(), 15);
+}
+
+// The team workbook lists every group's teams in the order and with the places and points of
+// the printed team final results, also the teams that shoot no match (by their points).
+void TestExcelReports::teamOrderAgreesWithPrintout()
+{
+    const int comp = addTeamCompetition();
+    addTeam(comp, QStringLiteral("Лось"), 2, 0, 1550); // no matches, more points than Кедр
+    const ReportContext context = ReportContext::current(comp);
+    QStringList printed;
+    for (const ReportRecord &r : DocumentRows::teamFinalResults(context, {}))
+        printed << r.value("NN") + "|" + r.value("title") + "|" + r.value("qualification");
+    QStringList saved;
+    for (const Workbooks::TeamGroup &g : Workbooks::readTeamResults(comp))
+        for (const Workbooks::TeamRow &r : g.rows)
+            saved << QString::number(r.place) + "|" + r.title + "|" + text(r.points);
+    QCOMPARE(saved, printed);
+    QCOMPARE(saved.mid(8, 3), (QStringList{"9|Лось|1550", "9|Кедр|1500", "1|Микс-2|610"}));
 }
 
 std::unique_ptr<ExcelReports> TestExcelReports::makeReports(int comp, const QString &folder)

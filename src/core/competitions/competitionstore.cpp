@@ -212,15 +212,13 @@ QList<int> insertRounds(int compId, const QList<RoundRow> &rows, QString *error)
     return ids;
 }
 
-bool replaceRounds(int compId, int n, const QList<RoundRow> &rows, QString *error)
+void replaceRounds(Sql::Transaction &t, int compId, int n, const QList<RoundRow> &rows)
 {
-    Sql::Transaction t;
     run(t, QStringLiteral("DELETE FROM rounds WHERE comp_id = ? AND n = ?"), {compId, n});
     for (RoundRow row : rows) {
         row.n = n;
         insertRound(t, compId, row);
     }
-    return commit(t, error);
 }
 
 QList<RoundRow> roundRows(int compId, int n)
@@ -229,7 +227,7 @@ QList<RoundRow> roundRows(int compId, int n)
     QSqlQuery query;
     query.prepare(
         QStringLiteral("SELECT distance, series, shots, target, category, gender, n FROM rounds "
-                       "WHERE n = ? AND comp_id = ?"));
+                       "WHERE n = ? AND comp_id = ? ORDER BY id"));
     query.addBindValue(n);
     query.addBindValue(compId);
     if (!query.exec())

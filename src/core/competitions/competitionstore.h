@@ -12,6 +12,10 @@
 #include <QString>
 #include <QVariant>
 
+namespace Sql {
+class Transaction;
+}
+
 namespace CompetitionStore {
 
 // One row of the round dialog's result: a combination of division, gender, distance and
@@ -25,6 +29,12 @@ struct RoundRow
     int category = 0;  // division id, 0 for every division
     int gender = 0;    // 0 all, 1 men, 2 women
     int n = 1;         // round number
+    bool operator==(const RoundRow &o) const
+    {
+        return distance == o.distance && series == o.series && shots == o.shots
+               && target == o.target && category == o.category && gender == o.gender && n == o.n;
+    }
+    bool operator!=(const RoundRow &o) const { return !(*this == o); }
 };
 
 struct Judge
@@ -90,10 +100,12 @@ int insertRound(int compId, const RoundRow &round, QString *error = nullptr);
 // empty on failure (also when a row is not storable).
 QList<int> insertRounds(int compId, const QList<RoundRow> &rows, QString *error = nullptr);
 
-// Replaces every row of round number n by the given rows, all or none.
-bool replaceRounds(int compId, int n, const QList<RoundRow> &rows, QString *error = nullptr);
+// Replaces every row of round number n by the given rows inside the write t. It does not look
+// at what the archers have shot: a change of rounds goes through RoundScores::apply, which
+// calls it.
+void replaceRounds(Sql::Transaction &t, int compId, int n, const QList<RoundRow> &rows);
 
-// The rows of round number n of the competition, in the database's order.
+// The rows of round number n of the competition, in the order they were stored.
 QList<RoundRow> roundRows(int compId, int n);
 
 // Largest round number of the competition, 0 when it has none.

@@ -4,6 +4,8 @@
 #include "core/exchange/exchangefile.h"
 #include "core/exchange/filechecker.h"
 #include "core/exchange/scorebounds.h"
+#include "core/finals/matchscores.h"
+#include "core/finals/teamstore.h"
 #include "core/scoring/scorerules.h"
 #include "core/sql.h"
 
@@ -286,33 +288,72 @@ public:
     }
 
 private:
+    // Whose scores the rows of a table are.
+    enum class Scores { None, Archer, Team };
+
     // The rows of the array that owner holds under the table's name, and the rows of
     // their own tables.
     bool table(const TableSpec &spec, const QJsonObject &owner, const QString &parent,
-               const std::vector<TableSpec> *children, bool scored = false)
+               const std::vector<TableSpec> *children, Scores scores = Scores::None)
     {
-        // An archer's series, shots and round rows are scored against his rounds.
-        const bool archers = children == &kArcherTables;
-        return m_file.rows(owner, str(spec.name), parent,
-                           [&](const QJsonObject &o, const QString &place) {
-                               if (!m_file.row(o, checkedMembers(spec), place))
-                                   return false;
-                               if (scored && !m_scores.check(m_file, str(spec.name), o, place))
-                                   return false;
-                               if (archers)
-                                   m_scores.setArcher(o);
-                               if (children) {
-                                   for (const TableSpec &child : *children) {
-                                       if (!table(child, o, place, nullptr, archers))
-                                           return false;
-                                   }
-                               }
-                               return true;
-                           });
+        // An archer's series, shots and round rows are scored against his rounds, a team's
+        // ends and match totals against what its matches can score.
+        const Scores own = children == &kArcherTables ? Scores::Archer
+                           : children == &kTeamTables ? Scores::Team
+                                                      : Scores::None;
+        return m_file.rows(
+            owner, str(spec.name), parent, [&](const QJsonObject &o, const QString &place) {
+                if (!m_file.row(o, checkedMembers(spec), place))
+                    return false;
+                if (scores == Scores::Archer && !m_scores.check(m_file, str(spec.name), o, place))
+                    return false;
+                if (scores == Scores::Team && !teamScores(spec, o, place))
+                    return false;
+                if (own == Scores::Archer)
+                    m_scores.setArcher(o);
+                if (own == Scores::Team)
+                    m_mixedTeam = isMixedTeam(o);
+                if (children) {
+                    for (const TableSpec &child : *children) {
+                        if (!table(child, o, place, nullptr, own))
+                            return false;
+                    }
+                }
+                return true;
+            });
+    }
+
+    // A mixed team by its type; by its gender when the file gives no type.
+    static bool isMixedTeam(const QJsonObject &team)
+    {
+        const QJsonValue type = team.value(QStringLiteral("ttype"));
+        if (type.isString())
+            return type.toString() == QLatin1String("m");
+        qint64 gender = 0;
+        return Exchange::integerOf(team.value(QStringLiteral("gender")), &gender)
+               && gender == TeamStore::MixedGender;
+    }
+
+    // A match total and an end of the current team stay within what the match table takes:
+    // the four ends of a match, each two arrows of three archers (one arrow of two in a mixed
+    // team). Shoot-off arrows are held to their column's rule alone.
+    bool teamScores(const TableSpec &spec, const QJsonObject &row, const QString &place)
+    {
+        const QString result = QStringLiteral("result");
+        if (qstrcmp(spec.name, "team_rounds") == 0)
+            return m_file.member(MatchScores::teamMatchTotal(m_mixedTeam), row, result, place);
+        if (qstrcmp(spec.name, "team_shots") != 0)
+            return true;
+        qint64 serie = 0;
+        if (!Exchange::integerOf(row.value(QStringLiteral("serie")), &serie) || serie < 1
+            || serie > MatchScores::TeamMatchEnds)
+            return true;
+        return m_file.member(MatchScores::teamEnd(m_mixedTeam), row, result, place);
     }
 
     Exchange::FileChecker m_file;
     Exchange::ScoreBounds m_scores;
+    bool m_mixedTeam = false; // the team whose rows are checked is a mixed team
 };
 
 // ---- Import --------------------------------------------------------------------------------

@@ -44,6 +44,7 @@ QString fieldLabel(const QString &table, const QString &column)
         {QStringLiteral("archers.misc"),        QStringLiteral("Примечание")},
         {QStringLiteral("teams.title"),         QStringLiteral("Название")},
         {QStringLiteral("teams.category"),      QStringLiteral("Дивизион")},
+        {QStringLiteral("team_rounds.result"),  QStringLiteral("Сумма")},
         {QStringLiteral("divizions.name"),      QStringLiteral("Название")},
         {QStringLiteral("divizions.shortname"), QStringLiteral("Аббревиатура")},
         {QStringLiteral("divizions.od"),        QStringLiteral("Порядок")},

@@ -73,6 +73,13 @@ public:
     bool member(const ColumnRule &rule, const QJsonObject &o, const QString &name,
                 const QString &place, QVariant *stored = nullptr);
 
+    // Refuses a row for a reason that no single member's rule states (a series that holds
+    // more shots than its round's series): column names the member to correct.
+    bool refuse(const QString &place, const QString &column, const QString &why)
+    {
+        return fail(place + QStringLiteral(", столбец «%1»").arg(column), column, why);
+    }
+
     // «таблица «key», строка N», inside parent when given.
     static QString rowPlace(const QString &parent, const QString &key, qsizetype row);
 

@@ -64,12 +64,20 @@ void ScoreBounds::setArcher(const QJsonObject &archer)
     m_limits.clear();
     m_shots = 0;
     m_counts.clear();
+    m_seriesShots.clear();
+    m_roundShots.clear();
     const int category = int(integer(archer, "category"));
     const int gender = int(integer(archer, "gender"));
     for (auto it = m_rounds.cbegin(); it != m_rounds.cend(); ++it) {
         const ScoreRules::RoundLimit limit = it->limitFor(category, gender);
         m_limits.insert(it.key(), limit);
         m_shots += limit.shots;
+    }
+    for (const QJsonValue &v : archer.value(QStringLiteral("shots")).toArray()) {
+        const QJsonObject shot = v.toObject();
+        const int round = int(integer(shot, "round"));
+        ++m_seriesShots[{round, int(integer(shot, "serie"))}];
+        ++m_roundShots[round];
     }
     for (const QJsonValue &v : archer.value(QStringLiteral("round_results")).toArray()) {
         for (const char *count : kCounts)
@@ -80,15 +88,35 @@ void ScoreBounds::setArcher(const QJsonObject &archer)
 bool ScoreBounds::check(FileChecker &file, const QString &table, const QJsonObject &row,
                         const QString &place) const
 {
-    const auto limit = m_limits.constFind(int(integer(row, "round")));
-    if (limit == m_limits.cend())
+    if (table != u"series" && table != u"shots" && table != u"round_results")
         return true;
     const auto member = [&](const ColumnRule &rule, const char *name) {
         return file.member(rule, row, QLatin1String(name), place);
     };
+    const int round = int(integer(row, "round"));
+    const auto limit = m_limits.constFind(round);
+    if (limit == m_limits.cend())
+        return true;
+    if (table != u"round_results") {
+        ColumnRule serie = atMost(table, QStringLiteral("serie"), limit->series);
+        serie.min = qMax<qint64>(serie.min, 1);
+        if (!member(serie, "serie"))
+            return false;
+    }
     if (table == u"series")
         return member(atMost(table, QStringLiteral("s"), limit->seriesMax()), "s");
     if (table == u"shots") {
+        const qint64 inSeries = m_seriesShots.value({round, int(integer(row, "serie"))});
+        if (inSeries > limit->seriesShots)
+            return file.refuse(place, QStringLiteral("serie"),
+                               QStringLiteral("в серии круга не больше %1 выстрелов, а в файле %2")
+                                   .arg(limit->seriesShots)
+                                   .arg(inSeries));
+        if (m_roundShots.value(round) > limit->shots)
+            return file.refuse(place, QStringLiteral("round"),
+                               QStringLiteral("в круге не больше %1 выстрелов, а в файле %2")
+                                   .arg(limit->shots)
+                                   .arg(m_roundShots.value(round)));
         const QList<int> scores = ScoreRules::scoresOf(limit->face);
         if (!member(oneOf(table, QStringLiteral("result"), scores), "result"))
             return false;

@@ -12,6 +12,11 @@ Exchange::ColumnRule teamEnd(bool mixed)
     return Exchange::ColumnRule::integer(0, (mixed ? MixedEndArrows : TeamEndArrows) * MaxArrow);
 }
 
+Exchange::ColumnRule teamMatchTotal(bool mixed)
+{
+    return Exchange::ColumnRule::integer(0, TeamMatchEnds * teamEnd(mixed).max);
+}
+
 Exchange::ColumnRule shootOffArrow()
 {
     return Exchange::ColumnRule::integer(0, MaxArrow);

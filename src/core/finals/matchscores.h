@@ -17,11 +17,17 @@ constexpr int MaxArrow = 10;
 constexpr int IndividualEndArrows = 3;
 constexpr int TeamEndArrows = 6;
 constexpr int MixedEndArrows = 4;
+// A team match is shot in four ends (series 1 to 4 of `team_shots`; the shoot-off is series 5).
+constexpr int TeamMatchEnds = 4;
 
 // 0 to 30.
 Exchange::ColumnRule individualEnd();
 // 0 to 60 for a team, 0 to 40 for a mixed team.
 Exchange::ColumnRule teamEnd(bool mixed);
+// What the four ends of a team match score together (`team_rounds.result`): 0 to 240 for a
+// team, 0 to 160 for a mixed team. The match table's sum column, its ends and the competition
+// file all keep a match total within it.
+Exchange::ColumnRule teamMatchTotal(bool mixed);
 // 0 to 10.
 Exchange::ColumnRule shootOffArrow();
 

@@ -132,6 +132,20 @@ AssignReport assign(int compId, const QList<Set> &sets, const QSqlDatabase &db)
         return report;
     }
 
+    // The first and the second round shot are the competition's two lowest round numbers,
+    // whatever they are (a round deleted leaves a gap, a row per division or gender shares
+    // its number). A round the competition does not have binds NULL and sums nothing.
+    const QVariant none(QMetaType::fromType<int>());
+    QVariantList shotRounds{none, none};
+    QSqlQuery numbers = Sql::prepared(
+        QStringLiteral("SELECT DISTINCT n FROM rounds WHERE comp_id = ? ORDER BY n"), {compId}, db);
+    if (!Sql::run(numbers)) {
+        report.error = QStringLiteral("Не удалось прочитать круги соревнования");
+        return report;
+    }
+    for (int i = 0; i < shotRounds.size() && numbers.next(); ++i)
+        shotRounds[i] = numbers.value(0).toInt();
+
     struct Archer
     {
         int id, gender, category, level, total, round1, round2;
@@ -142,11 +156,11 @@ AssignReport assign(int compId, const QList<Set> &sets, const QSqlDatabase &db)
             "SELECT a.id, a.gender, a.category, a.result_level, "
             "(SELECT COALESCE(SUM(r.result), 0) FROM round_results r WHERE r.archer_id = a.id), "
             "(SELECT COALESCE(SUM(r.result), 0) FROM round_results r WHERE r.archer_id = a.id AND "
-            "r.round = 1), "
+            "r.round = ?), "
             "(SELECT COALESCE(SUM(r.result), 0) FROM round_results r WHERE r.archer_id = a.id AND "
-            "r.round = 2) "
+            "r.round = ?) "
             "FROM archers a WHERE a.comp_id = ? ORDER BY a.id"),
-        {compId}, db);
+        {shotRounds.at(0), shotRounds.at(1), compId}, db);
     if (!Sql::run(read)) {
         report.error = QStringLiteral("Не удалось прочитать результаты спортсменов");
         return report;

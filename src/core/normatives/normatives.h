@@ -23,7 +23,7 @@ struct Normative
     int gender = 0;
     int level = 0;
     int result = 0;
-    bool allRounds = true; // false: the sum of one round (round 1 or round 2)
+    bool allRounds = true; // false: the sum of one round (the first or the second shot)
 };
 
 struct Set
@@ -66,7 +66,8 @@ QHash<int, Thresholds> thresholds(const QList<Set> &sets,
                                   const QList<QPair<int, int>> &assignments);
 
 // The level an archer achieves: the highest level whose threshold is reached, a two-round
-// threshold by the total and a one-round threshold by the sum of round 1 or round 2. The
+// threshold by the total and a one-round threshold by the sum of the first or the second
+// round shot (round1, round2). The
 // stored level stays as a floor while no two-round threshold is reached. `t` null (the
 // division has no set) keeps the stored level.
 int achievedLevel(const Thresholds *t, int gender, int storedLevel, int total, int round1,
@@ -82,7 +83,10 @@ struct AssignReport
 };
 
 // Awards the levels of every archer of the competition (`archers`.`result_level`) from the
-// sets its divisions name (`comp_norm_set`), in one transaction. Writes nothing when no
+// sets its divisions name (`comp_norm_set`), in one transaction. The total is the sum of all
+// the archer's round results; the one-round sums are those of the competition's first and
+// second round in the order shot, its two lowest round numbers (rows of one number, per
+// division or gender, are one round), whatever the numbers are. Writes nothing when no
 // division has a set with thresholds.
 AssignReport assign(int compId, const QList<Set> &sets,
                     const QSqlDatabase &db = QSqlDatabase::database());

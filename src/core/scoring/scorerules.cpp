@@ -1,5 +1,7 @@
 #include "core/scoring/scorerules.h"
 
+#include <algorithm>
+
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -164,6 +166,66 @@ RoundLimit RoundRows::limitFor(int category, int archerGender) const
     RoundLimit limit = m_most;
     limit.face = m_faces.faceFor(category, archerGender);
     return limit;
+}
+
+RoundFit fitRound(const StoredRound &stored, const RoundLimit *limit)
+{
+    RoundFit fit;
+    QList<StoredSeries> series = stored.series;
+    std::sort(series.begin(), series.end(),
+              [](const StoredSeries &a, const StoredSeries &b) { return a.serie < b.serie; });
+    if (!limit) {
+        if (stored.hasRow || !series.isEmpty()) {
+            fit.misfits = RoundGone;
+            for (const StoredSeries &s : std::as_const(series))
+                fit.seriesOut.append(s.serie);
+            fit.recount = true;
+        }
+        return fit;
+    }
+    QList<const StoredSeries *> kept;
+    for (const StoredSeries &s : std::as_const(series)) {
+        int misfit = 0;
+        if (s.serie < 1 || s.serie > limit->series)
+            misfit = SeriesBeyond;
+        else if (s.shots.size() > limit->seriesShots)
+            misfit = SeriesOverfull;
+        else if (std::any_of(s.shots.cbegin(), s.shots.cend(),
+                             [&](const Shot &shot) { return !isScoreOf(shot, limit->face); }))
+            misfit = NotAScore;
+        else if (s.sum < 0 || s.sum > limit->seriesMax())
+            misfit = AboveBound;
+        fit.misfits |= misfit;
+        if (misfit)
+            fit.seriesOut.append(s.serie);
+        else
+            kept.append(&s);
+    }
+    // The round as a whole: its last series go while it holds more than its shots.
+    qint64 shots = 0;
+    qint64 total = 0;
+    for (const StoredSeries *s : std::as_const(kept)) {
+        shots += s->shots.size();
+        total += s->sum;
+    }
+    while (!kept.isEmpty() && (shots > limit->shots || total > limit->totalMax())) {
+        const StoredSeries *last = kept.takeLast();
+        shots -= last->shots.size();
+        total -= last->sum;
+        fit.misfits |= SeriesBeyond;
+        fit.seriesOut.append(last->serie);
+    }
+    std::sort(fit.seriesOut.begin(), fit.seriesOut.end());
+    const auto beyond = [&](qint64 count) { return count < 0 || count > limit->shots; };
+    if (!fit.seriesOut.isEmpty()) {
+        fit.recount = true;
+    } else if (stored.hasRow
+               && (stored.total < 0 || stored.total > limit->totalMax() || beyond(stored.nines)
+                   || beyond(stored.tens) || beyond(stored.extraTens))) {
+        fit.misfits |= AboveBound;
+        fit.recount = true;
+    }
+    return fit;
 }
 
 QList<int> splitCount(const QList<int> &held, const QList<int> &room, int total)

@@ -128,6 +128,53 @@ private:
     FaceMap m_faces;
 };
 
+// What an archer has stored in one round: his round row and his series, each with its sum
+// and its shots in storage order (none for a sum typed alone).
+struct StoredSeries
+{
+    int serie = 0;
+    qint64 sum = 0;
+    QList<Shot> shots;
+};
+struct StoredRound
+{
+    bool hasRow = false; // a round_results row
+    qint64 total = 0;
+    qint64 nines = 0;
+    qint64 tens = 0;
+    qint64 extraTens = 0;
+    QList<StoredSeries> series;
+};
+
+// Why stored scores do not fit a round as it stands (flags).
+enum Misfit {
+    RoundGone = 1,      // the competition has no such round
+    SeriesBeyond = 2,   // a series numbered beyond the round's series, or past its shots
+    SeriesOverfull = 4, // a series with more shots than a series of the round holds
+    NotAScore = 8,      // a shot that the archer's face does not score
+    AboveBound = 16,    // a series sum, the round total or a count beyond what the shots reach
+};
+
+// What of an archer's stored round the round (limit; null when the competition no longer has
+// it) cannot hold, and what is taken away so that the rest fits: every series that does not
+// fit on its own (beyond the round's series, more shots than a series holds, a shot the face
+// does not score, a sum beyond its shots), then the last series while the round would hold
+// more shots or points than its shots. The round row is then recounted from the series that
+// remain; a row whose total or counts alone go beyond the round is recounted as well. A
+// round that is gone loses everything.
+struct RoundFit
+{
+    int misfits = 0;      // Misfit flags; 0 when everything fits
+    QList<int> seriesOut; // series numbers taken away, ascending
+    bool recount = false; // the round row becomes what the remaining series and shots give
+    bool fits() const { return misfits == 0; }
+    bool operator==(const RoundFit &o) const
+    {
+        return misfits == o.misfits && seriesOut == o.seriesOut && recount == o.recount;
+    }
+};
+RoundFit fitRound(const StoredRound &stored, const RoundLimit *limit);
+
 // A count of an archer (nines, tens or inner tens) typed over all his rounds, split into the
 // rounds' rows: held[i] is what round i's row holds now, room[i] the shots of that round (0
 // for a row of a round the competition no longer has). Each row keeps what it holds as far

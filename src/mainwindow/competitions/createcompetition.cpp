@@ -410,41 +410,63 @@ void CreateCompetition::addRound()
     }
 }
 
-void CreateCompetition::editRound(QModelIndex index)
+bool CreateCompetition::lineRound(int line, int *n, int *owner) const
 {
-    const int line = index.isValid() ? index.row() : rounds->currentRow();
     if (line < 0 || line >= roundIds.size())
-        return;
+        return false;
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT n, comp_id FROM rounds WHERE id = ?"));
     query.addBindValue(roundIds[line]);
     if (!query.exec() || !query.next())
-        return;
-    const int n = query.value(0).toInt();
-    const int owner = query.value(1).toInt();
-    query.finish();
+        return false;
+    *n = query.value(0).toInt();
+    *owner = query.value(1).toInt();
+    return true;
+}
 
+bool CreateCompetition::changeRounds(int owner, const RoundScores::Change &change)
+{
+    QString error;
+    RoundScores::Leftover leftover;
+    if (!RoundScores::check(owner, change, &leftover, &error)) {
+        DialogHooks::warning()(this, windowTitle(), QStringLiteral("Круг не сохранён: ") + error);
+        return false;
+    }
+    // Scores the rounds would no longer hold go only with the user's consent; without it the
+    // rounds stay as they were.
+    if (!leftover.isEmpty()
+        && !DialogHooks::confirm()(this, QStringLiteral("Результаты вне кругов"), leftover.text()))
+        return false;
+    if (!RoundScores::apply(owner, change, leftover, &error)) {
+        DialogHooks::warning()(this, windowTitle(), QStringLiteral("Круг не сохранён: ") + error);
+        return false;
+    }
+    return true;
+}
+
+void CreateCompetition::editRound(QModelIndex index)
+{
+    int n = 0;
+    int owner = 0;
+    if (!lineRound(index.isValid() ? index.row() : rounds->currentRow(), &n, &owner))
+        return;
     AddRound dialog(nullptr);
     dialog.prefill(CompetitionStore::roundRows(owner, n));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QString error;
-    if (!CompetitionStore::replaceRounds(owner, n, dialog.rows(n), &error))
-        DialogHooks::warning()(this, windowTitle(), QStringLiteral("Круг не сохранён: ") + error);
+    changeRounds(owner, RoundScores::Change::replace(n, dialog.rows(n)));
     refreshRounds();
 }
 
 void CreateCompetition::removeRound()
 {
     const int line = rounds->currentRow();
-    if (line < 0 || line >= roundIds.size())
+    int n = 0;
+    int owner = 0;
+    if (!lineRound(line, &n, &owner))
         return;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("DELETE FROM rounds WHERE id = ?"));
-    query.addBindValue(roundIds[line]);
-    query.exec();
-    roundIds.removeAt(line);
-    rounds->removeRow(line);
+    changeRounds(owner, RoundScores::Change::removeRow(roundIds[line]));
+    refreshRounds();
 }
 
 void CreateCompetition::addJudge()

@@ -8,6 +8,7 @@
 
 #include "core/appcontext.h"
 #include "core/competitions/competitionstore.h"
+#include "core/competitions/roundscores.h"
 
 #include <QDate>
 #include <QDialog>
@@ -82,6 +83,12 @@ public slots:
     void editSchedule();
 
 private:
+    // The round number and competition of the row shown in a line of the rounds list.
+    bool lineRound(int line, int *n, int *owner) const;
+    // Stores a change of the rounds of owner. When it would leave scores that the rounds no
+    // longer hold, the user is asked first: going on removes them with the change,
+    // cancelling keeps the rounds as they were. False when nothing was stored.
+    bool changeRounds(int owner, const RoundScores::Change &change);
     void buildForm();
     void buildDivisionRows();
     void appendJudge(const CompetitionStore::Judge &judge);

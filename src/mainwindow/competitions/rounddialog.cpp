@@ -9,8 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 namespace {
+
+// The series item and the shots hint of a round whose rows differ in them.
+const QString kDiffer = QStringLiteral("разные: ");
+const QString kOwnValues = QStringLiteral("own");
 
 // Makes current the item whose data equals value (compared as text); adds an item with
 // the given text when there is none.
@@ -177,12 +182,14 @@ void AddRound::categoryChanged()
 
 void AddRound::onOk()
 {
-    if (shots->text().isEmpty() || shots->text().toInt() < 1) {
+    // A column added to a round whose rows differ has no value of its own to keep.
+    const bool added = categoryCount > m_prefilled.size();
+    if ((added || !keepsOwnShots()) && (shots->text().isEmpty() || shots->text().toInt() < 1)) {
         DialogHooks::warning()(nullptr, QString(),
                                QStringLiteral("Введите колличество выстрелов за круг"));
         return;
     }
-    if (series->currentText().toInt() < 1) {
+    if ((added || !keepsOwnSeries()) && series->currentText().toInt() < 1) {
         DialogHooks::warning()(nullptr, QString(), QStringLiteral("Выберите колличество серий"));
         return;
     }
@@ -206,17 +213,54 @@ void AddRound::prefill(const QList<CompetitionStore::RoundRow> &rows)
         selectOrAdd(targets[k], r.target,
                     r.target >= 0 && r.target < faces.size() ? faces[r.target]
                                                              : QString::number(r.target));
-        const int seriesIndex = series->findText(QString::number(r.series));
+    }
+    m_prefilled = rows;
+
+    // Series and shots are one field for all columns. Rows that differ in them (as a
+    // competition file or an older version leaves them) show it, and keep each its own
+    // value unless the user chooses one for all.
+    QStringList seriesValues;
+    QStringList shotsValues;
+    for (const CompetitionStore::RoundRow &r : rows) {
+        if (!seriesValues.contains(QString::number(r.series)))
+            seriesValues.append(QString::number(r.series));
+        if (!shotsValues.contains(QString::number(r.shots)))
+            shotsValues.append(QString::number(r.shots));
+    }
+    if (seriesValues.size() > 1) {
+        series->insertItem(0, kDiffer + seriesValues.join(QStringLiteral(", ")), kOwnValues);
+        series->setCurrentIndex(0);
+    } else if (!seriesValues.isEmpty()) {
+        const int seriesIndex = series->findText(seriesValues.first());
         if (seriesIndex >= 0) {
             series->setCurrentIndex(seriesIndex);
         } else {
-            series->addItem(QString::number(r.series));
+            series->addItem(seriesValues.first());
             series->setCurrentIndex(series->count() - 1);
         }
-        shots->setText(QString::number(r.shots));
+    }
+    if (shotsValues.size() > 1) {
+        // An empty field keeps every row's own number; the mask would hide the hint.
+        shots->setInputMask(QString());
+        shots->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,5}")), shots));
+        shots->clear();
+        shots->setPlaceholderText(kDiffer + shotsValues.join(QStringLiteral(", ")));
+    } else if (!shotsValues.isEmpty()) {
+        shots->setText(shotsValues.first());
     }
     m_addButton->setVisible(
         categoryCount < 4 && (categories[0]->currentIndex() > 0 || genders[0]->currentIndex() > 0));
+}
+
+bool AddRound::keepsOwnSeries() const
+{
+    return series->currentData() == kOwnValues;
+}
+
+bool AddRound::keepsOwnShots() const
+{
+    return !shots->placeholderText().isEmpty() && shots->text().isEmpty();
 }
 
 QList<CompetitionStore::RoundRow> AddRound::rows(int n) const
@@ -228,8 +272,10 @@ QList<CompetitionStore::RoundRow> AddRound::rows(int n) const
         r.gender = genders[i]->currentData().toInt();
         r.distance = distances[i]->currentData().toInt();
         r.target = targets[i]->currentData().toInt();
-        r.series = series->currentText().toInt();
-        r.shots = shots->text().toInt();
+        const bool prefilled = i < m_prefilled.size();
+        r.series =
+            prefilled && keepsOwnSeries() ? m_prefilled[i].series : series->currentText().toInt();
+        r.shots = prefilled && keepsOwnShots() ? m_prefilled[i].shots : shots->text().toInt();
         r.n = n;
         result.append(r);
     }

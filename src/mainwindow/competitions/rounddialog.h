@@ -36,10 +36,17 @@ public:
     // Values that the lists do not offer (a distance, series count, face, gender or
     // division that an import or a template brought in) are added as extra items so that
     // they are shown and kept; a round of more than four rows gets a column for each.
+    // When the rows differ in their series or shots, the series box shows «разные: 12, 10»
+    // and the empty shots field the same hint: each row keeps its own value until the user
+    // chooses another series count or types a number of shots for all.
     void prefill(const QList<CompetitionStore::RoundRow> &rows);
 
     // The rows the dialog describes, one per column, with round number n.
     QList<CompetitionStore::RoundRow> rows(int n) const;
+
+    // Whether the pre-filled columns keep their own series or shots.
+    bool keepsOwnSeries() const;
+    bool keepsOwnShots() const;
 
 public slots:
     void onOk();
@@ -51,4 +58,5 @@ private:
 
     QGridLayout *m_grid = nullptr;
     QPushButton *m_addButton = nullptr;
+    QList<CompetitionStore::RoundRow> m_prefilled;
 };
