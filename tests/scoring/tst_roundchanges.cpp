@@ -138,7 +138,8 @@ QString TestRoundChanges::archerRound(int archer, int n)
             .value(QStringLiteral("SELECT COUNT(*) FROM series WHERE archer_id = ? AND round = ?"),
                    {archer, n})
             .toInt();
-    return QStringLiteral("%1/%2").arg(total.isValid() ? total.toString() : QStringLiteral("-"))
+    return QStringLiteral("%1/%2")
+        .arg(total.isValid() ? total.toString() : QStringLiteral("-"))
         .arg(series);
 }
 
@@ -166,47 +167,58 @@ void TestRoundChanges::changeAfterScoring_data()
     QTest::addColumn<QString>("scores"); // round 1 of the compound and the recurve archer
 
     // Round 1 on "1-10", every series X, 9, 3; round 2 as round 1 and unscored.
-    QTest::newRow("rows that differ, OK unchanged")
-        << "1:12:36:1,2:10:30:1"
-        << "ok" << true << "" << "1:18:12:36:1,2:18:10:30:1"
-        << "264/12 220/10";
+    QTest::newRow("rows that differ, OK unchanged") << "1:12:36:1,2:10:30:1"
+                                                    << "ok" << true << ""
+                                                    << "1:18:12:36:1,2:18:10:30:1"
+                                                    << "264/12 220/10";
     QTest::newRow("10 series to 6, scores removed")
         << "0:10:30:1"
-        << "series=6" << true << "у 2 спортсменов серии сверх того, что вмещает круг (6 серий, 30 выстрелов)"
-        << "0:18:6:30:1" << "132/6 132/6";
+        << "series=6" << true
+        << "у 2 спортсменов серии сверх того, что вмещает круг (6 серий, 30 выстрелов)"
+        << "0:18:6:30:1"
+        << "132/6 132/6";
     QTest::newRow("10 series to 6, round kept")
         << "0:10:30:1"
-        << "series=6" << false << "у 2 спортсменов серии сверх" << "0:18:10:30:1"
+        << "series=6" << false << "у 2 спортсменов серии сверх"
+        << "0:18:10:30:1"
         << "220/10 220/10";
     QTest::newRow("30 shots to 18 in 6 series")
         << "0:10:30:1"
-        << "series=6 shots=18" << true << "(6 серий, 18 выстрелов)" << "0:18:6:18:1"
+        << "series=6 shots=18" << true << "(6 серий, 18 выстрелов)"
+        << "0:18:6:18:1"
         << "132/6 132/6";
     QTest::newRow("30 shots to 20 in 10 series")
         << "0:10:30:1"
         << "shots=20" << true << "в которых больше выстрелов, чем в серии круга (2)"
-        << "0:18:10:20:1" << "-/0 -/0";
+        << "0:18:10:20:1"
+        << "-/0 -/0";
     QTest::newRow("face 1-10 to 6-10")
         << "0:10:30:1"
         << "target=0" << true << "у 2 спортсменов выстрелы, которых нет на мишени «6-10»"
-        << "0:18:10:30:0" << "-/0 -/0";
-    QTest::newRow("face 1-10 to 5,8,10,11")
-        << "0:10:30:1"
-        << "target=4" << true << "на мишени «5,8,10,11»" << "0:18:10:30:4" << "-/0 -/0";
+        << "0:18:10:30:0"
+        << "-/0 -/0";
+    QTest::newRow("face 1-10 to 5,8,10,11") << "0:10:30:1"
+                                            << "target=4" << true << "на мишени «5,8,10,11»"
+                                            << "0:18:10:30:4"
+                                            << "-/0 -/0";
     QTest::newRow("one division's face")
         << "1:10:30:1,2:10:30:1"
         << "target2=0" << true << "круг 1: у 1 спортсмена выстрелы, которых нет на мишени «6-10»"
-        << "1:18:10:30:1,2:18:10:30:0" << "220/10 -/0";
+        << "1:18:10:30:1,2:18:10:30:0"
+        << "220/10 -/0";
     QTest::newRow("the round's last row removed")
         << "0:10:30:1"
         << "remove" << true << "круг 1: его больше нет, а у 2 спортсменов в нём есть результаты"
-        << "" << "-/0 -/0";
-    QTest::newRow("the round's last row, kept")
-        << "0:10:30:1"
-        << "remove" << false << "его больше нет" << "0:18:10:30:1" << "220/10 220/10";
-    QTest::newRow("another distance: stored, no question")
-        << "0:10:30:1"
-        << "distance=3" << true << "" << "0:30:10:30:1" << "220/10 220/10";
+        << ""
+        << "-/0 -/0";
+    QTest::newRow("the round's last row, kept") << "0:10:30:1"
+                                                << "remove" << false << "его больше нет"
+                                                << "0:18:10:30:1"
+                                                << "220/10 220/10";
+    QTest::newRow("another distance: stored, no question") << "0:10:30:1"
+                                                           << "distance=3" << true << ""
+                                                           << "0:30:10:30:1"
+                                                           << "220/10 220/10";
 }
 
 void TestRoundChanges::changeAfterScoring()
@@ -280,7 +292,8 @@ void TestRoundChanges::changeAfterScoring()
     Results *results = tabs->results;
     for (const int archer : {compound, recurve}) {
         const QVariant stored = fx->db.value(
-            QStringLiteral("SELECT COALESCE(SUM(result), 0) FROM round_results WHERE archer_id = ?"),
+            QStringLiteral(
+                "SELECT COALESCE(SUM(result), 0) FROM round_results WHERE archer_id = ?"),
             {archer});
         QTableWidgetItem *total = resultsCell(results, archer, QStringLiteral("Сумма"));
         QVERIFY(total);
@@ -348,13 +361,15 @@ void TestRoundChanges::tablesFollowTheRoundsAfterCancel()
     QVERIFY(tens);
     tens->setText(QStringLiteral("5"));
     QTest::qWait(100);
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT SUM(tens) FROM round_results WHERE archer_id = ?"),
-                          {recurve})
+    QCOMPARE(fx->db
+                 .value(QStringLiteral("SELECT SUM(tens) FROM round_results WHERE archer_id = ?"),
+                        {recurve})
                  .toInt(),
              5);
-    QCOMPARE(fx->db.value(QStringLiteral("SELECT SUM(extra_tens) FROM round_results WHERE "
-                                         "archer_id = ?"),
-                          {recurve})
+    QCOMPARE(fx->db
+                 .value(QStringLiteral("SELECT SUM(extra_tens) FROM round_results WHERE "
+                                       "archer_id = ?"),
+                        {recurve})
                  .toInt(),
              3);
     QTableWidgetItem *first = resultsCell(results, recurve, QStringLiteral("1 круг"));

@@ -98,8 +98,8 @@ Leftover leftoverOf(const Read &read, int compId, int n,
         return q;
     };
     QMap<int, Archer> archers;
-    QSqlQuery q = run(QStringLiteral("SELECT id, category, gender FROM archers WHERE comp_id = ?"),
-                      {compId});
+    QSqlQuery q =
+        run(QStringLiteral("SELECT id, category, gender FROM archers WHERE comp_id = ?"), {compId});
     while (q.next())
         archers.insert(q.value(0).toInt(), {q.value(1).toInt(), q.value(2).toInt()});
 
@@ -215,8 +215,8 @@ void removeMisfit(Sql::Transaction &t, const Misfit &m)
                                "round = ?), (SELECT COUNT(*) FROM shots WHERE archer_id = ? AND "
                                "round = ?)"),
                 {m.archerId, m.round, m.archerId, m.round});
-    const bool empty = left.next() && left.value(0).toLongLong() == 0
-                       && left.value(1).toLongLong() == 0;
+    const bool empty =
+        left.next() && left.value(0).toLongLong() == 0 && left.value(1).toLongLong() == 0;
     left.finish();
     if (empty)
         t.exec(QStringLiteral("DELETE FROM round_results WHERE archer_id = ? AND round = ?"),
