@@ -76,11 +76,10 @@ void MainTabWidget::initUI()
 
     results = new Results(nullptr);
     connect(results, &Results::writeFailed, this, [this](const QString &reason) {
-        if (m_status) {
-            m_status->setStyleSheet(QStringLiteral("color:red"));
-            m_status->setText(QStringLiteral("Исправление не сохранено: ") + reason);
-        }
+        showOutcome(QStringLiteral("Исправление не сохранено: ") + reason, true);
     });
+    connect(results, &Results::correctionStored, this,
+            [this] { showOutcome(QStringLiteral("Исправление сохранено"), false); });
     archers = new Archers(this, m_api, 0);
     m_personal->addTab(archers, QStringLiteral("Участники"));
     m_personal->addTab(results, QStringLiteral("Результаты"));
@@ -122,6 +121,14 @@ void MainTabWidget::initUI()
         initTeamUI();
     }
     connect(competitionsList, &QTableWidget::cellClicked, this, &MainTabWidget::selectCompetition);
+}
+
+void MainTabWidget::showOutcome(const QString &text, bool refused)
+{
+    if (!m_status)
+        return;
+    m_status->setStyleSheet(refused ? QStringLiteral("color:red") : QString());
+    m_status->setText(text);
 }
 
 void MainTabWidget::selectCompetition(int row, int column)
@@ -204,14 +211,18 @@ void MainTabWidget::recreateCompetition(int id)
         table->setArchers(archerList);
         connect(table, &RoundTable::dataChanged, this, &MainTabWidget::roundDataChanged,
                 Qt::QueuedConnection);
-        connect(table, &RoundTable::serieNotStored, this, [this, k](int, int serie) {
-            // The operator must see at once that the sheet was not taken, also in slave
-            // mode where the master may be unreachable.
-            if (m_status) {
-                m_status->setStyleSheet(QStringLiteral("color:red"));
-                m_status->setText(
-                    QStringLiteral("Серия %1 круга %2 не сохранена").arg(serie).arg(k));
-            }
+        connect(table, &RoundTable::serieNotStored, this,
+                [this, k](int, int serie, const QString &reason) {
+                    // The operator must see at once that the sheet was not taken and why,
+                    // also in slave mode where the master may be unreachable.
+                    QString text =
+                        QStringLiteral("Серия %1 круга %2 не сохранена").arg(serie).arg(k);
+                    if (!reason.isEmpty())
+                        text += QStringLiteral(": ") + reason;
+                    showOutcome(text, true);
+                });
+        connect(table, &RoundTable::serieStored, this, [this, k](int, int serie) {
+            showOutcome(QStringLiteral("Серия %1 круга %2 сохранена").arg(serie).arg(k), false);
         });
         if (m_api) {
             connect(m_api, qOverload<int, int, int, QJsonArray>(&API::serieUpdated), table,

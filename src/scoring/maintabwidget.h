@@ -153,6 +153,10 @@ public slots:
 private:
     void initUI();
     bool slaveMode() const;
+    // The status line shows the latest outcome of what was typed into the round and results
+    // tables: a refusal in red with its reason, a stored entry in the ordinary colour, so that
+    // an earlier refusal never stands for an entry that was taken after it.
+    void showOutcome(const QString &text, bool refused);
     void buildBracketTabs(int compId, const QJsonArray &archerList);
     void updateFinals();
     // Team lists and team stages (maintabteams.cpp).

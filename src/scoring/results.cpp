@@ -500,7 +500,9 @@ void Results::resultLevelChanged(QTableWidgetItem *item)
     } else {
         return;
     }
-    if (!stored) {
+    if (stored) {
+        emit correctionStored();
+    } else {
         qWarning() << "correction not stored:" << archerId << column << error;
         emit writeFailed(error);
     }

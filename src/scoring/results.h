@@ -47,6 +47,8 @@ signals:
     // A round total or a count of the archer was corrected by hand (and stored with the
     // figures of the archer's teams).
     void roundResultsCorrected(int archerId);
+    // A correction typed into the table (a round total, a count or a level) was stored.
+    void correctionStored();
 
 public slots:
     void resultLevelChanged(QTableWidgetItem *item);

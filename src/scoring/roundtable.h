@@ -51,8 +51,11 @@ public:
 
 signals:
     void dataChanged();
-    // A typed series that the data service could not store (database or master refused it).
-    void serieNotStored(int archerId, int serie);
+    // A series or sum typed at the desk that the data service did not store: the reason is
+    // its own (the check it failed, or why the database or the master refused it).
+    void serieNotStored(int archerId, int serie, const QString &reason);
+    // A series or sum typed at the desk that the data service stored (or found stored so).
+    void serieStored(int archerId, int serie);
 
 public slots:
     void headerclicked(int column);

@@ -55,6 +55,8 @@ QWidget *SerieDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
     const int lowest = ScoreRules::lowestValue(face);
 
     auto *editor = new SerieEdit(parent, 2, count, face, lowest);
+    if (!table->onlySum())
+        editor->setShotFields();
     editor->archerId = archerId;
     editor->serie = serie;
     editor->round = table->roundNumber();
@@ -126,11 +128,11 @@ void SerieDelegate::setModelData(QWidget *w, QAbstractItemModel *, const QModelI
     API *api = AppContext::instance()->api;
     if (!api)
         return;
-    bool ok = false;
+    ApiResult result;
     int sum = 0;
     if (table->onlySum() && editor->count() == 1) {
         sum = ScoreRules::sumFromValue(editor->getEdit(0), lowest);
-        ok = api->serie_sum(editor->archerId, editor->serie, editor->round, sum);
+        result = api->storeSerieSum(editor->archerId, editor->serie, editor->round, sum);
     } else {
         const int count = qMin(table->shotsPerSeries(), editor->count());
         QList<ScoreRules::Shot> shots;
@@ -138,15 +140,17 @@ void SerieDelegate::setModelData(QWidget *w, QAbstractItemModel *, const QModelI
             shots.append(ScoreRules::shotFromValue(editor->getEdit(i), face, lowest));
             sum += shots.last().result;
         }
-        ok = api->serie(editor->archerId, editor->serie, editor->round,
-                        ScoreRules::shotObjects(shots, editor->serie, editor->round));
+        result = api->storeSerie(editor->archerId, editor->serie, editor->round,
+                                 ScoreRules::shotObjects(shots, editor->serie, editor->round));
     }
-    if (ok) {
+    if (result.ok()) {
         recordMove();
+        emit table->serieStored(editor->archerId, editor->serie);
     } else {
-        qWarning() << "series not stored" << editor->archerId << editor->serie << editor->round;
+        qWarning() << "series not stored" << editor->archerId << editor->serie << editor->round
+                   << result.message;
         table->moveDown = table->moveUp = table->moveRight = table->moveLeft = false;
-        emit table->serieNotStored(editor->archerId, editor->serie);
+        emit table->serieNotStored(editor->archerId, editor->serie, result.message);
     }
     qDebug() << "sum:" << sum;
 }

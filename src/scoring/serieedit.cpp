@@ -70,8 +70,9 @@ void ShotEdit::leave()
 
 void ShotEdit::recolour()
 {
-    setStyleSheet(ScoreRules::isPlausible(text(), face, lowest) ? QStringLiteral("color:green")
-                                                                : QStringLiteral("color:red"));
+    setStyleSheet(ScoreRules::isPlausible(text(), face, lowest, highest)
+                      ? QStringLiteral("color:green")
+                      : QStringLiteral("color:red"));
 }
 
 SerieEdit::SerieEdit(QWidget *parent, int kind, int count, int face, int lowest)
@@ -100,6 +101,12 @@ SerieEdit::SerieEdit(QWidget *parent, int kind, int count, int face, int lowest)
         m_fields.first()->setFocus(Qt::OtherFocusReason);
         setFocusProxy(m_fields.first());
     }
+}
+
+void SerieEdit::setShotFields()
+{
+    for (ShotEdit *f : std::as_const(m_fields))
+        f->highest = ScoreRules::MaxShotValue;
 }
 
 int SerieEdit::getEdit(int i) const

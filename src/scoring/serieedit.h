@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/scoring/scorerules.h"
+
 #include <QLineEdit>
 #include <QList>
 #include <QWidget>
@@ -17,6 +19,8 @@ public:
     int count = 0;
     int lowest = 0;
     int face = 0;
+    // The most the field shows green (SerieEdit::setShotFields).
+    int highest = ScoreRules::MaxSumFieldValue;
 
 protected:
     // Tab and Backtab belong to the fields: the view would otherwise take them first
@@ -41,6 +45,10 @@ public:
     int getEdit(int i) const;
     // Shows a value (>= 0) in field i; a negative value leaves the field unchanged.
     void setEdit(int i, int value);
+
+    // Every field holds one shot, not a series sum: a value above the most a shot scores
+    // (11) shows red while it is typed, as the values stored as misses do.
+    void setShotFields();
 
     int lowest() const { return m_lowest; }
     int face() const { return m_face; }

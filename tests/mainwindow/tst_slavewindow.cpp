@@ -99,17 +99,32 @@ void TestSlaveWindow::showsMasterAndSendsSeries()
                  .toInt(),
              27);
 
+    const auto typeSeries2 = [&](const QStringList &values) {
+        round->setCurrentCell(row, 4);
+        round->edit(round->model()->index(row, 4));
+        QVERIFY(QTest::qWaitFor([] { return currentEditor() && currentEditor()->isVisible(); }));
+        for (int i = 0; i < values.size(); ++i) {
+            focusedField()->selectAll();
+            typeIntoField(values.at(i));
+            pressInField(i + 1 < values.size() ? Qt::Key_Space : Qt::Key_Return);
+        }
+    };
+    const QString notStored = QStringLiteral("Серия 2 круга 1 не сохранена: ");
+
+    // A shot that no face scores is refused by the master's route, and the slave gives the
+    // master's reason.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not stored")));
+    typeSeries2({QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("8")});
+    QTRY_VERIFY2(w.statusLabel->text().startsWith(notStored), qPrintable(w.statusLabel->text()));
+    QCOMPARE(w.statusLabel->text(),
+             notStored + QStringLiteral("shot 2: \"result\" is not an integer in 0..11"));
+
     // With the master gone, the next series is refused and the slave says so.
     server.reset();
-    round->setCurrentCell(row, 4);
-    round->edit(round->model()->index(row, 4));
-    QVERIFY(QTest::qWaitFor([] { return currentEditor() && currentEditor()->isVisible(); }));
+    w.statusLabel->clear();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not stored")));
-    for (int i = 0; i < shots.size(); ++i) {
-        typeIntoField(shots.at(i));
-        pressInField(i + 1 < shots.size() ? Qt::Key_Space : Qt::Key_Return);
-    }
-    QTRY_COMPARE(w.statusLabel->text(), QStringLiteral("Серия 2 круга 1 не сохранена"));
+    typeSeries2(shots);
+    QTRY_VERIFY2(w.statusLabel->text().startsWith(notStored), qPrintable(w.statusLabel->text()));
     QCOMPARE(
         master.db()
             .value(QStringLiteral("SELECT count(*) FROM series WHERE archer_id = ? AND serie = 2"),

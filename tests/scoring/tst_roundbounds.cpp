@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -77,6 +78,8 @@ private slots:
     void figures();
     void seriesSentAgain_data();
     void seriesSentAgain();
+    void statusShowsLatestOutcome_data();
+    void statusShowsLatestOutcome();
 
 private:
     // Round 1 with a row per "category=face" (a bare face: every division), 10 series of 3;
@@ -85,6 +88,14 @@ private:
     // A tablet's request; "" when it was answered 200, else the status and the error.
     QString tablet(const QByteArray &method, const QByteArray &path, const QByteArray &body = {});
     std::unique_ptr<Results> resultsTable();
+    // The tab view in a window, as the desk shows it, with round 1's table current.
+    std::unique_ptr<MainTabWidget> desk(QLabel *status, bool onlySum);
+    static RoundTable *round1(MainTabWidget &tabs);
+    // Types values ("," between fields) into the archer's series of round 1 and leaves the
+    // editor with Return.
+    void typeSeries(MainTabWidget &tabs, int serie, const QString &values);
+    // Types a figure into the results table's column under `heading`, through its editor.
+    void typeResult(MainTabWidget &tabs, const QString &heading, const QString &figure);
 
     std::unique_ptr<ScoringFixture> fx;
     std::unique_ptr<ApiServer> server;
@@ -137,6 +148,67 @@ std::unique_ptr<Results> TestRoundBounds::resultsTable()
     t->compId = comp;
     t->updateData();
     return t;
+}
+
+std::unique_ptr<MainTabWidget> TestRoundBounds::desk(QLabel *status, bool onlySum)
+{
+    QSqlDatabase handle = QSqlDatabase::database();
+    auto tabs = std::make_unique<MainTabWidget>(nullptr, fx->api.get(), nullptr, status, &handle);
+    tabs->setOnlySum(onlySum);
+    tabs->resize(1200, 600);
+    tabs->show();
+    QApplication::setActiveWindow(tabs.get());
+    if (!QTest::qWaitForWindowActive(tabs.get()))
+        return nullptr;
+    tabs->setCurrentIndex(1);
+    if (RoundTable *r1 = round1(*tabs))
+        tabs->personalRounds()->setCurrentWidget(r1);
+    return tabs;
+}
+
+RoundTable *TestRoundBounds::round1(MainTabWidget &tabs)
+{
+    for (RoundTable *table : tabs.roundTables()) {
+        if (table->roundNumber() == 1)
+            return table;
+    }
+    return nullptr;
+}
+
+void TestRoundBounds::typeSeries(MainTabWidget &tabs, int serie, const QString &values)
+{
+    RoundTable *r1 = round1(tabs);
+    QVERIFY(r1);
+    tabs.personalRounds()->setCurrentWidget(r1);
+    QCOMPARE(r1->item(1, 0)->text().toInt(), archer);
+    r1->setCurrentCell(1, 2 + serie);
+    r1->edit(r1->model()->index(1, 2 + serie));
+    QTRY_VERIFY(focusedField());
+    const QStringList fields = values.split(QLatin1Char(','));
+    for (int i = 0; i < fields.size(); ++i) {
+        focusedField()->selectAll();
+        typeIntoField(fields.at(i));
+        pressInField(i + 1 < fields.size() ? Qt::Key_Space : Qt::Key_Return);
+    }
+}
+
+void TestRoundBounds::typeResult(MainTabWidget &tabs, const QString &heading, const QString &figure)
+{
+    Results *t = tabs.results;
+    tabs.personalRounds()->setCurrentWidget(t);
+    int row = -1, column = -1;
+    for (int r = 0; r < t->rowCount(); ++r)
+        row = t->item(r, 2) && t->item(r, 2)->text().toInt() == archer ? r : row;
+    for (int c = 0; c < t->columnCount(); ++c)
+        column = t->horizontalHeaderItem(c)->text().trimmed() == heading ? c : column;
+    QVERIFY(row >= 0 && column >= 0);
+    t->setCurrentCell(row, column);
+    t->editItem(t->item(row, column));
+    QLineEdit *editor = nullptr;
+    QTRY_VERIFY((editor = qobject_cast<QLineEdit *>(QApplication::focusWidget())));
+    editor->selectAll();
+    QTest::keyClicks(editor, figure);
+    QTest::keyClick(editor, Qt::Key_Return);
 }
 
 void TestRoundBounds::figures_data()
@@ -224,32 +296,16 @@ void TestRoundBounds::figures()
         holds = QString::number(fx->seriesSum(archer, 1, serie));
     } else if (road == u"desk sum editor") {
         QLabel status;
-        QSqlDatabase handle = QSqlDatabase::database();
-        MainTabWidget tabs(nullptr, fx->api.get(), nullptr, &status, &handle);
-        tabs.setOnlySum(true);
-        tabs.resize(1200, 600);
-        tabs.show();
-        QApplication::setActiveWindow(&tabs);
-        QVERIFY(QTest::qWaitForWindowActive(&tabs));
-        tabs.setCurrentIndex(1);
-        RoundTable *r1 = nullptr;
-        for (RoundTable *table : tabs.roundTables())
-            r1 = table->roundNumber() == 1 ? table : r1;
-        QVERIFY(r1);
-        tabs.personalRounds()->setCurrentWidget(r1);
-        r1->setCurrentCell(1, 2 + serie);
-        r1->edit(r1->model()->index(1, 2 + serie));
-        QTRY_VERIFY(focusedField());
-        focusedField()->selectAll();
-        typeIntoField(rest);
-        pressInField(Qt::Key_Return);
-        // The status line also counts the archers; a series not taken is said in red.
-        const QString notStored = QStringLiteral("Серия %1 круга 1 не сохранена").arg(serie);
+        auto tabs = desk(&status, true);
+        QVERIFY(tabs);
+        typeSeries(*tabs, serie, rest);
+        // A series not taken is said in red, with the reason.
+        const QString notStored = QStringLiteral("Серия %1 круга 1 не сохранена: ").arg(serie);
         if (stored)
             QTRY_COMPARE(fx->seriesSum(archer, 1, serie), rest.toInt());
         else
-            QTRY_COMPARE(status.text(), notStored);
-        told = status.text() == notStored ? notStored : QString();
+            QTRY_VERIFY(status.text().startsWith(notStored));
+        told = status.text().startsWith(notStored) ? status.text() : QString();
         expected = rest;
         holds = QString::number(fx->seriesSum(archer, 1, serie));
     } else {
@@ -355,6 +411,84 @@ void TestRoundBounds::seriesSentAgain()
     QCOMPARE(updated.isEmpty(), shown == typed.toInt());
     t->updateData();
     QCOMPARE(cell()->text(), QString::number(shown));
+}
+
+void TestRoundBounds::statusShowsLatestOutcome_data()
+{
+    QTest::addColumn<QString>("road");     // "series", "sum" or a results table's heading
+    QTest::addColumn<QString>("faces");    // round 1's faces, as in figures()
+    QTest::addColumn<QString>("refused");  // typed first (series 2 of round 1)
+    QTest::addColumn<QString>("reason");   // what the status line gives as the reason
+    QTest::addColumn<QString>("accepted"); // typed next, into the same cell
+    QTest::addColumn<QString>("holds");    // what is stored then
+
+    // clang-format off
+    QTest::newRow("series: 7 on 5,8,10,11")
+        << "series" << "4" << "7,8,10" << "shot 1: 7 is not a score of the target face \"5,8,10,11\""
+        << "8,8,10" << "8/0 8/0 10/0 = 26";
+    QTest::newRow("series: 15 on 6-10 is no inner ten")
+        << "series" << "0" << "10,15,10" << "shot 2: 15 is not a score of the target face \"6-10\""
+        << "10,11,10" << "10/0 10/1 10/0 = 30";
+    QTest::newRow("series: 15 on 5,8,10,11 is no miss")
+        << "series" << "4" << "15,10,8" << "shot 1: 15 is not a score of the target face \"5,8,10,11\""
+        << "11,10,3" << "11/0 10/0 0/0 = 21";
+    QTest::newRow("sum: 70 for 3 shots of 10")
+        << "sum" << "1" << "70" << "the series sum 70 is outside 0..30" << "30" << "30";
+    QTest::newRow("results table: 400 for 30 shots on 6-10")
+        << "1 круг" << "0" << "400" << "нужно целое число от 0 до 300, а введено \"400\""
+        << "300" << "300";
+    // clang-format on
+}
+
+// What the operator typed last is what the status line speaks of: a refusal in red with the
+// data service's or the table's reason, then a stored entry in the ordinary colour.
+void TestRoundBounds::statusShowsLatestOutcome()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, faces);
+    QFETCH(QString, refused);
+    QFETCH(QString, reason);
+    QFETCH(QString, accepted);
+    QFETCH(QString, holds);
+    addRounds(faces);
+    QVERIFY(fx->api->serie(archer, 1, 1, ScoreRules::shotObjects({{8, 0}, {8, 0}, {8, 0}}, 1, 1)));
+    fx->api->archers(comp, 0);
+    const bool table = road != u"series" && road != u"sum";
+    QLabel status;
+    auto tabs = desk(&status, road == u"sum");
+    QVERIFY(tabs);
+    const auto type = [&](const QString &figure) {
+        if (table)
+            typeResult(*tabs, road, figure);
+        else
+            typeSeries(*tabs, 2, figure);
+    };
+    const auto stored = [&] {
+        if (table)
+            return fx->db
+                .value("SELECT result FROM round_results WHERE archer_id = ? AND round = 1",
+                       {archer})
+                .toString();
+        if (road == u"sum")
+            return QString::number(fx->seriesSum(archer, 1, 2));
+        return fx->shots(archer, 1, 2) + QStringLiteral(" = %1").arg(fx->seriesSum(archer, 1, 2));
+    };
+    const QString refusal = table ? QStringLiteral("Исправление не сохранено: ")
+                                  : QStringLiteral("Серия 2 круга 1 не сохранена: ");
+    const QString success = table ? QStringLiteral("Исправление сохранено")
+                                  : QStringLiteral("Серия 2 круга 1 сохранена");
+    const QString before = fx->db.dump();
+
+    type(refused);
+    QTRY_VERIFY2(status.text().startsWith(refusal), qPrintable(status.text()));
+    QVERIFY2(status.text().contains(reason), qPrintable(status.text()));
+    QCOMPARE(status.styleSheet(), QStringLiteral("color:red"));
+    QCOMPARE(fx->db.dump(), before);
+
+    type(accepted);
+    QTRY_COMPARE(status.text(), success);
+    QCOMPARE(status.styleSheet(), QString());
+    QCOMPARE(stored(), holds);
 }
 
 QTEST_MAIN(TestRoundBounds)

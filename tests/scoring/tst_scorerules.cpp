@@ -75,21 +75,25 @@ void TestScoreRules::storedShot_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("extraTen");
+    QTest::addColumn<bool>("score"); // whether the series write takes it
     // clang-format off
-    QTest::newRow("6-10: 7")                 << 0 << "7"  << 7  << 0;
-    QTest::newRow("6-10: 5 is a miss")       << 0 << "5"  << 0  << 0;
-    QTest::newRow("6-10: full stop")         << 0 << "."  << 10 << 0;
-    QTest::newRow("6-10: 11 is X")           << 0 << "11" << 10 << 1;
-    QTest::newRow("6-10: empty is a miss")   << 0 << ""   << 0  << 0;
-    QTest::newRow("1-10: 1 counts")          << 1 << "1"  << 1  << 0;
-    QTest::newRow("1-10: 11 is X")           << 1 << "11" << 10 << 1;
-    QTest::newRow("9-10: 8 is a miss")       << 2 << "8"  << 0  << 0;
-    QTest::newRow("9-10: 9")                 << 2 << "9"  << 9  << 0;
-    QTest::newRow("5-10: 5")                 << 3 << "5"  << 5  << 0;
-    QTest::newRow("5-10: 12 is X")           << 3 << "12" << 10 << 1;
-    QTest::newRow("5,8,10,11: 11 is 11")     << 4 << "11" << 11 << 0;
-    QTest::newRow("5,8,10,11: 12 is a miss") << 4 << "12" << 0  << 0;
-    QTest::newRow("5,8,10,11: 4 is a miss")  << 4 << "4"  << 0  << 0;
+    QTest::newRow("6-10: 7")                 << 0 << "7"  << 7  << 0 << true;
+    QTest::newRow("6-10: 5 is a miss")       << 0 << "5"  << 0  << 0 << true;
+    QTest::newRow("6-10: full stop")         << 0 << "."  << 10 << 0 << true;
+    QTest::newRow("6-10: 11 is X")           << 0 << "11" << 10 << 1 << true;
+    QTest::newRow("6-10: X is a miss")       << 0 << "X"  << 0  << 0 << true;
+    QTest::newRow("6-10: empty is a miss")   << 0 << ""   << 0  << 0 << true;
+    QTest::newRow("6-10: 15 is no score")    << 0 << "15" << 15 << 0 << false;
+    QTest::newRow("1-10: 1 counts")          << 1 << "1"  << 1  << 0 << true;
+    QTest::newRow("1-10: 11 is X")           << 1 << "11" << 10 << 1 << true;
+    QTest::newRow("9-10: 8 is a miss")       << 2 << "8"  << 0  << 0 << true;
+    QTest::newRow("9-10: 9")                 << 2 << "9"  << 9  << 0 << true;
+    QTest::newRow("5-10: 5")                 << 3 << "5"  << 5  << 0 << true;
+    QTest::newRow("5-10: 12 is no score")    << 3 << "12" << 12 << 0 << false;
+    QTest::newRow("5,8,10,11: 11 is 11")     << 4 << "11" << 11 << 0 << true;
+    QTest::newRow("5,8,10,11: 7 is no score") << 4 << "7" << 7  << 0 << false;
+    QTest::newRow("5,8,10,11: 15 is no score") << 4 << "15" << 15 << 0 << false;
+    QTest::newRow("5,8,10,11: 4 is a miss")  << 4 << "4"  << 0  << 0 << true;
     // clang-format on
 }
 
@@ -99,12 +103,17 @@ void TestScoreRules::storedShot()
     QFETCH(QString, typed);
     QFETCH(int, result);
     QFETCH(int, extraTen);
+    QFETCH(bool, score);
     const int lowest = lowestValue(face);
     const Shot s = shotFromValue(ScoreRules::fieldValue(typed, lowest), face, lowest);
     QCOMPARE(s.result, result);
     QCOMPARE(s.extraTen, extraTen);
-    // Whatever the desk stores, the series write takes as a score of the face.
-    QVERIFY(isScoreOf(s, face));
+    // What the desk converts is a score of the face; what no face scores goes to the series
+    // write as typed, which refuses it.
+    QCOMPARE(isScoreOf(s, face), score);
+    // A shot that is not taken shows red while it is typed.
+    if (!score)
+        QVERIFY(!isPlausible(typed, face, lowest, MaxShotValue));
 }
 
 void TestScoreRules::onlySum_data()
@@ -129,27 +138,35 @@ void TestScoreRules::onlySum()
 void TestScoreRules::plausible_data()
 {
     QTest::addColumn<int>("face");
+    QTest::addColumn<int>("highest"); // what the field holds: a sum or one shot
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("green");
+    const int sum = MaxSumFieldValue, shot = MaxShotValue;
     // clang-format off
-    QTest::newRow("6-10: 8")               << 0 << "8"  << true;
-    QTest::newRow("6-10: 5")               << 0 << "5"  << false;
-    QTest::newRow("6-10: full stop is red") << 0 << "."  << false;
-    QTest::newRow("6-10: two-digit sum")   << 0 << "27" << true;
-    QTest::newRow("above 60")              << 1 << "61" << false;
-    QTest::newRow("5,8,10,11: 6")          << 4 << "6"  << false;
-    QTest::newRow("5,8,10,11: 9")          << 4 << "9"  << false;
-    QTest::newRow("5,8,10,11: 11")         << 4 << "11" << true;
-    QTest::newRow("5,8,10,11: 8")          << 4 << "8"  << true;
+    QTest::newRow("6-10: 8")                 << 0 << shot << "8"  << true;
+    QTest::newRow("6-10: 5")                 << 0 << shot << "5"  << false;
+    QTest::newRow("6-10: full stop is red")  << 0 << shot << "."  << false;
+    QTest::newRow("6-10: a letter is red")   << 0 << shot << "X"  << false;
+    QTest::newRow("6-10: 11 is X, green")    << 0 << shot << "11" << true;
+    QTest::newRow("6-10: shot of 12")        << 0 << shot << "12" << false;
+    QTest::newRow("6-10: shot of 15")        << 0 << shot << "15" << false;
+    QTest::newRow("6-10: two-digit sum")     << 0 << sum  << "27" << true;
+    QTest::newRow("sum above 60")            << 1 << sum  << "61" << false;
+    QTest::newRow("5,8,10,11: 6")            << 4 << shot << "6"  << false;
+    QTest::newRow("5,8,10,11: 9")            << 4 << shot << "9"  << false;
+    QTest::newRow("5,8,10,11: 11")           << 4 << shot << "11" << true;
+    QTest::newRow("5,8,10,11: 8")            << 4 << shot << "8"  << true;
+    QTest::newRow("5,8,10,11: shot of 15")   << 4 << shot << "15" << false;
     // clang-format on
 }
 
 void TestScoreRules::plausible()
 {
     QFETCH(int, face);
+    QFETCH(int, highest);
     QFETCH(QString, text);
     QFETCH(bool, green);
-    QCOMPARE(isPlausible(text, face, lowestValue(face)), green);
+    QCOMPARE(isPlausible(text, face, lowestValue(face), highest), green);
 }
 
 void TestScoreRules::faceLookup_data()

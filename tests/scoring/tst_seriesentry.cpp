@@ -24,6 +24,8 @@ private slots:
     void faceOfOwnDivisionAndGender_data();
     void faceOfOwnDivisionAndGender();
     void shotFieldKeys();
+    void fieldColourAtDesk_data();
+    void fieldColourAtDesk();
     void seriesOutsideColumnsIgnored();
     void queuedItemChangeAfterRebuild();
     void movementAcrossGroupsAndEdges();
@@ -372,6 +374,43 @@ void TestSeriesEntry::shotFieldKeys()
     untouched.setEdit(0, 10);
     QVERIFY(!untouched.isModified());
     QCOMPARE(untouched.getEdit(0), 10);
+}
+
+void TestSeriesEntry::fieldColourAtDesk_data()
+{
+    QTest::addColumn<bool>("onlySum");
+    QTest::addColumn<int>("round"); // 1 on "6-10", 2 on "1-10"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("green");
+    // clang-format off
+    QTest::newRow("shot: 11 is an inner ten")    << false << 1 << "11" << true;
+    QTest::newRow("shot: 15 is no score")        << false << 1 << "15" << false;
+    QTest::newRow("shot: 12 on 1-10")            << false << 2 << "12" << false;
+    QTest::newRow("shot: 3 below 6-10, a miss")  << false << 1 << "3"  << false;
+    QTest::newRow("shot: a letter, a miss")      << false << 1 << "X"  << false;
+    QTest::newRow("sum: 27")                     << true  << 1 << "27" << true;
+    // clang-format on
+}
+
+// The round table's editor colours what it takes: a shot field red for anything it does not
+// store as typed, a sum field green for a two-digit sum.
+void TestSeriesEntry::fieldColourAtDesk()
+{
+    QFETCH(bool, onlySum);
+    QFETCH(int, round);
+    QFETCH(QString, typed);
+    QFETCH(bool, green);
+    Sheet s;
+    makeSheet(s);
+    s.tabs->setOnlySum(onlySum);
+    RoundTable *t = openRound(s, round);
+    t->setCurrentCell(1, 3);
+    t->edit(t->model()->index(1, 3));
+    QVERIFY(waitForEditor(nullptr));
+    focusedField()->selectAll();
+    typeIntoField(typed);
+    QCOMPARE(focusedField()->styleSheet(),
+             green ? QStringLiteral("color:green") : QStringLiteral("color:red"));
 }
 
 void TestSeriesEntry::seriesOutsideColumnsIgnored()

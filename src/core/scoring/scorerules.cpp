@@ -45,10 +45,10 @@ int fieldValue(const QString &text, int lowest)
     return v >= lowest ? v : 0;
 }
 
-bool isPlausible(const QString &text, int face, int lowest)
+bool isPlausible(const QString &text, int face, int lowest, int highest)
 {
     const int v = textValue(text);
-    if (v < lowest || v > 60)
+    if (v < lowest || v > highest)
         return false;
     if (face == SpecialFace && (v == 6 || v == 7 || v == 9))
         return false;
@@ -60,9 +60,7 @@ Shot shotFromValue(int value, int face, int lowest)
     int v = value;
     if (v < 0 || (v > 0 && v < lowest))
         v = 0;
-    if (face == SpecialFace)
-        return {v <= 11 ? v : 0, 0};
-    if (v > 10)
+    if (face != SpecialFace && v == MaxShotValue)
         return {10, 1};
     return {v, 0};
 }

@@ -27,8 +27,14 @@ int textValue(const QString &text);
 // as 11; shotFromValue decides what it means on the face.
 int fieldValue(const QString &text, int lowest);
 
-// Whether a typed field shows as plausible (green) or not (red).
-bool isPlausible(const QString &text, int face, int lowest);
+// The most a field of the desk's editor shows as plausible when it holds a series sum (two
+// digits); a field that holds one shot goes up to MaxShotValue.
+constexpr int MaxSumFieldValue = 60;
+
+// Whether a typed field shows as plausible (green) or not (red): from the face's lowest value
+// up to `highest`, on "5,8,10,11" without 6, 7 and 9. So a value that is stored as a miss (below
+// the face, a letter) shows red, and so does a shot that no face scores.
+bool isPlausible(const QString &text, int face, int lowest, int highest = MaxSumFieldValue);
 
 struct Shot
 {
@@ -38,8 +44,9 @@ struct Shot
 };
 
 // What is stored for a field value: empty fields and values below the lowest are
-// misses; on faces 0..3 an 11 is an inner ten (10 with the X mark); on face 4 values
-// above 11 are misses.
+// misses; on faces 0..3 an 11 is an inner ten (10 with the X mark). A value above 11 is
+// no score of any face: it is kept as typed, so that the series write refuses it and says
+// why, instead of storing a shot the archer did not shoot.
 Shot shotFromValue(int value, int face, int lowest);
 
 // The series sum typed in the only-sum mode, as stored.
