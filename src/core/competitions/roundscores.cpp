@@ -53,43 +53,37 @@ QList<StoredRow> storedRows(const Read &read, int compId)
     return rows;
 }
 
-// The rounds as they stand after the change, by round number.
-QMap<int, ScoreRules::RoundRows> roundsAfter(const QList<StoredRow> &stored, const Change &change)
+// The round number that the change concerns (-1 for a row that is not stored), and the rows
+// that round has after the change (none: it goes).
+int changedRound(const QList<StoredRow> &stored, const Change &change, ScoreRules::RoundRows *after)
 {
-    QMap<int, ScoreRules::RoundRows> rounds;
-    const auto add = [&](const CompetitionStore::RoundRow &r) {
-        rounds[r.n].add(r.category, r.gender, r.series, r.shots, r.target);
-    };
-    for (const StoredRow &s : stored) {
-        const bool replaced = change.rowId < 0 && s.row.n == change.n;
-        if (!replaced && s.id != change.rowId)
-            add(s.row);
-    }
-    if (change.rowId < 0) {
-        for (CompetitionStore::RoundRow r : change.rows) {
-            r.n = change.n;
-            add(r);
+    int n = change.n;
+    if (change.rowId >= 0) {
+        n = -1;
+        for (const StoredRow &s : stored) {
+            if (s.id == change.rowId)
+                n = s.row.n;
         }
     }
-    return rounds;
-}
-
-// The round number that the change concerns; -1 for a row that is not stored.
-int changedRound(const QList<StoredRow> &stored, const Change &change)
-{
-    if (change.rowId < 0)
-        return change.n;
+    const auto add = [&](const CompetitionStore::RoundRow &r) {
+        after->add(r.category, r.gender, r.series, r.shots, r.target);
+    };
     for (const StoredRow &s : stored) {
-        if (s.id == change.rowId)
-            return s.row.n;
+        if (change.rowId >= 0 && s.row.n == n && s.id != change.rowId)
+            add(s.row);
     }
-    return -1;
+    for (const CompetitionStore::RoundRow &r : change.rows)
+        add(r);
+    return n;
 }
 
-// Every archer's stored scores in round n against the rounds; *ok is false when a read failed.
-Leftover leftoverOf(const Read &read, int compId, int n,
-                    const QMap<int, ScoreRules::RoundRows> &rounds, bool *ok)
+// Every archer's stored scores in round n against the round as it stands after the change;
+// *ok is false when a read failed.
+Leftover leftoverOf(const Read &read, int compId, const QList<StoredRow> &stored,
+                    const Change &change, bool *ok)
 {
+    Leftover leftover;
+    const int n = changedRound(stored, change, &leftover.round);
     *ok = true;
     const auto run = [&](const QString &sql, const QVariantList &binds) {
         QSqlQuery q = read(sql, binds);
@@ -104,14 +98,14 @@ Leftover leftoverOf(const Read &read, int compId, int n,
         archers.insert(q.value(0).toInt(), {q.value(1).toInt(), q.value(2).toInt()});
 
     // Per archer; a series by its number.
-    QMap<int, ScoreRules::StoredRound> stored;
+    QMap<int, ScoreRules::StoredRound> scores;
     QHash<int, QMap<int, ScoreRules::StoredSeries>> series;
     q = run(QStringLiteral("SELECT r.archer_id, r.result, r.nines, r.tens, r.extra_tens "
                            "FROM round_results r JOIN archers a ON a.id = r.archer_id "
                            "WHERE a.comp_id = ? AND r.round = ?"),
             {compId, n});
     while (q.next()) {
-        ScoreRules::StoredRound &round = stored[q.value(0).toInt()];
+        ScoreRules::StoredRound &round = scores[q.value(0).toInt()];
         round.hasRow = true;
         round.total += q.value(1).toLongLong();
         round.nines += q.value(2).toLongLong();
@@ -125,7 +119,7 @@ Leftover leftoverOf(const Read &read, int compId, int n,
     // The series of a row that starts with archer_id and serie; its archer is one to check.
     const auto seriesOf = [&](const QSqlQuery &row) -> ScoreRules::StoredSeries & {
         const int archerId = row.value(0).toInt();
-        stored[archerId];
+        scores[archerId];
         ScoreRules::StoredSeries &s = series[archerId][row.value(1).toInt()];
         s.serie = row.value(1).toInt();
         return s;
@@ -139,20 +133,17 @@ Leftover leftoverOf(const Read &read, int compId, int n,
     while (q.next())
         seriesOf(q).shots.append({q.value(2).toInt(), q.value(3).toInt()});
 
-    Leftover leftover;
-    leftover.rounds = rounds;
-    const auto round = rounds.constFind(n);
-    for (auto it = stored.begin(); it != stored.end(); ++it) {
+    const bool gone = leftover.round.isEmpty();
+    for (auto it = scores.begin(); it != scores.end(); ++it) {
         it->series = series.value(it.key()).values();
         const Archer archer = archers.value(it.key());
-        ScoreRules::RoundLimit limit;
-        if (round != rounds.cend())
-            limit = round->limitFor(archer.category, archer.gender);
+        const ScoreRules::RoundLimit limit =
+            leftover.round.limitFor(archer.category, archer.gender);
         Misfit misfit;
         misfit.archerId = it.key();
         misfit.round = n;
         misfit.face = limit.face;
-        misfit.fit = ScoreRules::fitRound(*it, round != rounds.cend() ? &limit : nullptr);
+        misfit.fit = ScoreRules::fitRound(*it, gone ? nullptr : &limit);
         if (!misfit.fit.fits())
             leftover.misfits.append(misfit);
     }
@@ -254,64 +245,55 @@ int Leftover::archerCount() const
 
 QString Leftover::text() const
 {
-    // Per round: the archers of each kind of misfit, and the faces of shots that do not score.
-    struct Round
-    {
-        QMap<int, QSet<int>> archers; // misfit flag -> archers
-        QStringList faces;
-    };
-    QMap<int, Round> byRound;
+    // The archers of each kind of misfit, and the faces of shots that do not score.
+    QMap<int, QSet<int>> archers; // misfit flag -> archers
+    QStringList faces;
+    int n = 0;
     for (const Misfit &m : misfits) {
-        Round &r = byRound[m.round];
+        n = m.round;
         for (int flag = ScoreRules::RoundGone; flag <= ScoreRules::AboveBound; flag <<= 1) {
             if (m.fit.misfits & flag)
-                r.archers[flag].insert(m.archerId);
+                archers[flag].insert(m.archerId);
         }
-        const QString face = ScoreRules::faceName(m.face);
-        if ((m.fit.misfits & ScoreRules::NotAScore) && !face.isEmpty() && !r.faces.contains(face))
-            r.faces.append(face);
+        const QString name = ScoreRules::faceName(m.face);
+        const QString face = QStringLiteral("«%1»").arg(name);
+        if ((m.fit.misfits & ScoreRules::NotAScore) && !name.isEmpty() && !faces.contains(face))
+            faces.append(face);
     }
+    const auto count = [&](int flag) { return int(archers.value(flag).size()); };
+    const ScoreRules::RoundLimit most = round.limitFor(0, 0);
+    const QString prefix = QStringLiteral("• круг %1: ").arg(n);
     QStringList lines{
         QStringLiteral("%1 сохранены результаты, которых круги после этого изменения не "
                        "вмещают:")
             .arg(archersText(archerCount()).replace(0, 1, QStringLiteral("У")))};
-    for (auto it = byRound.cbegin(); it != byRound.cend(); ++it) {
-        const int n = it.key();
-        const auto count = [&](int flag) { return int(it->archers.value(flag).size()); };
-        const ScoreRules::RoundLimit most = rounds.value(n).limitFor(0, 0);
-        const QString round = QStringLiteral("• круг %1: ").arg(n);
-        if (count(ScoreRules::RoundGone))
-            lines << round
-                         + QStringLiteral("его больше нет, а %1 в нём есть результаты")
-                               .arg(archersText(count(ScoreRules::RoundGone)));
-        if (count(ScoreRules::SeriesBeyond))
-            lines << round
-                         + QStringLiteral("%1 серии сверх того, что вмещает круг (%2, %3)")
-                               .arg(archersText(count(ScoreRules::SeriesBeyond)),
-                                    counted(most.series, u"серия", u"серии", u"серий"),
-                                    counted(most.shots, u"выстрел", u"выстрела", u"выстрелов"));
-        if (count(ScoreRules::SeriesOverfull))
-            lines << round
-                         + QStringLiteral("%1 серии, в которых больше выстрелов, чем в серии "
-                                          "круга (%2)")
-                               .arg(archersText(count(ScoreRules::SeriesOverfull)))
-                               .arg(most.seriesShots);
-        if (count(ScoreRules::NotAScore)) {
-            QStringList faces;
-            for (const QString &face : it->faces)
-                faces << QStringLiteral("«%1»").arg(face);
-            lines << round
-                         + QStringLiteral("%1 выстрелы, которых нет на мишени %2")
-                               .arg(archersText(count(ScoreRules::NotAScore)),
-                                    faces.isEmpty() ? QStringLiteral("круга")
-                                                    : faces.join(QStringLiteral(", ")));
-        }
-        if (count(ScoreRules::AboveBound))
-            lines << round
-                         + QStringLiteral("%1 сумма серии, итог круга или число 9, 10, X выше "
-                                          "того, что могут дать его выстрелы")
-                               .arg(archersText(count(ScoreRules::AboveBound)));
-    }
+    if (count(ScoreRules::RoundGone))
+        lines << prefix
+                     + QStringLiteral("его больше нет, а %1 в нём есть результаты")
+                           .arg(archersText(count(ScoreRules::RoundGone)));
+    if (count(ScoreRules::SeriesBeyond))
+        lines << prefix
+                     + QStringLiteral("%1 серии сверх того, что вмещает круг (%2, %3)")
+                           .arg(archersText(count(ScoreRules::SeriesBeyond)),
+                                counted(most.series, u"серия", u"серии", u"серий"),
+                                counted(most.shots, u"выстрел", u"выстрела", u"выстрелов"));
+    if (count(ScoreRules::SeriesOverfull))
+        lines << prefix
+                     + QStringLiteral("%1 серии, в которых больше выстрелов, чем в серии "
+                                      "круга (%2)")
+                           .arg(archersText(count(ScoreRules::SeriesOverfull)))
+                           .arg(most.seriesShots);
+    if (count(ScoreRules::NotAScore))
+        lines << prefix
+                     + QStringLiteral("%1 выстрелы, которых нет на мишени %2")
+                           .arg(archersText(count(ScoreRules::NotAScore)),
+                                faces.isEmpty() ? QStringLiteral("круга")
+                                                : faces.join(QStringLiteral(", ")));
+    if (count(ScoreRules::AboveBound))
+        lines << prefix
+                     + QStringLiteral("%1 сумма серии, итог круга или число 9, 10, X выше "
+                                      "того, что могут дать его выстрелы")
+                           .arg(archersText(count(ScoreRules::AboveBound)));
     lines << QString()
           << QStringLiteral("OK: изменить круги и удалить эти результаты (итоги кругов у этих "
                             "спортсменов будут пересчитаны по оставшимся сериям).")
@@ -327,9 +309,7 @@ bool check(int compId, const Change &change, Leftover *leftover, QString *error)
         return q;
     };
     bool ok = true;
-    const QList<StoredRow> stored = storedRows(read, compId);
-    *leftover =
-        leftoverOf(read, compId, changedRound(stored, change), roundsAfter(stored, change), &ok);
+    *leftover = leftoverOf(read, compId, storedRows(read, compId), change, &ok);
     if (!ok && error)
         *error = QStringLiteral("не удалось прочитать результаты соревнования");
     return ok;
@@ -343,8 +323,7 @@ bool apply(int compId, const Change &change, const Leftover &consented, QString 
     };
     const QList<StoredRow> stored = storedRows(read, compId);
     bool ok = true;
-    const Leftover now =
-        leftoverOf(read, compId, changedRound(stored, change), roundsAfter(stored, change), &ok);
+    const Leftover now = leftoverOf(read, compId, stored, change, &ok);
     if (t.ok() && ok && !(now.misfits == consented.misfits))
         t.fail(QStringLiteral("пока вы отвечали, результаты соревнования изменились; "
                               "измените круг ещё раз"));

@@ -4,7 +4,7 @@
 //
 // A round changed after scoring (fewer series or shots, another face) or removed can leave
 // scores that it no longer holds. Such a change is checked first (check()): what would be
-// left over is named, per round, with the number of archers. The change is stored only
+// left over is named with the number of archers. The change is stored only
 // together with the removal of exactly those scores (apply()): the series that no longer
 // fit go, and the archer's round row is recounted from the series that remain, so totals,
 // rankings, documents and the competition file count only what the rounds as they stand
@@ -48,13 +48,13 @@ struct Misfit
 
 struct Leftover
 {
-    QList<Misfit> misfits; // by archer, then round
-    // The rounds as they would stand, for the text.
-    QMap<int, ScoreRules::RoundRows> rounds;
+    QList<Misfit> misfits; // by archer
+    // The round that changes as it would stand (no rows: it goes), for the text.
+    ScoreRules::RoundRows round;
     bool isEmpty() const { return misfits.isEmpty(); }
     int archerCount() const;
-    // What the user is asked about: one line per round and kind of score, with the number
-    // of archers, and what going on does.
+    // What the user is asked about: one line per kind of score, with the number of archers,
+    // and what going on does.
     QString text() const;
 };
 

@@ -67,9 +67,8 @@ QHash<int, Thresholds> thresholds(const QList<Set> &sets,
 
 // The level an archer achieves: the highest level whose threshold is reached, a two-round
 // threshold by the total and a one-round threshold by the sum of the first or the second
-// round shot (round1, round2). The
-// stored level stays as a floor while no two-round threshold is reached. `t` null (the
-// division has no set) keeps the stored level.
+// round shot (round1, round2). The stored level stays as a floor while no two-round threshold
+// is reached. `t` null (the division has no set) keeps the stored level.
 int achievedLevel(const Thresholds *t, int gender, int storedLevel, int total, int round1,
                   int round2);
 
