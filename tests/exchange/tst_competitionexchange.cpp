@@ -667,6 +667,13 @@ void TestCompetitionExchange::valuesThatDoNotFitRefuseTheFile_data()
         << at("shots", 1, "result") + " нужно одно из чисел 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, а в файле 11";
     QTest::newRow("an inner ten that is a 9") << ofArcher(1, "shots", 3, "extra_ten", 1)
         << at("shots", 3, "extra_ten");
+    // Round 1 on "5,8,10,11" and the first archer's 9s and 8 there made 8s: only his first
+    // shot, an inner ten, does not fit, as that face scores its own 11 and marks no ten.
+    QTest::newRow("an inner ten on 5,8,10,11") << Mutation([](QJsonObject &c, const Rich &r) {
+        row("rounds", 1, "target", 4)(c, r);
+        for (int shot = 3; shot <= 6; ++shot)
+            ofArcher(1, "shots", shot, "result", 8)(c, r);
+    }) << at("shots", 1, "extra_ten") + " нужно одно из чисел 0, а в файле 1";
     QTest::newRow("series sum beyond its 3 shots") << ofArcher(1, "series", 1, "s", 31)
         << at("series", 1, "s") + " нужно целое число от 0 до 30";
     QTest::newRow("round total beyond its 30 shots") << ofArcher(1, "round_results", 1, "result", 301)

@@ -688,6 +688,11 @@ void TestPeopleCsv::exportRefusesWhatTheImportWould_data()
         {"спортсмен «Иван»", "поле «Фамилия»", "нужен непустой текст"});
     row("no last name", {"UPDATE %1 SET lastname = NULL" + him},
         {"спортсмен «Иван»", "поле «Фамилия»"});
+    // Петров is the second of the file in the register and in the competition.
+    row("no last and first name: the row by its number",
+        {"INSERT INTO peoples (lastname, firstname, category, gender) VALUES ('Петров', 'Пётр', 2, 0)",
+         "UPDATE %1 SET lastname = '', firstname = '', middlename = NULL WHERE lastname = 'Петров'"},
+        {"спортсмен (строка 2), поле «Фамилия»"});
     row("gender 2", {"UPDATE %1 SET gender = 2" + him},
         {person, "поле «Пол»", "нужно целое число от 0 до 1, а в файле 2"});
     row("gender as text", {"UPDATE %1 SET gender = 'муж'" + him},
