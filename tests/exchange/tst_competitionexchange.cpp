@@ -667,7 +667,7 @@ void TestCompetitionExchange::valuesThatDoNotFitRefuseTheFile_data()
         << at("shots", 1, "result") + " нужно одно из чисел 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, а в файле 11";
     QTest::newRow("an inner ten that is a 9") << ofArcher(1, "shots", 3, "extra_ten", 1)
         << at("shots", 3, "extra_ten");
-    // Round 1 on "5,8,10,11" and the first archer's 9s and 8 there made 8s: only his first
+    // Round 1 on "5,8,10,11" and the first archer's 9s there made 8s: only his first
     // shot, an inner ten, does not fit, as that face scores its own 11 and marks no ten.
     QTest::newRow("an inner ten on 5,8,10,11") << Mutation([](QJsonObject &c, const Rich &r) {
         row("rounds", 1, "target", 4)(c, r);
