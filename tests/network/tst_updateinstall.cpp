@@ -28,7 +28,9 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
+#include <fcntl.h>
 #include <sodium.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -399,6 +401,30 @@ private:
     void (*m_savedSignal)(int) = nullptr;
 };
 
+// The process's limit on open files, lowered to the files it holds: no file can be opened,
+// whoever the user is, as in a process that has run out of file handles.
+class NoFileHandleLeft
+{
+public:
+    NoFileHandleLeft()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        // A new file gets the lowest free handle: with the limit there, none is free.
+        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (lowestFree >= 0)
+            ::close(lowestFree);
+        rlimit limit = m_saved;
+        limit.rlim_cur = rlim_t(qMax(0, lowestFree));
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ~NoFileHandleLeft() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    NoFileHandleLeft(const NoFileHandleLeft &) = delete;
+    NoFileHandleLeft &operator=(const NoFileHandleLeft &) = delete;
+
+private:
+    rlimit m_saved{};
+};
+
 } // namespace
 
 class TestUpdateInstall : public QObject
@@ -424,10 +450,12 @@ private slots:
     void oneInstallPerRun_data();
     void oneInstallPerRun();
     void newCopyThatCannotBeWrittenIsToldAsFailure();
+    void programThatCannotBeReadIsNotReplaced_data();
     void programThatCannotBeReadIsNotReplaced();
     void vanishedDownloadAndStrayFileAreNoSuccess();
     void secondInstallWhileWaitingIsRefused_data();
     void secondInstallWhileWaitingIsRefused();
+    void quittingDuringTheWaitKeepsTheOldProgram_data();
     void quittingDuringTheWaitKeepsTheOldProgram();
 
 private:
@@ -613,6 +641,15 @@ void TestUpdateInstall::downloadWindow_data()
     QTest::newRow("took the place, stalls, backup replaced") << "replaced" << false
         << "did not finish its update step within 4 s, and the previous version could not be "
            "put back: there is no backup of it at";
+    // ... or by a link to a copy of the previous program: a link is no backup either.
+    QTest::newRow("took the place, stalls, backup replaced by a link") << "link" << false
+        << "did not finish its update step within 4 s, and the previous version could not be "
+           "put back: there is no backup of it at";
+    // ... or a folder is put in the program's place: the backup cannot go back, and the user
+    // learns where it is.
+    QTest::newRow("took the place, stalls, a folder in its place") << "folder" << false
+        << "did not finish its update step within 4 s, and the previous version could not be "
+           "put back; it is kept as";
     // The start from the place fails after the place was taken: the step puts its backup back.
     QTest::newRow("start from the place fails") << "no start" << false
         << "code 1 (it may lack a library, or could not take the program's place); the previous "
@@ -652,7 +689,8 @@ void TestUpdateInstall::downloadWindow()
         Scene::setDelay(5000);
     } else if (kind == QLatin1String("late")) {
         Scene::setStall(6000); // past its time-out of 4 s, within one more period
-    } else if (kind == QLatin1String("stalls") || kind == QLatin1String("replaced")) {
+    } else if (kind == QLatin1String("stalls") || kind == QLatin1String("replaced")
+               || kind == QLatin1String("link") || kind == QLatin1String("folder")) {
         Scene::setStall(30000);
     } else if (kind == QLatin1String("no start")) {
         Scene::setNoStart(true);
@@ -663,19 +701,33 @@ void TestUpdateInstall::downloadWindow()
         QVERIFY(QFile::rename(scene.running, backup));
     }
     const QByteArray stray = "#!/bin/sh\n# unsigned\nexit 3\n";
-    if (kind == QLatin1String("replaced"))
-        whenSo([&] { return readFile(scene.running) == standIn(); },
-               [&] {
-                   QFile::remove(backup);
-                   writeProgram(backup, stray);
-               });
+    // A copy of the previous program outside the program's folder.
+    const QString copy = QFileInfo(scene.log).absolutePath() + QStringLiteral("/copy/vantrel");
+    const auto placeTaken = [&] { return readFile(scene.running) == standIn(); };
+    if (kind == QLatin1String("replaced")) {
+        whenSo(placeTaken, [&] {
+            QFile::remove(backup);
+            writeProgram(backup, stray);
+        });
+    } else if (kind == QLatin1String("link")) {
+        whenSo(placeTaken, [&] {
+            writeProgram(copy, kOldProgram);
+            QFile::remove(backup);
+            QFile::link(copy, backup);
+        });
+    } else if (kind == QLatin1String("folder")) {
+        whenSo(placeTaken, [&] {
+            QFile::remove(scene.running);
+            writeFile(scene.running + QStringLiteral("/inside"), "a folder in the way");
+        });
+    }
 
     User user;
     Downloader d;
-    const QHash<QString, int> timeouts{{QStringLiteral("slow"), 1000},
-                                       {QStringLiteral("late"), 4000},
-                                       {QStringLiteral("stalls"), 2000},
-                                       {QStringLiteral("replaced"), 2000}};
+    const QHash<QString, int> timeouts{
+        {QStringLiteral("slow"), 1000},   {QStringLiteral("late"), 4000},
+        {QStringLiteral("stalls"), 2000}, {QStringLiteral("replaced"), 2000},
+        {QStringLiteral("link"), 2000},   {QStringLiteral("folder"), 2000}};
     scene.prepare(d, timeouts.value(kind, 20000));
     if (kind == QLatin1String("no key"))
         d.publicKey.clear();
@@ -708,10 +760,24 @@ void TestUpdateInstall::downloadWindow()
             QVERIFY(!QFileInfo::exists(scene.running));
             QCOMPARE(readFile(backup), kOldProgram);
             QCOMPARE(scene.programFolder(), QStringList{QStringLiteral("vantrel.old")});
-        } else if (kind == QLatin1String("replaced")) {
+        } else if (kind == QLatin1String("replaced") || kind == QLatin1String("link")) {
             // Both where they were: the checked new version, and what replaced the backup.
             QCOMPARE(readFile(scene.running), standIn());
-            QCOMPARE(readFile(backup), stray);
+            if (kind == QLatin1String("replaced")) {
+                QCOMPARE(readFile(backup), stray);
+            } else {
+                QCOMPARE(QFileInfo(backup).symLinkTarget(), copy);
+                QCOMPARE(readFile(copy), kOldProgram);
+            }
+            QCOMPARE(scene.programFolder(),
+                     (QStringList{QStringLiteral("vantrel"), QStringLiteral("vantrel.old")}));
+        } else if (kind == QLatin1String("folder")) {
+            // The previous program where the message says: at ".old", the folder untouched.
+            QVERIFY2(errors.first().contains(backup), qPrintable(errors.first()));
+            QCOMPARE(readFile(backup), kOldProgram);
+            QVERIFY(QFileInfo(backup).isFile() && !QFileInfo(backup).isSymLink());
+            QCOMPARE(readFile(scene.running + QStringLiteral("/inside")),
+                     QByteArray("a folder in the way"));
             QCOMPARE(scene.programFolder(),
                      (QStringList{QStringLiteral("vantrel"), QStringLiteral("vantrel.old")}));
         } else {
@@ -753,7 +819,7 @@ void TestUpdateInstall::onlyItsOwnBackupIsPutBack_data()
     // While the new version starts, something is put where the update step keeps the
     // previous program ("<program>.old"); then the install fails. The step never moved the
     // program: it stays, and what lies at ".old" is not put in its place.
-    QTest::addColumn<QString>("stray"); // a file or a folder
+    QTest::addColumn<QString>("stray"); // a file, a folder, or a link to the program
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("error"); // what the user is told; "" when nobody is
     // clang-format off
@@ -764,6 +830,8 @@ void TestUpdateInstall::onlyItsOwnBackupIsPutBack_data()
     QTest::newRow("folder, ends without its step")   << "folder" << "exits"  << "code 127";
     QTest::newRow("folder, step after the time-out") << "folder" << "late"   << "within 1 s";
     QTest::newRow("folder, the window goes")         << "folder" << "window" << "";
+    QTest::newRow("link, ends without its step")     << "link"   << "exits"  << "code 127";
+    QTest::newRow("link, the window goes")           << "link"   << "window" << "";
     // clang-format on
 }
 
@@ -788,6 +856,8 @@ void TestUpdateInstall::onlyItsOwnBackupIsPutBack()
     whenStarted(scene.log, [&] {
         if (stray == QLatin1String("file"))
             writeProgram(backup, script);
+        else if (stray == QLatin1String("link"))
+            QFile::link(scene.running, backup);
         else
             writeFile(backup + QStringLiteral("/inside"), "a folder in the way");
         if (failure == QLatin1String("window"))
@@ -804,6 +874,8 @@ void TestUpdateInstall::onlyItsOwnBackupIsPutBack()
     QCOMPARE(QProcess::execute(scene.running, {}), 0);
     if (stray == QLatin1String("file"))
         QCOMPARE(readFile(backup), script);
+    else if (stray == QLatin1String("link"))
+        QCOMPARE(QFileInfo(backup).symLinkTarget(), scene.running);
     else
         QVERIFY(QFileInfo(backup).isDir());
     QCOMPARE(opened.size(), 0);
@@ -1033,18 +1105,37 @@ void TestUpdateInstall::newCopyThatCannotBeWrittenIsToldAsFailure()
     QCOMPARE(scene.tempLeft(), QStringList());
 }
 
-void TestUpdateInstall::programThatCannotBeReadIsNotReplaced()
+void TestUpdateInstall::programThatCannotBeReadIsNotReplaced_data()
 {
     // Without the program's bytes an install could not tell the backup its update step makes
     // from anything else at "<program>.old": it does not begin.
-    if (::geteuid() == 0)
+    QTest::addColumn<bool>("noHandleLeft");
+    QTest::newRow("no read permission") << false;
+    // Whoever runs it, the superuser as well.
+    QTest::newRow("no file handle left") << true;
+}
+
+void TestUpdateInstall::programThatCannotBeReadIsNotReplaced()
+{
+    QFETCH(bool, noHandleLeft);
+    if (!noHandleLeft && ::geteuid() == 0)
         QSKIP("the superuser reads every file");
     QTemporaryDir dir;
     const QString running = dir.filePath(QStringLiteral("vantrel"));
     QVERIFY(writeFile(running, kOldProgram));
-    QVERIFY(QFile::setPermissions(running, QFile::WriteOwner | QFile::ExeOwner));
+    if (!noHandleLeft)
+        QVERIFY(QFile::setPermissions(running, QFile::WriteOwner | QFile::ExeOwner));
     UpdateInstaller installer;
-    const UpdateInstall::Result r = installer.start(standIn(), running);
+    UpdateInstall::Result r;
+    {
+        std::optional<NoFileHandleLeft> exhausted;
+        if (noHandleLeft) {
+            exhausted.emplace();
+            QFile probe(running);
+            QVERIFY2(!probe.open(QIODevice::ReadOnly), "a file can still be opened");
+        }
+        r = installer.start(standIn(), running);
+    }
     QVERIFY(!r.ok);
     QVERIFY2(r.error.contains(QLatin1String("cannot read the program's file")),
              qPrintable(r.error));
@@ -1147,16 +1238,33 @@ void TestUpdateInstall::secondInstallWhileWaitingIsRefused()
     QCOMPARE(scene.tempLeft(), QStringList());
 }
 
-void TestUpdateInstall::quittingDuringTheWaitKeepsTheOldProgram()
+void TestUpdateInstall::quittingDuringTheWaitKeepsTheOldProgram_data()
 {
     // The program ends while the new version starts (its window is closed, or it quits):
     // the download windows go with it.
+    QTest::addColumn<bool>("placeTaken");
+    QTest::newRow("before its update step") << false;
+    // Its update step has taken the program's place, then hangs: it is ended, and the
+    // previous program goes back.
+    QTest::newRow("its update step took the place, then stalls") << true;
+}
+
+void TestUpdateInstall::quittingDuringTheWaitKeepsTheOldProgram()
+{
+    QFETCH(bool, placeTaken);
     Scene scene(m_key);
-    Scene::setDelay(3000);
+    if (placeTaken)
+        Scene::setStall(30000);
+    else
+        Scene::setDelay(3000);
     User user;
     QPointer<Downloader> d = new Downloader;
-    scene.prepare(*d, 20000);
-    whenStarted(scene.log, [&] { delete d; });
+    // Going, the window waits for a step that has taken the place for one period.
+    scene.prepare(*d, placeTaken ? 3000 : 20000);
+    if (placeTaken)
+        whenSo([&] { return readFile(scene.running) == standIn(); }, [&] { delete d; });
+    else
+        whenStarted(scene.log, [&] { delete d; });
     scene.download(*d);
     QTRY_VERIFY_WITH_TIMEOUT(d.isNull(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(scene.allEnded(), 10000);
