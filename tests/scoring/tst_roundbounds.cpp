@@ -78,6 +78,8 @@ private slots:
     void figures();
     void seriesSentAgain_data();
     void seriesSentAgain();
+    void roundLoweredAfterScoring_data();
+    void roundLoweredAfterScoring();
     void statusShowsLatestOutcome_data();
     void statusShowsLatestOutcome();
 
@@ -345,7 +347,10 @@ void TestRoundBounds::seriesSentAgain_data()
 {
     QTest::addColumn<QString>("heading"); // the results table's column typed into
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QByteArray>("request"); // the tablet's, "%A" the archer
+    // The archer's round rows lost after the figure was typed (a file can leave them out).
+    QTest::addColumn<bool>("lost");
+    // The tablet's, "%A" the archer; "desk " before it: the same series through the desk's road.
+    QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("shown"); // the figure afterwards, stored and in the table
 
@@ -355,22 +360,29 @@ void TestRoundBounds::seriesSentAgain_data()
     const QByteArray same1 =
         R"({"serie":[{"result":10,"extra_ten":0},{"result":10,"extra_ten":0},{"result":9,"extra_ten":0}]})";
     // clang-format off
-    QTest::newRow("tens, a series of round 2 sent again")   << "10"     << "4"   << QByteArray("/serie/%A/1/2") << same2 << 4;
-    QTest::newRow("tens, a series of round 2 changed")      << "10"     << "4"   << QByteArray("/serie/%A/1/2")
+    QTest::newRow("tens, a series of round 2 sent again")   << "10"     << "4"   << false << QByteArray("/serie/%A/1/2") << same2 << 4;
+    QTest::newRow("tens, a series of round 2 changed")      << "10"     << "4"   << false << QByteArray("/serie/%A/1/2")
         << QByteArray(R"({"serie":[{"result":9},{"result":9},{"result":9}]})") << 3;
-    QTest::newRow("round total, a series sent again")       << "1 круг" << "250" << QByteArray("/serie/%A/1/1") << same1 << 250;
-    QTest::newRow("round total, a sum sent again")          << "1 круг" << "250" << QByteArray("/serie_sum/%A/2/1/27") << QByteArray() << 250;
-    QTest::newRow("round total, a series changed")          << "1 круг" << "250" << QByteArray("/serie/%A/1/1")
+    QTest::newRow("tens, shots after a sum of the same sum") << "10"    << "4"   << false << QByteArray("/serie/%A/2/1")
+        << QByteArray(R"({"serie":[{"result":10},{"result":10},{"result":7}]})") << 5;
+    QTest::newRow("round total, a series sent again")       << "1 круг" << "250" << false << QByteArray("/serie/%A/1/1") << same1 << 250;
+    QTest::newRow("round total, a sum sent again")          << "1 круг" << "250" << false << QByteArray("/serie_sum/%A/2/1/27") << QByteArray() << 250;
+    QTest::newRow("round total, a series typed again at the desk") << "1 круг" << "250" << false << QByteArray("desk /serie/%A/1/1") << same1 << 250;
+    QTest::newRow("round total, a sum typed again at the desk") << "1 круг" << "250" << false << QByteArray("desk /serie_sum/%A/2/1/27") << QByteArray() << 250;
+    QTest::newRow("round total, a series changed")          << "1 круг" << "250" << false << QByteArray("/serie/%A/1/1")
         << QByteArray(R"({"serie":[{"result":10},{"result":10},{"result":10}]})") << 57;
+    QTest::newRow("round total, a series sent again without its round row") << "1 круг" << "250" << true << QByteArray("/serie/%A/1/1") << same1 << 56;
     // clang-format on
 }
 
 // A tablet that did not hear its answer sends the series again: the typed figure stays. A
-// changed series recounts its own round, which holds its own share of a typed count only.
+// changed series recounts its own round, which holds its own share of a typed count only. A
+// series is the same only with the same shots, and only where its round has its row.
 void TestRoundBounds::seriesSentAgain()
 {
     QFETCH(QString, heading);
     QFETCH(QString, typed);
+    QFETCH(bool, lost);
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, body);
     QFETCH(int, shown);
@@ -397,20 +409,82 @@ void TestRoundBounds::seriesSentAgain()
     cell()->setText(typed);
     QCOMPARE(failed.count(), 0);
     QTRY_COMPARE(cell()->text(), typed);
+    if (lost)
+        fx->db.exec("DELETE FROM round_results WHERE archer_id = ?", {archer});
+    // The desk's copy of the archers, read with the figure typed.
+    api.archers(comp, 0);
+    const QJsonArray cached = api.archersCache;
 
     QSignalSpy updated(&api, &API::updateResults);
     const QByteArray path = request.replace("%A", QByteArray::number(archer));
-    QCOMPARE(tablet(body.isEmpty() ? "GET" : "POST", path, body), QString());
+    if (path.startsWith("desk ")) {
+        // "/route/archer/serie/round[/sum]"
+        const QList<QByteArray> at = path.mid(5).split('/');
+        const ApiResult r =
+            body.isEmpty()
+                ? api.storeSerieSum(archer, at.at(3).toInt(), at.at(4).toInt(), at.at(5).toInt())
+                : api.storeSerie(archer, at.at(3).toInt(), at.at(4).toInt(),
+                                 QJsonDocument::fromJson(body)
+                                     .object()
+                                     .value(QStringLiteral("serie"))
+                                     .toArray());
+        QVERIFY2(r.ok(), qPrintable(r.message));
+    } else {
+        QCOMPARE(tablet(body.isEmpty() ? "GET" : "POST", path, body), QString());
+    }
     const QString column = heading == u"10" ? QStringLiteral("SUM(tens)")
                                             : QStringLiteral("SUM(CASE WHEN round = 1 THEN "
                                                              "result ELSE 0 END)");
     QCOMPARE(fx->db.value("SELECT " + column + " FROM round_results WHERE archer_id = ?", {archer})
                  .toInt(),
              shown);
-    // Nothing to tell the tables when nothing changed.
+    // Nothing to tell the tables, nor to patch in the desk's copy, when nothing changed.
     QCOMPARE(updated.isEmpty(), shown == typed.toInt());
+    if (updated.isEmpty())
+        QCOMPARE(api.archersCache, cached);
     t->updateData();
     QCOMPARE(cell()->text(), QString::number(shown));
+}
+
+void TestRoundBounds::roundLoweredAfterScoring_data()
+{
+    QTest::addColumn<int>("serie");
+    QTest::addColumn<QString>("shots");
+    QTest::addColumn<bool>("stored");
+
+    // clang-format off
+    QTest::newRow("as many shots as the series replaces") << 1  << "10,10,10" << true;
+    QTest::newRow("more shots than the series replaces")  << 10 << "8,8,8"    << false;
+    // clang-format on
+}
+
+// Round 1 of 10 series of 3 holds 29 shots (series 10 of 2) when its shots are lowered to 27.
+// A corrected series that adds no shot to it is stored, so that it can be mended; one that
+// adds shots is refused.
+void TestRoundBounds::roundLoweredAfterScoring()
+{
+    QFETCH(int, serie);
+    QFETCH(QString, shots);
+    QFETCH(bool, stored);
+    addRounds(QStringLiteral("0"));
+    for (int s = 1; s <= 10; ++s) {
+        QVERIFY(fx->api->serie(archer, s, 1,
+                               ScoreRules::shotObjects(shotsOf(s < 10 ? "8,8,8" : "8,8"), s, 1)));
+    }
+    fx->db.exec("UPDATE rounds SET shots = 27 WHERE comp_id = ? AND n = 1", {comp});
+    const QString before = fx->db.dump();
+
+    const QList<ScoreRules::Shot> sent = shotsOf(shots);
+    const QString told =
+        tablet("POST", QStringLiteral("/serie/%1/%2/1").arg(archer).arg(serie).toLatin1(),
+               tabletBody(sent));
+    if (stored) {
+        QVERIFY2(told.isEmpty(), qPrintable(told));
+        QCOMPARE(fx->shots(archer, 1, serie), storedForm(sent));
+    } else {
+        QVERIFY2(told.startsWith(QLatin1String("400 ")), qPrintable(told));
+        QCOMPARE(fx->db.dump(), before);
+    }
 }
 
 void TestRoundBounds::statusShowsLatestOutcome_data()
