@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -180,36 +181,48 @@ void TestResults::rowContents()
 
 void TestResults::corrections_data()
 {
-    QTest::addColumn<int>("archer"); // index into ids
+    QTest::addColumn<int>("archer");    // index into ids
+    QTest::addColumn<QString>("stale"); // a row left of a round the competition no longer has
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("rows");  // round rows afterwards
     QTest::addColumn<int>("level");     // archers.result_level afterwards
     QTest::addColumn<QString>("shown"); // the cell after the re-read
     // clang-format off
-    QTest::newRow("level by name")            << 0 << 9 << "КМС" << "1:29/1/2/0;2:30/0/3/0" << 7  << "КМС";
-    QTest::newRow("blank level")              << 2 << 9 << " "   << "1:27/3/0/0"            << -1 << "";
-    QTest::newRow("round total updated")      << 0 << 3 << "100" << "1:100/1/2/0;2:30/0/3/0" << 0 << "100";
-    QTest::newRow("round total of a new row") << 2 << 4 << "280" << "1:27/3/0/0;2:280/0/0/0" << 7 << "280";
+    QTest::newRow("level by name")            << 0 << "" << 9 << "КМС" << "1:29/1/2/0;2:30/0/3/0" << 7  << "КМС";
+    QTest::newRow("blank level")              << 2 << "" << 9 << " "   << "1:27/3/0/0"            << -1 << "";
+    QTest::newRow("round total updated")      << 0 << "" << 3 << "100" << "1:100/1/2/0;2:30/0/3/0" << 0 << "100";
+    QTest::newRow("round total of a new row") << 2 << "" << 4 << "280" << "1:27/3/0/0;2:280/0/0/0" << 7 << "280";
     // A count is split over the round rows, each within its round's 30 shots.
-    QTest::newRow("tens beyond round 1's shots") << 0 << 7 << "35" << "1:29/1/30/0;2:30/0/5/0" << 0 << "35";
-    QTest::newRow("X added in round 1")       << 1 << 8 << "4"   << "1:29/1/2/4;2:30/0/3/0" << 0  << "4";
-    QTest::newRow("fewer tens: from round 1 first") << 0 << 7 << "1" << "1:29/1/0/0;2:30/0/1/0" << 0 << "1";
-    QTest::newRow("count without a round row") << 5 << 6 << "3"  << "1:0/3/0/0"             << 0  << "3";
-    QTest::newRow("text that is no number")   << 0 << 3 << "abc" << "1:29/1/2/0;2:30/0/3/0" << 0  << "29";
+    QTest::newRow("tens beyond round 1's shots") << 0 << "" << 7 << "35" << "1:29/1/30/0;2:30/0/5/0" << 0 << "35";
+    QTest::newRow("X added in round 1")       << 1 << "" << 8 << "4"   << "1:29/1/2/4;2:30/0/3/0" << 0  << "4";
+    QTest::newRow("fewer tens: from round 1 first") << 0 << "" << 7 << "1" << "1:29/1/0/0;2:30/0/1/0" << 0 << "1";
+    QTest::newRow("count without a round row") << 5 << "" << 6 << "3"  << "1:0/3/0/0"             << 0  << "3";
+    QTest::newRow("tens beside a removed round's row") << 2 << "3:0/0/4/0" << 7 << "5" << "1:27/3/5/0;3:0/0/0/0" << 7 << "5";
+    QTest::newRow("text that is no number")   << 0 << "" << 3 << "abc" << "1:29/1/2/0;2:30/0/3/0" << 0  << "29";
     // clang-format on
 }
 
 void TestResults::corrections()
 {
     QFETCH(int, archer);
+    QFETCH(QString, stale);
     QFETCH(int, column);
     QFETCH(QString, typed);
     QFETCH(QString, rows);
     QFETCH(int, level);
     QFETCH(QString, shown);
-    auto t = makeTable();
     const int id = ids.at(archer);
+    if (!stale.isEmpty()) {
+        const QStringList f = stale.split(QRegularExpression(QStringLiteral("[:/]")));
+        fx->db.insert(QStringLiteral("round_results"), {{"archer_id", id},
+                                                        {"round", f[0].toInt()},
+                                                        {"result", f[1].toInt()},
+                                                        {"nines", f[2].toInt()},
+                                                        {"tens", f[3].toInt()},
+                                                        {"extra_tens", f[4].toInt()}});
+    }
+    auto t = makeTable();
     t->item(rowOf(*t, id), column)->setText(typed);
     QTRY_COMPARE(t->item(rowOf(*t, id), column)->text(), shown);
     QCOMPARE(rounds(id), rows);

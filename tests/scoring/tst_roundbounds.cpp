@@ -240,6 +240,8 @@ void TestRoundBounds::figures_data()
     QTest::newRow("tablet sum: 34 for 3 shots of 11")   << "tablet sum" << "4" << false << "34"   << false;
     QTest::newRow("tablet sum: 33 for 3 shots of 11")   << "tablet sum" << "4" << false << "33"   << true;
     QTest::newRow("tablet sum: lowering a round left beyond it") << "tablet sum" << "1" << true << "2:30" << true;
+    QTest::newRow("tablet sum: 31 for 3 shots, no face for his division") << "tablet sum" << "1=4" << false << "31" << false;
+    QTest::newRow("tablet sum: 30 for 3 shots, no face for his division") << "tablet sum" << "1=4" << false << "30" << true;
     QTest::newRow("desk sum editor: 31 for 3 shots of 10") << "desk sum editor" << "1" << false << "31" << false;
     QTest::newRow("desk sum editor: 30 for 3 shots of 10") << "desk sum editor" << "1" << false << "30" << true;
     QTest::newRow("desk series: 4 shots in a series of 3") << "desk series" << "1" << false << "10,10,10,10" << false;
@@ -248,6 +250,8 @@ void TestRoundBounds::figures_data()
     QTest::newRow("results table: 300 for 30 shots on 6-10") << "results table: 1 круг" << "0" << false << "300" << true;
     QTest::newRow("results table: 331 for 30 shots on 5,8,10,11") << "results table: 1 круг" << "4" << false << "331" << false;
     QTest::newRow("results table: 330 for 30 shots on 5,8,10,11") << "results table: 1 круг" << "4" << false << "330" << true;
+    QTest::newRow("results table: 301 in round 2 on 6-10 beside 5,8,10,11") << "results table: 2 круг" << "4" << false << "301" << false;
+    QTest::newRow("results table: 300 in round 2 on 6-10 beside 5,8,10,11") << "results table: 2 круг" << "4" << false << "300" << true;
     QTest::newRow("results table: 61 tens in 60 shots") << "results table: 10" << "0" << false << "61" << false;
     QTest::newRow("results table: 60 tens in 60 shots") << "results table: 10" << "0" << false << "60" << true;
     QTest::newRow("results table: 61 inner tens in 60 shots") << "results table: X" << "0" << false << "61" << false;
@@ -323,12 +327,16 @@ void TestRoundBounds::figures()
         t->item(row, column)->setText(figure);
         if (!failed.isEmpty())
             told = failed.at(0).at(0).toString();
-        const QString what = heading == u"10"  ? QStringLiteral("SUM(tens)")
-                             : heading == u"X" ? QStringLiteral("SUM(extra_tens)")
-                                               : QStringLiteral("SUM(CASE WHEN round = 1 "
-                                                                "THEN result ELSE 0 END)");
+        // A count over every round, or the total of the round under the heading ("2 круг").
+        QVariantList binds{archer};
+        QString what =
+            heading == u"10" ? QStringLiteral("SUM(tens)") : QStringLiteral("SUM(extra_tens)");
+        if (heading != u"10" && heading != u"X") {
+            what = QStringLiteral("SUM(CASE WHEN round = ? THEN result ELSE 0 END)");
+            binds.prepend(heading.section(QLatin1Char(' '), 0, 0).toInt());
+        }
         expected = figure;
-        holds = db.value("SELECT " + what + " FROM round_results WHERE archer_id = ?", {archer})
+        holds = db.value("SELECT " + what + " FROM round_results WHERE archer_id = ?", binds)
                     .toString();
     }
 

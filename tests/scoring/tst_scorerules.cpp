@@ -27,6 +27,8 @@ private slots:
     void counts();
     void splitCount_data();
     void splitCount();
+    void roundRows_data();
+    void roundRows();
     void fitRound_data();
     void fitRound();
     void targetItemOrder_data();
@@ -424,6 +426,51 @@ void TestScoreRules::splitCount_data()
     QTest::newRow("a row beyond its round is cut")  << QList<int>{40, 0} << QList<int>{36, 36} << 40 << QList<int>{36, 4};
     QTest::newRow("a removed round's row goes")     << QList<int>{1, 0, 5} << QList<int>{30, 30, 0} << 6 << QList<int>{6, 0, 0};
     // clang-format on
+}
+
+void TestScoreRules::roundRows_data()
+{
+    QTest::addColumn<QString>("rows"); // "category/gender:series x shots @ face", in reading order
+    QTest::addColumn<int>("category"); // the archer's division and gender (0 a man)
+    QTest::addColumn<int>("gender");
+    QTest::addColumn<QString>("limit"); // "series/series shots/shots@face most-of-the-round"
+    // The rows of a round come in no set order: whichever is read last, the round holds the
+    // most of any of its rows, and a shot scores what the archer's own face scores.
+    // clang-format off
+    QTest::newRow("36 shots of men read first") << "2/1:12x36@0 2/2:10x30@1" << 2 << 0 << "12/3/36@0 360";
+    QTest::newRow("30 shots of women read first") << "2/2:10x30@1 2/1:12x36@0" << 2 << 0 << "12/3/36@0 360";
+    QTest::newRow("the most series and series shots of any row")
+        << "0/1:6x36@0 0/2:10x30@0" << 2 << 0 << "10/6/36@0 360";
+    QTest::newRow("no row names his face")    << "1/0:10x30@4" << 2 << 0 << "10/3/30@-1 300";
+    // clang-format on
+}
+
+void TestScoreRules::roundRows()
+{
+    QFETCH(QString, rows);
+    QFETCH(int, category);
+    QFETCH(int, gender);
+    QFETCH(QString, limit);
+    RoundRows round;
+    QVERIFY(round.isEmpty());
+    for (const QString &row : rows.split(QLatin1Char(' '))) {
+        const QString who = row.section(QLatin1Char(':'), 0, 0);
+        const QString size = row.section(QLatin1Char(':'), 1);
+        round.add(who.section(QLatin1Char('/'), 0, 0).toInt(),
+                  who.section(QLatin1Char('/'), 1).toInt(),
+                  size.section(QLatin1Char('x'), 0, 0).toInt(),
+                  size.section(QLatin1Char('x'), 1).section(QLatin1Char('@'), 0, 0).toInt(),
+                  size.section(QLatin1Char('@'), 1).toInt());
+    }
+    QVERIFY(!round.isEmpty());
+    const RoundLimit l = round.limitFor(category, gender);
+    QCOMPARE(QStringLiteral("%1/%2/%3@%4 %5")
+                 .arg(l.series)
+                 .arg(l.seriesShots)
+                 .arg(l.shots)
+                 .arg(l.face)
+                 .arg(l.totalMax()),
+             limit);
 }
 
 void TestScoreRules::fitRound_data()
