@@ -201,11 +201,10 @@ void MainTabWidget::recreateCompetition(int id)
         size.series = qMax(size.series, r.value(QLatin1String("series")).toVariant().toInt());
         size.shots = qMax(size.shots, r.value(QLatin1String("shots")).toVariant().toInt());
     }
-    QList<int> seen;
+    int k = 0; // the table's place among the rounds, as the status line names it
     for (auto round = sizes.cbegin(); round != sizes.cend(); ++round) {
         const int n = round.key();
-        seen.append(n);
-        const int k = seen.size();
+        ++k;
         auto *table = new RoundTable(this, n, round->series, round->shots, id, m_onlySum,
                                      QJsonValue(n), &m_competition);
         table->setArchers(archerList);
@@ -234,7 +233,7 @@ void MainTabWidget::recreateCompetition(int id)
         m_roundTables.append(table);
         m_personal->insertTab(k, table, QString::number(k) + QStringLiteral(" круг "));
     }
-    results->setRoundColumns(seen.size());
+    results->setRoundColumns(int(sizes.size()));
     // Without round tables nothing refills the results: leave no rows of the previous view.
     if (m_roundTables.isEmpty())
         results->setRowCount(0);
