@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/finals/matchscores.h"
 #include "scoring/serieeditdelegate.h"
 
 class TeamRound;
@@ -19,5 +20,5 @@ public:
                       const QModelIndex &index) const override;
 
     // The series number of shoot-off arrows.
-    static constexpr int ShootOffSerie = 5;
+    static constexpr int ShootOffSerie = MatchScores::TeamShootOffSerie;
 };

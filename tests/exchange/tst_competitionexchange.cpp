@@ -238,7 +238,7 @@ Rich TestCompetitionExchange::fillRich(TestDatabase &db)
                                              {QStringLiteral("team_id"), team},
                                              {QStringLiteral("final"), 1},
                                              {QStringLiteral("serie"), 5},
-                                             {QStringLiteral("result"), 28}});
+                                             {QStringLiteral("result"), 9}});
 
     db.insert(QStringLiteral("disciplines"),
               {{QStringLiteral("comp_id"), c},
@@ -711,6 +711,24 @@ void TestCompetitionExchange::valuesThatDoNotFitRefuseTheFile_data()
         setNested(c, QStringLiteral("teams"), 1, QStringLiteral("team_shots"), 1,
                   QStringLiteral("result"), 61);
     }) << at("team_shots", 1, "result") + " нужно целое число от 0 до 60, а в файле 61";
+    // An individual match is five ends of three arrows and a shoot-off of single arrows
+    // (series 6): the first archer's sixth row is his shoot-off arrow. The first team's one
+    // row is a shoot-off arrow (series 5).
+    QTest::newRow("individual end beyond three arrows") << ofArcher(1, "final_shots", 1, "result", 31)
+        << at("final_shots", 1, "result") + " нужно целое число от 0 до 30, а в файле 31";
+    QTest::newRow("individual shoot-off arrow of 11") << ofArcher(1, "final_shots", 6, "result", 11)
+        << at("final_shots", 6, "result") + " нужно целое число от 0 до 10, а в файле 11";
+    QTest::newRow("team shoot-off arrow of 45") << Mutation([](QJsonObject &c, const Rich &) {
+        setNested(c, QStringLiteral("teams"), 1, QStringLiteral("team_shots"), 1,
+                  QStringLiteral("result"), 45);
+    }) << at("team_shots", 1, "result") + " нужно целое число от 0 до 10, а в файле 45";
+    // Rows after the shoot-off's series would be deleted at the next start.
+    QTest::newRow("individual row numbered 7") << ofArcher(1, "final_shots", 6, "serie", 7)
+        << at("final_shots", 6, "serie") + " нужно целое число от 1 до 6, а в файле 7";
+    QTest::newRow("team row numbered 6") << Mutation([](QJsonObject &c, const Rich &) {
+        setNested(c, QStringLiteral("teams"), 1, QStringLiteral("team_shots"), 1,
+                  QStringLiteral("serie"), 6);
+    }) << at("team_shots", 1, "serie") + " нужно целое число от 1 до 5, а в файле 6";
     QTest::newRow("judge order 2^31") << row("judges", 2, "jorder", 2147483648.0)
         << at("judges", 2, "jorder");
     QTest::newRow("id 0") << archer(3, "id", 0) << at("archers", 3, "id");
@@ -815,10 +833,10 @@ void TestCompetitionExchange::failedStatementLeavesDatabaseAsItWas()
     QVERIFY(trigger.exec(
         TestDatabase::isMysql()
             ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON team_shots FOR EACH ROW BEGIN "
-                             "IF NEW.result = 28 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                             "IF NEW.result = 9 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
                              "'refused'; END IF; END")
             : QStringLiteral(
-                "CREATE TRIGGER refuse BEFORE INSERT ON team_shots WHEN NEW.result = 28 "
+                "CREATE TRIGGER refuse BEFORE INSERT ON team_shots WHEN NEW.result = 9 "
                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     const QString withTrigger = db.dump();
     const CompetitionExchange::ImportReport report =

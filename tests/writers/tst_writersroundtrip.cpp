@@ -1657,6 +1657,27 @@ const QHash<QString, Path> &paths()
               typeIntoDivisionsEditor(id, QStringLiteral("Название"),
                                       QStringLiteral("Традиционный лук (юниоры)"), told);
           }}},
+        // Match rows beyond what their arrows score: the grid and the shoot-off editor mend them.
+        {QStringLiteral("older data: a match end of 31"),
+         {[](Walk &w, Told *) {
+              w.db().exec("UPDATE final_shots SET result = 31 WHERE archer_id = ? AND final = 8 "
+                          "AND serie = 1",
+                          {w.matchArcher});
+          },
+          nullptr,
+          [](Walk &w, Told *told) {
+              writer("match grid").type(w, QStringLiteral("1"), QStringLiteral("27"), told);
+          }}},
+        {QStringLiteral("older data: a shoot-off arrow of 11"),
+         {[](Walk &w, Told *) {
+              w.db().exec("UPDATE final_shots SET result = 11 WHERE archer_id = ? AND final = 2 "
+                          "AND serie = 6",
+                          {w.shootOffArcher});
+          },
+          nullptr,
+          [](Walk &w, Told *told) {
+              writer("shoot-off editor").type(w, QString(), QStringLiteral("10"), told);
+          }}},
         // An empty text in a number column has one reading: no value.
         {QStringLiteral("older data: an empty text in a number column"),
          {[](Walk &w, Told *) {
@@ -1929,6 +1950,8 @@ void TestWritersRoundTrip::pathsIntoACompetition_data()
     row("older data: tens beyond the archer's shots",      exportRefused, {"спортсмен «Лучник4 Иван Петрович»", "tens", "70"});
     row("older data: an 11 on the \"1-10\" face",           exportRefused, {"спортсмен «Лучник4 Иван Петрович»", "серия 1 круга 1", "11"});
     row("older data: a division named as a renamed built-in one's first name", exportRefused, {"дивизион «Традиционный лук»", "Название"});
+    row("older data: a match end of 31",                   exportRefused, {"final_shots", "result", "нужно целое число от 0 до 30, а в файле 31"});
+    row("older data: a shoot-off arrow of 11",             exportRefused, {"final_shots", "result", "нужно целое число от 0 до 10, а в файле 11"});
     row("older data: an empty text in a number column",    comesBack);
     // clang-format on
 }

@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "core/exchange/exchangefile.h"
 #include "core/finals/bracket.h"
+#include "core/finals/matchscores.h"
 #include "core/scoring/scorerules.h"
 
 #include <QHash>
@@ -28,7 +29,8 @@ constexpr qint64 kMaxRoundShots = 99999;
 constexpr qint64 kMaxShift = 99;
 // The deepest bracket starts with 32 pairs: 64 seeds.
 constexpr qint64 kMaxPairs = Bracket::stagePairs.front();
-// Match ends and shoot-off arrows are typed into two-digit fields.
+// Match ends and shoot-off arrows are typed into two-digit fields; what each scores is held
+// by the competition file's check (MatchScores).
 constexpr qint64 kMaxEndValue = 99;
 
 ColumnRule range(qint64 min, qint64 max)
@@ -76,7 +78,10 @@ QHash<QString, ColumnRule> buildRules()
     const ColumnRule pair = range(0, kMaxPairs);
     const ColumnRule seed = range(0, 2 * kMaxPairs);
     const ColumnRule outcome = range(-1, 1); // lost, undecided, won
-    const ColumnRule endNumber = range(1, kMaxEndValue);
+    // A match's rows are its ends, then its shoot-off arrows under the one series after them;
+    // the upgrade deletes every individual row numbered beyond that at each start.
+    const ColumnRule individualEndNumber = range(1, MatchScores::IndividualShootOffSerie);
+    const ColumnRule teamEndNumber = range(1, MatchScores::TeamShootOffSerie);
     const ColumnRule endValue = range(0, kMaxEndValue);
     const ColumnRule total = range(0, kIntMax);       // sums over any number of rows
     const ColumnRule order = range(kIntMin, kIntMax); // typed freely
@@ -145,7 +150,7 @@ QHash<QString, ColumnRule> buildRules()
         {"finals",          "duel2",           outcome},
         {"finals",          "duel3",           outcome},
         {"final_shots",     "final",           stage},
-        {"final_shots",     "serie",           endNumber},
+        {"final_shots",     "serie",           individualEndNumber},
         {"final_shots",     "result",          endValue},
         {"final_add_order", "forder",          total},
         {"final_add_order", "comment",         text},
@@ -173,7 +178,7 @@ QHash<QString, ColumnRule> buildRules()
         {"team_rounds",     "set_result",      text},
         {"team_rounds",     "ttype",           text},
         {"team_shots",      "final",           stage},
-        {"team_shots",      "serie",           endNumber},
+        {"team_shots",      "serie",           teamEndNumber},
         {"team_shots",      "result",          endValue},
 
         {"rounds",          "distance",        number},

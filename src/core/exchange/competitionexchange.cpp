@@ -307,7 +307,7 @@ private:
                     return false;
                 if (scores == Scores::Archer && !m_scores.check(m_file, str(spec.name), o, place))
                     return false;
-                if (scores == Scores::Team && !teamScores(spec, o, place))
+                if (scores != Scores::None && !matchScores(spec, o, place))
                     return false;
                 if (own == Scores::Archer)
                     m_scores.setArcher(o);
@@ -334,21 +334,26 @@ private:
                && gender == TeamStore::MixedGender;
     }
 
-    // A match total and an end of the current team stay within what the match table takes:
-    // the four ends of a match, each two arrows of three archers (one arrow of two in a mixed
-    // team). Shoot-off arrows are held to their column's rule alone.
-    bool teamScores(const TableSpec &spec, const QJsonObject &row, const QString &place)
+    // A match total, an end and a shoot-off arrow of the current archer or team stay within
+    // what the match tables take: an individual end is three arrows, a team's end two arrows
+    // of each of three archers (of two in a mixed team), a team's match total its four ends,
+    // and a shoot-off row one arrow.
+    bool matchScores(const TableSpec &spec, const QJsonObject &row, const QString &place)
     {
         const QString result = QStringLiteral("result");
         if (qstrcmp(spec.name, "team_rounds") == 0)
             return m_file.member(MatchScores::teamMatchTotal(m_mixedTeam), row, result, place);
-        if (qstrcmp(spec.name, "team_shots") != 0)
+        const bool individual = qstrcmp(spec.name, "final_shots") == 0;
+        if (!individual && qstrcmp(spec.name, "team_shots") != 0)
             return true;
+        // The series' own rule has taken its number; a row without one is held to the
+        // result's rule alone.
         qint64 serie = 0;
-        if (!Exchange::integerOf(row.value(QStringLiteral("serie")), &serie) || serie < 1
-            || serie > MatchScores::TeamMatchEnds)
+        if (!Exchange::integerOf(row.value(QStringLiteral("serie")), &serie))
             return true;
-        return m_file.member(MatchScores::teamEnd(m_mixedTeam), row, result, place);
+        return m_file.member(individual ? MatchScores::individualMatchRow(int(serie))
+                                        : MatchScores::teamMatchRow(int(serie), m_mixedTeam),
+                             row, result, place);
     }
 
     Exchange::FileChecker m_file;

@@ -22,6 +22,16 @@ Exchange::ColumnRule shootOffArrow()
     return Exchange::ColumnRule::integer(0, MaxArrow);
 }
 
+Exchange::ColumnRule individualMatchRow(int serie)
+{
+    return serie <= IndividualMatchEnds ? individualEnd() : shootOffArrow();
+}
+
+Exchange::ColumnRule teamMatchRow(int serie, bool mixed)
+{
+    return serie <= TeamMatchEnds ? teamEnd(mixed) : shootOffArrow();
+}
+
 bool shootOffArrows(const QStringList &fields, QList<int> *arrows, QString *why)
 {
     QList<int> typed;

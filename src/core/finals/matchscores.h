@@ -17,8 +17,14 @@ constexpr int MaxArrow = 10;
 constexpr int IndividualEndArrows = 3;
 constexpr int TeamEndArrows = 6;
 constexpr int MixedEndArrows = 4;
-// A team match is shot in four ends (series 1 to 4 of `team_shots`; the shoot-off is series 5).
+// An individual match is shot in five ends, series 1 to 5 of `final_shots`; its shoot-off
+// arrows are series 6, one row an arrow.
+constexpr int IndividualMatchEnds = 5;
+constexpr int IndividualShootOffSerie = IndividualMatchEnds + 1;
+// A team match is shot in four ends, series 1 to 4 of `team_shots`; its shoot-off arrows are
+// series 5, one row an arrow.
 constexpr int TeamMatchEnds = 4;
+constexpr int TeamShootOffSerie = TeamMatchEnds + 1;
 
 // 0 to 30.
 Exchange::ColumnRule individualEnd();
@@ -30,6 +36,12 @@ Exchange::ColumnRule teamEnd(bool mixed);
 Exchange::ColumnRule teamMatchTotal(bool mixed);
 // 0 to 10.
 Exchange::ColumnRule shootOffArrow();
+
+// What a stored row of a match scores, by its series: an end (individualEnd, teamEnd) or a
+// shoot-off arrow (shootOffArrow). The competition file holds its rows to these, as the match
+// tables hold what is typed.
+Exchange::ColumnRule individualMatchRow(int serie);
+Exchange::ColumnRule teamMatchRow(int serie, bool mixed);
 
 // The arrows typed into the shoot-off fields, in field order: a blank field holds no arrow
 // and "." is a ten. False when a field holds anything else than a whole number the arrow can
