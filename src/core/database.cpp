@@ -174,6 +174,7 @@ private:
     int runStep(const Step &step); // index of the next step, -1 to end
     bool completeSchema();
     void numberServerKeys();
+    void keepKeysGrowing();
     void createIndexes();
 
     bool probe(const QString &table, const QString &column);
@@ -278,6 +279,7 @@ bool Upgrader::run()
         i = runStep(all[size_t(i)]);
     const bool complete = completeSchema();
     numberServerKeys();
+    keepKeysGrowing();
     createIndexes();
     if (t.ok() && !t.commit()) {
         qWarning() << "cannot commit the upgrade" << t.error();
@@ -375,6 +377,52 @@ void Upgrader::numberServerKeys()
             if (!m_q.exec(statement))
                 qWarning() << "cannot number the keys of" << table << m_q.lastError();
         }
+    }
+}
+
+// Archers and competitions never give a deleted row's id to a new one. A file table that an
+// earlier version made gives the highest id again once its row is deleted; it is made anew
+// with keys that only grow, with its columns, rows and ids as they were, and the engine counts
+// on from the highest id it holds. All or nothing: a table that cannot be made anew stays.
+void Upgrader::keepKeysGrowing()
+{
+    const QString reused = m_dialect.keysReused();
+    if (reused.isEmpty())
+        return;
+    const QString savepoint = QStringLiteral("vantrel_keys");
+    for (const Schema::Table &table : Schema::tables()) {
+        if (!table.keysOnlyGrow())
+            continue;
+        QSqlQuery q(m_db);
+        q.prepare(reused);
+        q.addBindValue(table.name);
+        if (!q.exec() || !q.next())
+            continue;
+        QList<SqlDialect::DeclaredColumn> columns;
+        q.prepare(m_dialect.declaredColumns());
+        q.addBindValue(table.name);
+        q.exec();
+        while (q.next())
+            columns.append({q.value(0).toString(), q.value(1).toString(),
+                            q.value(3).isNull() ? QString() : q.value(3).toString(),
+                            q.value(2).toInt() != 0, q.value(4).toInt() != 0});
+        q.finish();
+        const QStringList statements = m_dialect.keepKeysGrowing(table.name, columns);
+        if (statements.isEmpty()) {
+            qWarning() << "the keys of" << table.name << "cannot be made to only grow";
+            continue;
+        }
+        qDebug() << "keys that only grow:" << table.name;
+        m_q.exec(QStringLiteral("SAVEPOINT ") + savepoint);
+        for (const QString &statement : statements) {
+            if (!m_q.exec(statement)) {
+                qWarning() << "the keys of" << table.name << "still may be given again"
+                           << m_q.lastError();
+                m_q.exec(QStringLiteral("ROLLBACK TO ") + savepoint);
+                break;
+            }
+        }
+        m_q.exec(QStringLiteral("RELEASE ") + savepoint);
     }
 }
 

@@ -15,9 +15,11 @@ struct Row
 // clang-format off
 // The whole schema. Tables stand in the order of their creation, columns in the order of
 // a newly created database: the created columns, then those the upgrade adds in the same run.
+// The ids of archers and competitions are never given twice ("autoincrement"): a tablet or a
+// second desk may still send a series for a deleted archer, and it must not land on another.
 const Row kSchema[] = {
 //   table                      column             created as                     added by the upgrade as
-    {"archers",                "id",              "integer primary key",          nullptr},
+    {"archers",                "id",              "integer primary key autoincrement", nullptr},
     {"archers",                "lastname",        "varchar(128)",                 nullptr},
     {"archers",                "firstname",       "varchar(128)",                 nullptr},
     {"archers",                "middlename",      "varchar(128) default ''",      nullptr},
@@ -58,7 +60,7 @@ const Row kSchema[] = {
     {"series",                 "p6",              "int default 0",                nullptr},
     {"series",                 "s",               "int default 0",                nullptr},
 
-    {"competitions",           "id",              "integer primary key",          nullptr},
+    {"competitions",           "id",              "integer primary key autoincrement", nullptr},
     {"competitions",           "title",           "varchar(255) default ''",      nullptr},
     {"competitions",           "city",            "varchar(255)",                 nullptr},
     {"competitions",           "cdate",           "datetime",                     nullptr},
@@ -328,6 +330,12 @@ QList<Column> Table::createdColumns() const
             result.append(c);
     }
     return result;
+}
+
+bool Table::keysOnlyGrow() const
+{
+    const Column *key = column(QStringLiteral("id"));
+    return key && key->createdAs.contains(QLatin1String("autoincrement"), Qt::CaseInsensitive);
 }
 
 const Column *Table::column(const QString &name) const

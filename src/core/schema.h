@@ -29,6 +29,8 @@ struct Table
     // The columns that CREATE TABLE declares, in order.
     QList<Column> createdColumns() const;
     const Column *column(const QString &name) const;
+    // Whether a deleted row's id is never given to a new row (its key "autoincrement").
+    bool keysOnlyGrow() const;
 };
 
 // The tables in the order the upgrade creates them.

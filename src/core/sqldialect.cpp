@@ -11,8 +11,10 @@ QString SqlDialect::definition(const QString &sqliteDefinition) const
 {
     if (m_engine != Mysql)
         return sqliteDefinition;
-    static const QRegularExpression key(QStringLiteral("^\\s*integer\\s+primary\\s+key\\s*$"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    // A server's AUTO_INCREMENT never gives a deleted row's id again: both SQLite keys are one.
+    static const QRegularExpression key(
+        QStringLiteral("^\\s*integer\\s+primary\\s+key(\\s+autoincrement)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     if (key.match(sqliteDefinition).hasMatch())
         return QStringLiteral("integer NOT NULL AUTO_INCREMENT");
     static const QRegularExpression type(
@@ -81,4 +83,57 @@ QStringList SqlDialect::numberKeys(const QString &table) const
                 "SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_AUTO_VALUE_ON_ZERO')"),
             QStringLiteral("ALTER TABLE %1 MODIFY id integer NOT NULL AUTO_INCREMENT").arg(table),
             QStringLiteral("SET SESSION sql_mode = @vantrel_sql_mode")};
+}
+
+QString SqlDialect::keysReused() const
+{
+    if (m_engine != Sqlite)
+        return QString();
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"
+                          " AND upper(sql) NOT LIKE '%AUTOINCREMENT%'");
+}
+
+QString SqlDialect::declaredColumns() const
+{
+    if (m_engine != Sqlite)
+        return QString();
+    return QStringLiteral(
+        "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid");
+}
+
+QStringList SqlDialect::keepKeysGrowing(const QString &table,
+                                        const QList<DeclaredColumn> &columns) const
+{
+    if (m_engine != Sqlite || columns.isEmpty())
+        return {};
+    const QString made = QStringLiteral("vantrel_keys_") + table;
+    QStringList definitions;
+    QStringList names;
+    int keys = 0;
+    for (const DeclaredColumn &c : columns) {
+        QString definition = c.name;
+        if (!c.type.isEmpty())
+            definition += QLatin1Char(' ') + c.type;
+        if (c.key) {
+            // Only an integer key is the row's own number, which AUTOINCREMENT keeps growing.
+            if (c.type.compare(QLatin1String("integer"), Qt::CaseInsensitive) != 0)
+                return {};
+            definition += QStringLiteral(" primary key autoincrement");
+            ++keys;
+        }
+        if (c.notNull)
+            definition += QStringLiteral(" NOT NULL");
+        if (!c.defaultValue.isNull())
+            definition += QStringLiteral(" default ") + c.defaultValue;
+        definitions.append(definition);
+        names.append(c.name);
+    }
+    if (keys != 1)
+        return {};
+    const QString list = names.join(QStringLiteral(", "));
+    return {
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(made, definitions.join(QStringLiteral(", "))),
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(made, list, table),
+        QStringLiteral("DROP TABLE %1").arg(table),
+        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(made, table)};
 }

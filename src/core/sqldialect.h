@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,27 @@ public:
     // that make a table's `id` number itself, keeping every id it holds (also 0).
     QString keysNotNumbered() const;
     QStringList numberKeys(const QString &table) const;
+
+    // Tables whose keys must only grow (Schema::Table::keysOnlyGrow) but that an earlier
+    // version made so that the engine may give a deleted row's id again: on SQLite a table
+    // without AUTOINCREMENT gives the highest id anew once its row is deleted. keysReused() is
+    // a query with the table's name as its one "?" that gives a row when the table is such
+    // a table; declaredColumns() one that gives the table's columns as declared, in order:
+    // name, type, not null, default (NULL: none), key. keepKeysGrowing() gives the statements
+    // that make such a table anew from those columns with keys that only grow, keeping every
+    // row with its id; none when that cannot be done. Empty on a server, whose AUTO_INCREMENT
+    // never goes back.
+    struct DeclaredColumn
+    {
+        QString name;
+        QString type;
+        QString defaultValue; // null: no default
+        bool notNull = false;
+        bool key = false;
+    };
+    QString keysReused() const;
+    QString declaredColumns() const;
+    QStringList keepKeysGrowing(const QString &table, const QList<DeclaredColumn> &columns) const;
 
     // The column definition as this engine declares it (see above).
     QString definition(const QString &sqliteDefinition) const;

@@ -3,6 +3,7 @@
 #include "testdatabase.h"
 
 #include "core/api.h"
+#include "core/competitions/competitionstore.h"
 #include "core/routes.h"
 
 #include <QJsonArray>
@@ -44,6 +45,8 @@ private slots:
     void serieSumStores();
     void refusedWritesChangeNothing_data();
     void refusedWritesChangeNothing();
+    void seriesOfADeletedArcherIsRefused_data();
+    void seriesOfADeletedArcherIsRefused();
     void roundHoldsItsShotsAndWhatTheyScore_data();
     void roundHoldsItsShotsAndWhatTheyScore();
     void emptySerieClears();
@@ -271,6 +274,42 @@ void TestApiRoutes::refusedWritesChangeNothing()
     QCOMPARE(answer.size(), 1);
     QCOMPARE(db->dump(), before);
     QCOMPARE(updated.count(), 0);
+}
+
+void TestApiRoutes::seriesOfADeletedArcherIsRefused_data()
+{
+    QTest::addColumn<bool>("wholeCompetition");
+    QTest::newRow("the archer deleted") << false;
+    QTest::newRow("his competition deleted") << true;
+}
+
+// A tablet still holds the deleted archer, who had the highest id: his series and sums are
+// refused and land on nobody, also on an archer entered after him.
+void TestApiRoutes::seriesOfADeletedArcherIsRefused()
+{
+    QFETCH(bool, wholeCompetition);
+    const int deleted = stranger;
+    if (wholeCompetition) {
+        QString error;
+        QVERIFY2(CompetitionStore::remove(other, &error).ok, qPrintable(error));
+        const int again = db->addCompetition(QStringLiteral("E"), QStringLiteral("03.06.2024"));
+        QVERIFY(again != other);
+        db->addRound(again, 1, 10, 30);
+        QVERIFY(db->addArcher(again, QStringLiteral("Newcomer")) != deleted);
+    } else {
+        db->exec(QStringLiteral("DELETE FROM archers WHERE id = ?"), {deleted});
+        QVERIFY(db->addArcher(other, QStringLiteral("Newcomer")) != deleted);
+    }
+    QVERIFY(db->addArcher(comp, QStringLiteral("Latecomer")) != deleted);
+    const QString before = db->dump();
+
+    for (const HttpAnswer &a :
+         {post("/serie/" + id(deleted) + "/1/1", R"({"serie":[{"result":10,"extra_ten":0}]})"),
+          get("/serie_sum/" + id(deleted) + "/2/1/30")}) {
+        QCOMPARE(a.status, 404);
+        QCOMPARE(a.body, QByteArray(R"({"error":"no such archer"})"));
+    }
+    QCOMPARE(db->dump(), before);
 }
 
 void TestApiRoutes::roundHoldsItsShotsAndWhatTheyScore_data()

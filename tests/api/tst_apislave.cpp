@@ -37,6 +37,7 @@ private slots:
     void serieLandsInTheMaster();
     void serieSumIsForwarded();
     void refusedWriteIsReported();
+    void seriesOfADeletedArcherIsRefused();
     void deadMaster_data();
     void deadMaster();
     void normalModeSendsNothing();
@@ -139,6 +140,22 @@ void TestApiSlave::refusedWriteIsReported()
     QCOMPARE(slaveSignal.count(), 0);
     QCOMPARE(slave->archersCache, cache);
     QCOMPARE(compact(master->series(archer)), QByteArray(R"({"series":[]})"));
+}
+
+// The second desk's round table still shows an archer deleted at the master, who had the
+// highest id: his series and sums are refused with the master's reason and land on nobody,
+// also on the archer entered after him.
+void TestApiSlave::seriesOfADeletedArcherIsRefused()
+{
+    db->exec(QStringLiteral("DELETE FROM archers WHERE id = ?"), {archer});
+    const int newcomer = db->addArcher(comp, QStringLiteral("Newcomer"));
+    QVERIFY(newcomer != archer);
+    const QString before = db->dump();
+    const ApiResult r = slave->storeSerie(archer, 1, 1, shots(R"([{"result":10,"extra_ten":0}])"));
+    QVERIFY(!r.ok());
+    QCOMPARE(r.message, QStringLiteral("no such archer"));
+    QVERIFY(!slave->storeSerieSum(archer, 2, 1, 30).ok());
+    QCOMPARE(db->dump(), before);
 }
 
 void TestApiSlave::deadMaster_data()

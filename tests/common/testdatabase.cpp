@@ -333,7 +333,8 @@ QStringList TestDatabase::tables()
         return names;
     }
     QSqlQuery q =
-        exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+        exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                            "LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
     while (q.next())
         names.append(q.value(0).toString());
     return names;
@@ -413,7 +414,8 @@ QString TestDatabase::schemaText()
         return text;
     }
     QSqlQuery tablesQuery =
-        exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+        exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                            "LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
     while (tablesQuery.next()) {
         const QString table = tablesQuery.value(0).toString();
         text += QStringLiteral("[%1]\n").arg(table);

@@ -105,7 +105,9 @@ public:
     // tables in creation order, columns in their order: the schema's text form. Types are
     // in lower case, a missing default is "-".
     QString schemaText();
-    // Names of the tables and of the indexes in the file, sorted.
+    // Names of the tables and of the indexes in the file, sorted; SQLite's own bookkeeping
+    // tables (sqlite_sequence) are no tables of the program and are left out here, in dump()
+    // and in schemaText().
     QStringList tables();
     QStringList indexes();
     // The indexed columns of a table, one "table.column[,column]" per index.

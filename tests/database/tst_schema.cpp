@@ -113,10 +113,13 @@ private slots:
         QCOMPARE(comp, 1);
         QCOMPARE(db.addArcher(comp, QStringLiteral("А"), QStringLiteral("Б"), 2, 0), 1);
         QCOMPARE(db.addArcher(comp, QStringLiteral("В"), QStringLiteral("Г"), 2, 0), 2);
+        // The id of a deleted last archer or competition is never given again: a tablet may
+        // still send that archer's series.
         db.exec(QStringLiteral("DELETE FROM archers WHERE id = 2"));
-        // SQLite gives the id of a deleted last row again; a server's counter does not.
-        QCOMPARE(db.addArcher(comp, QStringLiteral("Д"), QStringLiteral("Е"), 2, 0),
-                 TestDatabase::isMysql() ? 3 : 2);
+        QCOMPARE(db.addArcher(comp, QStringLiteral("Д"), QStringLiteral("Е"), 2, 0), 3);
+        QCOMPARE(db.addCompetition(QStringLiteral("Первенство")), 2);
+        db.exec(QStringLiteral("DELETE FROM competitions WHERE id = 2"));
+        QCOMPARE(db.addCompetition(QStringLiteral("Чемпионат")), 3);
     }
 
     void lookupColumnsAreIndexed_data()
@@ -192,12 +195,16 @@ private slots:
                      qPrintable(create));
             QVERIFY2(!create.contains(QStringLiteral("varchar"), Qt::CaseInsensitive),
                      qPrintable(create));
+            // Deleted archers' and competitions' ids are never given again.
+            const bool growing = table.name == u"archers" || table.name == u"competitions";
+            QCOMPARE(table.keysOnlyGrow(), growing);
             QVERIFY(sqlite.createTable(table).startsWith(
-                QStringLiteral("CREATE TABLE %1 (id integer primary key, ").arg(table.name)));
+                QStringLiteral("CREATE TABLE %1 (id integer primary key%2, ")
+                    .arg(table.name, growing ? QStringLiteral(" autoincrement") : QString())));
         }
         QVERIFY(sqlite.createTable(*Schema::table(QStringLiteral("archers")))
-                    .startsWith(QStringLiteral(
-                        "CREATE TABLE archers (id integer primary key, lastname varchar(128),")));
+                    .startsWith(QStringLiteral("CREATE TABLE archers (id integer primary key "
+                                               "autoincrement, lastname varchar(128),")));
     }
 
     void everyIndexIsOnAColumnOfTheSchema()

@@ -506,6 +506,99 @@ private slots:
         QCOMPARE(db.schemaText(), schema);
     }
 
+    // An older file numbered new archers and competitions on from the highest id left, so a
+    // deleted last archer's id went to the next one entered, and a tablet's series for him
+    // landed there. After the upgrade no id is given twice; the rows keep their ids.
+    void deletedIdsAreNeverGivenAgain_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("name");     // a column to fill
+        QTest::addColumn<QString>("defaults"); // columns a new row takes by default, and theirs
+        QTest::addColumn<QString>("values");
+        QTest::newRow("archers") << script({kOldArchers,
+                                            "INSERT INTO archers (lastname, category) VALUES "
+                                            "('А', 0), ('Б', 1), ('В', 2);\n"})
+                                 << "archers"
+                                 << "lastname"
+                                 << "middlename, year, category, target, shift, misc, final"
+                                 << "|1990|0||1||1";
+        QTest::newRow("competitions")
+            << script({"CREATE TABLE competitions (id integer primary key, title varchar(255) "
+                       "default '', city varchar(255), cdate datetime);\n"
+                       "INSERT INTO competitions (title) VALUES ('А'), ('Б'), ('В');\n"})
+            << "competitions"
+            << "title"
+            << "city, shifts, hedit, usex"
+            << "NULL|1||1";
+    }
+    void deletedIdsAreNeverGivenAgain()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, table);
+        QFETCH(QString, name);
+        QFETCH(QString, defaults);
+        QFETCH(QString, values);
+        TestDatabase db(TestDatabase::Blank);
+        runScript(db, script);
+        QVERIFY(Database::upgrade(db.db(), TestDatabase::isMysql()));
+        const QString kept = QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id").arg(name, table);
+        QCOMPARE(rows(db, kept), QStringLiteral("1|А;2|Б;3|В"));
+        QCOMPARE(missingColumns(db), QStringList());
+        QCOMPARE(db.indexes(), expectedIndexes());
+
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE id = 3").arg(table));
+        QCOMPARE(db.insert(table, {{name, QStringLiteral("Г")}}), 4);
+        // The columns keep their declarations.
+        QCOMPARE(rows(db, QStringLiteral("SELECT %1 FROM %2 WHERE id = 4").arg(defaults, table)),
+                 values);
+        // A later start keeps counting on.
+        QVERIFY(Database::upgrade(db.db(), TestDatabase::isMysql()));
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE id = 4").arg(table));
+        QCOMPARE(db.insert(table, {{name, QStringLiteral("Д")}}), 5);
+        QCOMPARE(rows(db, kept), QStringLiteral("1|А;2|Б;5|Д"));
+    }
+
+    // When the archers cannot be made anew, they stay as they were, every row and column with
+    // them: the step that failed is undone with all before it.
+    void archersThatCannotBeMadeAnewStayAsTheyWere_data()
+    {
+        QTest::addColumn<QString>("inTheWay");
+        QTest::addColumn<QString>("left"); // a query on what was in the way, and its rows
+        QTest::addColumn<QString>("leftRows");
+        // The first statement fails.
+        QTest::newRow("a table of the new table's name")
+            << "CREATE TABLE vantrel_keys_archers (x int);\n"
+               "INSERT INTO vantrel_keys_archers (x) VALUES (7);\n"
+            << "SELECT x FROM vantrel_keys_archers"
+            << "7";
+        // The last one fails, after the old table is gone: SQLite renames no table while a view
+        // names a table that is not there.
+        QTest::newRow("a view of the archers")
+            << "CREATE VIEW named AS SELECT lastname FROM archers;\n"
+            << "SELECT lastname FROM named ORDER BY lastname"
+            << "А;Б";
+    }
+    void archersThatCannotBeMadeAnewStayAsTheyWere()
+    {
+        QFETCH(QString, inTheWay);
+        QFETCH(QString, left);
+        QFETCH(QString, leftRows);
+        if (TestDatabase::isMysql())
+            QSKIP("a server's tables are never made anew");
+        TestDatabase db(TestDatabase::Blank);
+        runScript(db, QString::fromUtf8(kOldArchers)
+                          + QStringLiteral("INSERT INTO archers (lastname, category) VALUES ('А', "
+                                           "0), ('Б', 1);\n")
+                          + inTheWay);
+        QVERIFY(Database::upgrade(db.db(), false));
+        QCOMPARE(rows(db, QStringLiteral("SELECT id, lastname, category FROM archers ORDER BY id")),
+                 QStringLiteral("1|А|1;2|Б|2"));
+        QCOMPARE(missingColumns(db), QStringList());
+        QVERIFY(db.indexes().contains(QStringLiteral("idx_archers_comp_id")));
+        QCOMPARE(rows(db, left), leftRows);
+    }
+
     void shootOffsBeyondTheSixthEndAreDeleted()
     {
         TestDatabase db;

@@ -113,8 +113,8 @@ void TestMainWindow::createsDatabaseWithSchema()
         QCOMPARE(AppContext::instance()->api, &api);
 
         QSqlQuery tables(w.db);
-        QVERIFY(
-            tables.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")));
+        QVERIFY(tables.exec(QStringLiteral(
+            "SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'")));
         QVERIFY(tables.next());
         QCOMPARE(tables.value(0).toInt(), 25);
         QSqlQuery divizions(QStringLiteral("SELECT group_concat(shortname) FROM (SELECT shortname "
@@ -194,7 +194,10 @@ void TestMainWindow::configuredSqliteFileIsUsed()
     QCOMPARE(w.db.databaseName(), chosen);
     QVERIFY(QFile::exists(chosen));
     QVERIFY(!QFile::exists(dbPath()));
-    QSqlQuery tables(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'"), w.db);
+    QSqlQuery tables(
+        QStringLiteral(
+            "SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'"),
+        w.db);
     QVERIFY(tables.next());
     QCOMPARE(tables.value(0).toInt(), 25);
     QFile::remove(chosen);
