@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "core/scoring/scorerules.h"
 #include "schema.h"
 #include "sql.h"
 #include "sqldialect.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 #include <QSqlError>
@@ -89,13 +91,15 @@ struct Step
     QString table;
     QStringList columns;
     Action then = nullptr;      // after a creation or addition (every time for Always)
+    QString thenAfter;          // AddEach: the follow-up runs only when this column was added
     bool logsError = false;     // log the step query's last error afterwards
     int next = 0;               // after a creation, go on at this step
     bool endsWhenFound = false; // the table exists: the steps end here
 
-    Step &followedBy(Action action)
+    Step &followedBy(Action action, const char *afterColumn = nullptr)
     {
         then = action;
+        thenAfter = QString::fromLatin1(afterColumn);
         return *this;
     }
     Step &logError()
@@ -158,6 +162,7 @@ public:
     bool run();
 
     // Follow-ups of the steps: data carried over into new tables and columns
+    void numberRounds();
     void carryRoundTotals();
     void fillCompResults();
     void carryOldSeriesShots();
@@ -210,7 +215,7 @@ const std::vector<Step> &Upgrader::steps()
         addGroup(14, "competitions", {"usex"}),
         create  (15, "images"),
         create  (16, "rounds").goOnAt(18),
-        addEach (17, "rounds", {"category", "n", "gender"}),
+        addEach (17, "rounds", {"category", "n", "gender"}).followedBy(&Upgrader::numberRounds, "n"),
         create  (18, "round_results").followedBy(&Upgrader::carryRoundTotals),
         addGroup(19, "round_results", {"nines", "tens", "extra_tens"}),
         create  (20, "comp_results").followedBy(&Upgrader::fillCompResults),
@@ -292,6 +297,7 @@ int Upgrader::runStep(const Step &step)
 {
     const int following = indexOf(step.number) + 1;
     bool changed = false;
+    bool followUp = false;
     switch (step.kind) {
     case Step::Always:
         (this->*step.then)();
@@ -300,13 +306,14 @@ int Upgrader::runStep(const Step &step)
         if (probe(step.table, QStringLiteral("id")))
             return step.endsWhenFound ? -1 : following;
         createTable(step.table);
-        changed = true;
+        changed = followUp = true;
         break;
     case Step::AddEach:
         for (const QString &column : step.columns) {
             if (!probe(step.table, column)) {
                 addColumn(step.table, column);
                 changed = true;
+                followUp = followUp || step.thenAfter.isEmpty() || column == step.thenAfter;
             }
         }
         break;
@@ -314,13 +321,13 @@ int Upgrader::runStep(const Step &step)
         if (!probe(step.table, step.columns.first())) {
             for (const QString &column : step.columns)
                 addColumn(step.table, column);
-            changed = true;
+            changed = followUp = true;
         }
         break;
     }
     if (changed)
         qDebug() << "upgrade step" << step.number << step.table << step.columns;
-    if (changed && step.then)
+    if (followUp && step.then)
         (this->*step.then)();
     if (changed && step.logsError)
         logLastError();
@@ -477,6 +484,26 @@ void Upgrader::copyIntegerRows(const QString &select, const QString &insertSql)
     logLastError();
 }
 
+// Before rounds had numbers, every round row of a competition was a round of its own: the
+// rows are numbered in the order they were made, so that the series stored under rounds 1,
+// 2, ... keep their headings.
+void Upgrader::numberRounds()
+{
+    QList<QPair<QVariant, int>> rows; // id, competition
+    m_q.exec(QStringLiteral("SELECT id, comp_id FROM rounds ORDER BY comp_id, id"));
+    while (m_q.next())
+        rows.append({m_q.value(0), m_q.value(1).toInt()});
+    QSqlQuery update(m_db);
+    update.prepare(QStringLiteral("UPDATE rounds SET n = ? WHERE id = ?"));
+    int n = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        n = i > 0 && rows.at(i).second == rows.at(i - 1).second ? n + 1 : 1;
+        update.addBindValue(n);
+        update.addBindValue(rows.at(i).first);
+        update.exec();
+    }
+}
+
 // A new round_results table takes the round totals of the series; the counts stay empty.
 void Upgrader::carryRoundTotals()
 {
@@ -494,23 +521,52 @@ void Upgrader::fillCompResults()
         QStringLiteral("INSERT INTO comp_results (archer_id, tens, extratens) VALUES(?,?,?)"));
 }
 
-// A new shots table takes the shots of the series stored the old way: every series row
-// gives six shots, p1 to p6, zeros included.
+// A new shots table takes the shots of the series stored the old way, p1 to p6. A series
+// holds the shots that a series of its round holds, as the archer's competition has it, and
+// any later field that is not 0; the trailing zeros beyond were no shots. A series whose round
+// is not known gives all six, zeros included.
 void Upgrader::carryOldSeriesShots()
 {
+    constexpr int fields = 6;
+    QHash<QPair<int, int>, ScoreRules::RoundRows> rounds; // by competition and round number
+    m_q.exec(
+        QStringLiteral("SELECT comp_id, n, category, gender, series, shots, target FROM rounds"));
+    while (m_q.next())
+        rounds[{m_q.value(0).toInt(), m_q.value(1).toInt()}].add(
+            m_q.value(2).toInt(), m_q.value(3).toInt(), m_q.value(4).toInt(), m_q.value(5).toInt(),
+            m_q.value(6).toInt());
+    m_q.finish();
+
     QSqlQuery series(m_db);
     series.setForwardOnly(true);
-    series.exec(QStringLiteral("SELECT archer_id,round,serie, p1,p2,p3,p4,p5,p6,s FROM series"));
+    series.exec(QStringLiteral(
+        "SELECT s.archer_id, s.round, s.serie, s.p1, s.p2, s.p3, s.p4, s.p5, s.p6, a.id, a.comp_id,"
+        " a.category, a.gender FROM series s LEFT JOIN archers a ON a.id = s.archer_id"
+        " ORDER BY s.id"));
     QSqlQuery insert(m_db);
     insert.prepare(QStringLiteral(
         "INSERT INTO shots (comp_id, archer_id, serie, round, result) VALUES (?,?,?,?,?)"));
     while (series.next()) {
-        for (int p = 3; p <= 8; ++p) {
+        int kept = fields;
+        const auto round = rounds.constFind({series.value(10).toInt(), series.value(1).toInt()});
+        const int held =
+            series.value(9).isNull() || round == rounds.cend()
+                ? 0
+                : round->limitFor(series.value(11).toInt(), series.value(12).toInt()).seriesShots;
+        if (held > 0) {
+            kept = held;
+            for (int p = kept; p < fields; ++p) {
+                if (series.value(3 + p).toInt() != 0)
+                    kept = p + 1;
+            }
+            kept = qMin(kept, fields);
+        }
+        for (int p = 0; p < kept; ++p) {
             insert.addBindValue(0);
             insert.addBindValue(series.value(0));
             insert.addBindValue(series.value(2));
             insert.addBindValue(series.value(1));
-            insert.addBindValue(series.value(p));
+            insert.addBindValue(series.value(3 + p));
             insert.exec();
         }
     }
@@ -556,7 +612,9 @@ void Upgrader::computeTeamCounts()
 }
 
 // A new divizions table gets the three built-in divisions, numbered 1 to 3, so the
-// division numbers the archers and the register held before grow by one.
+// division numbers held before grow by one: the archers' and the register's, and those of the
+// rows that name a division beside archers (teams, the butts of the bracket matches), which
+// keep their members' division. A round's 0 stands for every division and stays.
 void Upgrader::seedDivisions()
 {
     m_q.prepare(
@@ -570,6 +628,8 @@ void Upgrader::seedDivisions()
     }
     m_q.exec(QStringLiteral("UPDATE archers SET category=category+1"));
     m_q.exec(QStringLiteral("UPDATE peoples SET category=category+1"));
+    m_q.exec(QStringLiteral("UPDATE teams SET category=category+1"));
+    m_q.exec(QStringLiteral("UPDATE final_targets SET category=category+1"));
 }
 
 // A new display order: the recurve division first, then the compound one; the others 100.

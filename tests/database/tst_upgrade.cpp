@@ -4,6 +4,7 @@
 #include "testdatabase.h"
 
 #include "core/database.h"
+#include "core/exchange/competitionexchange.h"
 #include "core/schema.h"
 
 #include <QRegularExpression>
@@ -149,6 +150,13 @@ const char *const kOldArchers =
     " middlename varchar(128) default '', year int default 1990, gender int default 0,"
     " level int default 0, category int default 0, target varchar(3) default '');\n";
 
+// Archers of the layout that first had competitions, before the divisions table.
+const char *const kOldArchersOfCompetitions =
+    "CREATE TABLE archers (id integer primary key, lastname varchar(128), firstname varchar(128),"
+    " middlename varchar(128) default '', year int default 1990, gender int default 0,"
+    " level int default 0, category int default 0, target varchar(3) default '',"
+    " comp_id int default 0);\n";
+
 const char *const kOldSeries =
     "CREATE TABLE series (id integer primary key, archer_id int, round int, serie int,"
     " p1 int default 0, p2 int default 0, p3 int default 0, p4 int default 0, p5 int default 0,"
@@ -246,6 +254,34 @@ private slots:
                "id = 1",
                "0||NULL|0|0|1||1|1|0|0|0|0||NULL|NULL"}}},
 
+            // A series carries the shots of its round (three here) and every later field that
+            // is not 0; a series whose round or archer is unknown carries all six.
+            {"series with p1 to p6 in rounds of three shots",
+             script(
+                 {kOldArchersOfCompetitions, kOldSeries,
+                  "CREATE TABLE rounds (id integer primary key, comp_id int, distance int "
+                  "default 18, series int, shots int, target int, category int default 0, n "
+                  "int default 1, gender int default 0);\n"
+                  "INSERT INTO rounds (comp_id, distance, series, shots, target, n) VALUES"
+                  " (1, 70, 10, 30, 1, 1), (2, 18, 10, 60, 1, 1);\n"
+                  "INSERT INTO archers (id, lastname, comp_id, category) VALUES (1, 'Иванов', "
+                  "1, 1), (2, 'Петров', 2, 1);\n"
+                  "INSERT INTO series (archer_id, round, serie, p1, p2, p3, p4, p5, p6, s) VALUES"
+                  " (1, 1, 1, 10, 9, 9, 0, 0, 0, 28), (1, 1, 2, 10, 0, 0, 0, 0, 0, 10),"
+                  " (1, 1, 3, 9, 9, 9, 0, 9, 0, 36), (1, 2, 1, 8, 8, 8, 0, 0, 0, 24),"
+                  " (2, 1, 1, 9, 9, 9, 0, 0, 0, 27), (3, 1, 1, 7, 7, 7, 0, 0, 0, 21);\n"}),
+             {{"SELECT archer_id, round, serie, count(*) FROM shots GROUP BY archer_id, round,"
+               " serie ORDER BY archer_id, round, serie",
+               "1|1|1|3;1|1|2|3;1|1|3|5;1|2|1|6;2|1|1|6;3|1|1|6"},
+              {"SELECT group_concat(result, ',') FROM (SELECT result FROM shots WHERE archer_id = "
+               "1 AND round = 1 AND serie = 2 ORDER BY id)",
+               "10,0,0"},
+              {"SELECT group_concat(result, ',') FROM (SELECT result FROM shots WHERE archer_id = "
+               "1 AND round = 1 AND serie = 3 ORDER BY id)",
+               "9,9,9,0,9"},
+              {"SELECT archer_id, round, result FROM round_results ORDER BY archer_id, round",
+               "1|1|74;1|2|24;2|1|27;3|1|21"}}},
+
             {"competitions of the first layout",
              script({"CREATE TABLE competitions (id integer primary key, title varchar(255) "
                      "default '',"
@@ -263,6 +299,26 @@ private slots:
                      "INSERT INTO rounds (comp_id, distance, series, shots, target) VALUES (1, 70, "
                      "12, 72, 1);\n"}),
              {{"SELECT distance, category, n, gender FROM rounds", "70|NULL|1|0"}}},
+
+            // Each row was a round of its own: numbered in the order made, per competition.
+            {"rounds of two competitions without numbers",
+             script({"CREATE TABLE rounds (id integer primary key, comp_id int, distance int "
+                     "default 18, series int, shots int, target int);\n"
+                     "INSERT INTO rounds (comp_id, distance, series, shots, target) VALUES (1, 70, "
+                     "12, 36, 1), (2, 50, 12, 36, 1), (1, 60, 12, 36, 1), (2, 30, 12, 36, 1), "
+                     "(1, 50, 12, 36, 1);\n"}),
+             {{"SELECT comp_id, distance, n FROM rounds ORDER BY id",
+               "1|70|1;2|50|1;1|60|2;2|30|2;1|50|3"}}},
+
+            // Numbered rounds keep their numbers, also when a later column is added.
+            {"rounds with numbers, without gender",
+             script({"CREATE TABLE rounds (id integer primary key, comp_id int, distance int "
+                     "default 18, series int, shots int, target int, category int, n int "
+                     "default 1);\n"
+                     "INSERT INTO rounds (comp_id, distance, series, shots, target, category, n) "
+                     "VALUES (1, 70, 12, 36, 1, 1, 1), (1, 70, 12, 36, 1, 2, 1), (1, 60, 12, 36, "
+                     "1, 0, 2);\n"}),
+             {{"SELECT category, n, gender FROM rounds ORDER BY id", "1|1|0;2|1|0;0|2|0"}}},
 
             {"round results without counts",
              script({"CREATE TABLE round_results (id integer primary key, archer_id int, round "
@@ -350,7 +406,7 @@ private slots:
               // E does not run: the divisions were there
               {"SELECT category FROM archers", "2"}}},
 
-            {"no divisions yet: archers and register renumbered, other tables not",
+            {"no divisions yet: archers, register, teams and bracket butts renumbered, rounds not",
              script(
                  {kOldArchers,
                   "CREATE TABLE peoples (id integer primary key, lastname varchar(128), firstname "
@@ -366,13 +422,26 @@ private slots:
                   "18, series int,"
                   " shots int, target int, category int default 0, n int default 1, gender int "
                   "default 0);\n"
+                  "CREATE TABLE teams (id integer primary key, comp_id int, title varchar(64), "
+                  "city varchar(64), points integer default 0, category integer);\n"
+                  "CREATE TABLE final_targets (id integer primary key, comp_id int, final int, "
+                  "category int, gender int, pair int, archer_id int default 0, target "
+                  "varchar(4));\n"
                   "INSERT INTO archers (lastname, category) VALUES ('А', 0), ('Б', 1), ('В', 2);\n"
                   "INSERT INTO peoples (lastname, category) VALUES ('Г', 0), ('Д', 1);\n"
-                  "INSERT INTO rounds (comp_id, category) VALUES (1, 1);\n"}),
+                  "INSERT INTO rounds (comp_id, category) VALUES (1, 1);\n"
+                  "INSERT INTO teams (comp_id, title, category) VALUES (1, 'Казань', 1), (1, "
+                  "'Уфа', 2);\n"
+                  "INSERT INTO final_targets (comp_id, final, category, gender, pair, archer_id, "
+                  "target) VALUES (1, 8, 1, 0, 1, 2, '3');\n"}),
              {{"SELECT group_concat(category, ',') FROM (SELECT category FROM archers ORDER BY id)",
                "1,2,3"},
               {"SELECT group_concat(category, ',') FROM (SELECT category FROM peoples ORDER BY id)",
                "1,2"},
+              // A team and a bracket butt keep their archers' division.
+              {"SELECT group_concat(category, ',') FROM (SELECT category FROM teams ORDER BY id)",
+               "2,3"},
+              {"SELECT category, archer_id FROM final_targets", "2|2"},
               {"SELECT category FROM rounds", "1"},
               {"SELECT id, od FROM divizions ORDER BY id", "1|2;2|1;3|100"}}},
 
@@ -597,6 +666,46 @@ private slots:
         QCOMPARE(missingColumns(db), QStringList());
         QVERIFY(db.indexes().contains(QStringLiteral("idx_archers_comp_id")));
         QCOMPARE(rows(db, left), leftRows);
+    }
+
+    // A two-distance competition stored before rounds had numbers and series had shot rows:
+    // each series keeps its round and the shots of a series of it, so the competition goes
+    // through its own file.
+    void olderCompetitionGoesThroughItsFile()
+    {
+        TestDatabase db(TestDatabase::Blank);
+        runScript(
+            db, script({kOldArchersOfCompetitions, kOldSeries,
+                        "CREATE TABLE competitions (id integer primary key, title varchar(255) "
+                        "default '', city varchar(255), cdate datetime);\n"
+                        "CREATE TABLE rounds (id integer primary key, comp_id int, distance int "
+                        "default 18, series int, shots int, target int);\n"
+                        "INSERT INTO competitions (title, cdate) VALUES ('Кубок', '01.05.2010');\n"
+                        "INSERT INTO rounds (comp_id, distance, series, shots, target) VALUES"
+                        " (1, 70, 10, 30, 1), (1, 60, 10, 30, 1);\n"
+                        "INSERT INTO archers (lastname, firstname, comp_id, category) VALUES "
+                        "('Иванов', 'Иван', 1, 1);\n"
+                        "INSERT INTO series (archer_id, round, serie, p1, p2, p3, p4, p5, p6, s) "
+                        "VALUES (1, 1, 1, 10, 9, 9, 0, 0, 0, 28), (1, 2, 1, 10, 10, 10, 0, 0, 0, "
+                        "30);\n"}));
+        QVERIFY(Database::upgrade(db.db(), TestDatabase::isMysql()));
+        QCOMPARE(rows(db, QStringLiteral("SELECT distance, n FROM rounds ORDER BY id")),
+                 QStringLiteral("70|1;60|2"));
+
+        QString error;
+        const QJsonObject file = CompetitionExchange::exportCompetition(1, &error);
+        QVERIFY2(!file.isEmpty(), qPrintable(error));
+        const CompetitionExchange::ImportReport report =
+            CompetitionExchange::importCompetition(file);
+        QVERIFY2(report.ok(), qPrintable(report.error));
+        QCOMPARE(report.dropped, 0);
+        const QVariantList copy{report.competitionId};
+        QCOMPARE(db.rows(QStringLiteral("SELECT r.round, r.result, (SELECT count(*) FROM shots s "
+                                        "WHERE s.archer_id = a.id AND s.round = r.round) FROM "
+                                        "round_results r JOIN archers a ON a.id = r.archer_id "
+                                        "WHERE a.comp_id = ? ORDER BY r.round"),
+                         copy),
+                 (QStringList{QStringLiteral("1|28|3"), QStringLiteral("2|30|3")}));
     }
 
     void shootOffsBeyondTheSixthEndAreDeleted()
