@@ -547,19 +547,15 @@ void Upgrader::carryOldSeriesShots()
     insert.prepare(QStringLiteral(
         "INSERT INTO shots (comp_id, archer_id, serie, round, result) VALUES (?,?,?,?,?)"));
     while (series.next()) {
-        int kept = fields;
         const auto round = rounds.constFind({series.value(10).toInt(), series.value(1).toInt()});
         const int held =
             series.value(9).isNull() || round == rounds.cend()
                 ? 0
                 : round->limitFor(series.value(11).toInt(), series.value(12).toInt()).seriesShots;
-        if (held > 0) {
-            kept = held;
-            for (int p = kept; p < fields; ++p) {
-                if (series.value(3 + p).toInt() != 0)
-                    kept = p + 1;
-            }
-            kept = qMin(kept, fields);
+        int kept = held > 0 ? qMin(held, fields) : fields;
+        for (int p = kept; p < fields; ++p) {
+            if (series.value(3 + p).toInt() != 0)
+                kept = p + 1;
         }
         for (int p = 0; p < kept; ++p) {
             insert.addBindValue(0);
